@@ -1,0 +1,20 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace tvl {
+
+// What the system says about the machine the host runs on.
+class DeviceFacts {
+ public:
+  virtual ~DeviceFacts() = default;
+
+  virtual std::string model() const = 0;
+  virtual std::string systemVersion() const = 0;
+  // Shared by the applications of one vendor on this machine; absent when it cannot be made.
+  virtual std::optional<std::string> identifierForVendor() const = 0;
+  virtual bool isiOSAppOnMac() const = 0;
+};
+
+}  // namespace tvl

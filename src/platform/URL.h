@@ -1,0 +1,49 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace tvl {
+
+// An absolute URL, RFC 3986. Components are kept as written (percent-encoded) except `path()`,
+// which answers the decoded path.
+class URL {
+ public:
+  static std::optional<URL> parse(const std::string& text);
+  // `text` taken relative to `base` (a full URL in `text` stands as it is).
+  static std::optional<URL> resolve(const std::string& text, const URL& base);
+  static URL fileURLWithPath(const std::string& path);
+
+  const std::string& absoluteString() const { return text_; }
+  std::string scheme() const;
+  std::string host() const;
+  std::optional<int> port() const;
+  std::string path() const;
+  std::string encodedPath() const;
+  std::optional<std::string> query() const;
+  std::optional<std::string> fragment() const;
+  std::string lastPathComponent() const;
+  std::string pathExtension() const;
+  bool isFileURL() const;
+
+  URL appendingPathComponent(const std::string& component) const;
+  URL deletingLastPathComponent() const;
+
+  bool operator==(const URL& other) const { return text_ == other.text_; }
+
+ private:
+  explicit URL(std::string text) : text_(std::move(text)) {}
+  struct Parts;
+  Parts parts() const;
+
+  std::string text_;
+};
+
+// The characters each URL component may carry unescaped (besides letters and digits).
+enum class URLCharacters { Path, Fragment, Query, QueryValue };
+
+std::string percentEncode(const std::string& text, URLCharacters allowed);
+// Nothing when an escape is malformed or the result is not UTF-8.
+std::optional<std::string> percentDecode(const std::string& text);
+
+}  // namespace tvl

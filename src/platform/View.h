@@ -1,0 +1,29 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "platform/Geometry.h"
+
+namespace tvl {
+
+// A rectangle on screen that may hold other views.
+class View {
+ public:
+  virtual ~View() = default;
+
+  virtual Rect frame() const = 0;
+  virtual void setFrame(Rect frame) = 0;
+  virtual bool isHidden() const = 0;
+  virtual void setHidden(bool hidden) = 0;
+  virtual double alpha() const = 0;
+  // Animates to `alpha` over `seconds` (0: at once); `done` runs on the main thread at the end.
+  virtual void setAlpha(double alpha, double seconds = 0, std::function<void()> done = {}) = 0;
+  virtual void setBackgroundColor(Color color) = 0;
+  virtual void addSubview(std::shared_ptr<View> child) = 0;
+  virtual void sendSubviewToBack(View& child) = 0;
+  virtual void removeFromSuperview() = 0;
+  virtual void becomeFirstResponder() = 0;
+};
+
+}  // namespace tvl

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/View.h"
+
+namespace tvl {
+
+// The window's views: the root view that the host view controller fills, and new plain views.
+class ViewTree {
+ public:
+  virtual ~ViewTree() = default;
+
+  virtual std::shared_ptr<View> rootView() = 0;
+  virtual std::shared_ptr<View> makeView(Rect frame) = 0;
+  // The colour the system uses behind content.
+  virtual Color systemBackgroundColor() const = 0;
+};
+
+}  // namespace tvl

@@ -1,0 +1,28 @@
+#include "platform/common/FolderBundle.h"
+
+#include <fstream>
+
+namespace tvl {
+
+namespace fs = std::filesystem;
+
+FolderBundle::FolderBundle(fs::path root) : root_(std::move(root)) {
+  std::ifstream in(root_ / "Info.json");
+  if (in) info_ = nlohmann::json::parse(in, nullptr, false);
+  if (!info_.is_object()) info_ = nlohmann::json::object();
+}
+
+std::optional<fs::path> FolderBundle::pathForResource(const std::string& name,
+                                                      const std::string& type,
+                                                      const std::string& directory) const {
+  if (name.empty()) return std::nullopt;
+  std::string file = type.empty() ? name : name + "." + type;
+  fs::path path = root_;
+  if (!directory.empty()) path /= fs::path(directory).relative_path();
+  path /= fs::path(file).relative_path();
+  std::error_code error;
+  if (!fs::exists(path, error)) return std::nullopt;
+  return path;
+}
+
+}  // namespace tvl

@@ -1,0 +1,59 @@
+#include "platform/common/GLibRunLoop.h"
+
+namespace tvl {
+
+struct GLibRunLoop::Timer {
+  GLibRunLoop* loop;
+  TimerId id;
+  Task task;
+};
+
+GLibRunLoop::GLibRunLoop()
+    : context_(g_main_context_ref_thread_default()), mainThread_(std::this_thread::get_id()) {}
+
+GLibRunLoop::~GLibRunLoop() {
+  std::lock_guard lock(mutex_);
+  for (const auto& [id, source] : timers_) {
+    if (auto* s = g_main_context_find_source_by_id(context_, source)) g_source_destroy(s);
+  }
+  g_main_context_unref(context_);
+}
+
+void GLibRunLoop::post(Task task) { postAfter(0, std::move(task)); }
+
+RunLoop::TimerId GLibRunLoop::postAfter(double seconds, Task task) {
+  // One source kind for both, so that tasks posted from one thread keep their order.
+  GSource* source = seconds > 0 ? g_timeout_source_new(static_cast<guint>(seconds * 1000))
+                                : g_idle_source_new();
+  g_source_set_priority(source, G_PRIORITY_DEFAULT);
+  std::lock_guard lock(mutex_);
+  TimerId id = nextTimer_++;
+  auto* timer = new Timer{this, id, std::move(task)};
+  g_source_set_callback(source, &GLibRunLoop::fire, timer,
+                        [](gpointer data) { delete static_cast<Timer*>(data); });
+  timers_[id] = g_source_attach(source, context_);
+  g_source_unref(source);
+  return id;
+}
+
+gboolean GLibRunLoop::fire(gpointer data) {
+  auto* timer = static_cast<Timer*>(data);
+  {
+    std::lock_guard lock(timer->loop->mutex_);
+    timer->loop->timers_.erase(timer->id);
+  }
+  timer->task();
+  return G_SOURCE_REMOVE;
+}
+
+void GLibRunLoop::cancel(TimerId timer) {
+  std::lock_guard lock(mutex_);
+  auto it = timers_.find(timer);
+  if (it == timers_.end()) return;
+  if (auto* s = g_main_context_find_source_by_id(context_, it->second)) g_source_destroy(s);
+  timers_.erase(it);
+}
+
+double GLibRunLoop::now() const { return g_get_monotonic_time() / 1e6; }
+
+}  // namespace tvl

@@ -1,0 +1,145 @@
+#include "platform/URL.h"
+
+#include <glib.h>
+
+#include <memory>
+
+namespace tvl {
+
+namespace {
+
+struct UriDeleter {
+  void operator()(GUri* uri) const { g_uri_unref(uri); }
+};
+using UriHandle = std::unique_ptr<GUri, UriDeleter>;
+
+constexpr GUriFlags kParseFlags =
+    GUriFlags(G_URI_FLAGS_ENCODED | G_URI_FLAGS_PARSE_RELAXED | G_URI_FLAGS_SCHEME_NORMALIZE);
+
+std::string text(const char* s) { return s ? s : ""; }
+
+UriHandle parseUri(const std::string& s) {
+  return UriHandle(g_uri_parse(s.c_str(), kParseFlags, nullptr));
+}
+
+const char* allowedCharacters(URLCharacters allowed) {
+  switch (allowed) {
+    case URLCharacters::Path: return "-._~!$&'()*+,;=:@/";
+    case URLCharacters::Fragment: return "-._~!$&'()*+,;=:@/?";
+    case URLCharacters::Query: return "-._~!$&'()*+,;=:@/?";
+    case URLCharacters::QueryValue: return "-._~!$'()*,;:@/?";
+  }
+  return "";
+}
+
+}  // namespace
+
+struct URL::Parts {
+  std::string scheme, host, path;
+  int port = -1;
+  std::optional<std::string> query, fragment;
+};
+
+std::optional<URL> URL::parse(const std::string& s) {
+  auto uri = parseUri(s);
+  if (!uri) return std::nullopt;
+  return URL(s);
+}
+
+std::optional<URL> URL::resolve(const std::string& relative, const URL& base) {
+  auto baseUri = parseUri(base.text_);
+  if (!baseUri) return std::nullopt;
+  UriHandle resolved(g_uri_parse_relative(baseUri.get(), relative.c_str(), kParseFlags, nullptr));
+  if (!resolved) return std::nullopt;
+  char* joined = g_uri_to_string(resolved.get());
+  URL url(joined);
+  g_free(joined);
+  return url;
+}
+
+URL URL::fileURLWithPath(const std::string& path) {
+  return URL("file://" + percentEncode(path, URLCharacters::Path));
+}
+
+URL::Parts URL::parts() const {
+  Parts p;
+  auto uri = parseUri(text_);
+  if (!uri) return p;
+  p.scheme = text(g_uri_get_scheme(uri.get()));
+  p.host = text(g_uri_get_host(uri.get()));
+  p.path = text(g_uri_get_path(uri.get()));
+  p.port = g_uri_get_port(uri.get());
+  if (auto* q = g_uri_get_query(uri.get())) p.query = q;
+  if (auto* f = g_uri_get_fragment(uri.get())) p.fragment = f;
+  return p;
+}
+
+std::string URL::scheme() const { return parts().scheme; }
+std::string URL::host() const { return parts().host; }
+std::optional<int> URL::port() const {
+  int port = parts().port;
+  return port < 0 ? std::nullopt : std::optional<int>(port);
+}
+std::string URL::encodedPath() const { return parts().path; }
+std::string URL::path() const {
+  auto encoded = encodedPath();
+  return percentDecode(encoded).value_or(encoded);
+}
+std::optional<std::string> URL::query() const { return parts().query; }
+std::optional<std::string> URL::fragment() const { return parts().fragment; }
+bool URL::isFileURL() const { return scheme() == "file"; }
+
+std::string URL::lastPathComponent() const {
+  auto p = path();
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  auto slash = p.rfind('/');
+  return slash == std::string::npos ? p : (p == "/" ? p : p.substr(slash + 1));
+}
+
+std::string URL::pathExtension() const {
+  auto last = lastPathComponent();
+  auto dot = last.rfind('.');
+  if (dot == std::string::npos || dot == 0 || dot + 1 == last.size()) return "";
+  return last.substr(dot + 1);
+}
+
+URL URL::appendingPathComponent(const std::string& component) const {
+  auto p = parts();
+  std::string path = p.path;
+  std::string addition = percentEncode(component, URLCharacters::Path);
+  if (path.empty() || path.back() != '/') path += '/';
+  while (!addition.empty() && addition.front() == '/') addition.erase(0, 1);
+  path += addition;
+  UriHandle built(g_uri_build(kParseFlags, p.scheme.c_str(), nullptr,
+                              p.host.empty() ? nullptr : p.host.c_str(), p.port, path.c_str(),
+                              p.query ? p.query->c_str() : nullptr,
+                              p.fragment ? p.fragment->c_str() : nullptr));
+  char* joined = g_uri_to_string(built.get());
+  URL url(joined);
+  g_free(joined);
+  return url;
+}
+
+URL URL::deletingLastPathComponent() const {
+  auto resolved = resolve(lastPathComponent().empty() ? ".." : ".", *this);
+  return resolved ? *resolved : *this;
+}
+
+std::string percentEncode(const std::string& s, URLCharacters allowed) {
+  char* escaped = g_uri_escape_string(s.c_str(), allowedCharacters(allowed), FALSE);
+  std::string result(escaped);
+  g_free(escaped);
+  return result;
+}
+
+std::optional<std::string> percentDecode(const std::string& s) {
+  char* decoded = g_uri_unescape_string(s.c_str(), nullptr);
+  if (!decoded) return std::nullopt;
+  std::string result(decoded);
+  g_free(decoded);
+  if (!g_utf8_validate(result.data(), static_cast<gssize>(result.size()), nullptr))
+    return std::nullopt;
+  return result;
+}
+
+}  // namespace tvl

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+#include "platform/AppFolders.h"
+
+namespace tvl {
+
+// $XDG_DATA_HOME/<id>/{Documents,Library} and a temporary folder of this application and user
+// under $XDG_RUNTIME_DIR (or the system's temporary folder), never that folder itself.
+class XdgAppFolders : public AppFolders {
+ public:
+  // With a root, every folder lives below it (tests).
+  explicit XdgAppFolders(std::string applicationId, std::filesystem::path root = {});
+
+  std::filesystem::path documentsFolder() override;
+  std::filesystem::path libraryFolder() override;
+  std::filesystem::path temporaryFolder() override;
+
+ private:
+  std::filesystem::path dataFolder() const;
+  static std::filesystem::path made(std::filesystem::path folder);
+
+  std::string applicationId_;
+  std::filesystem::path root_;
+};
+
+}  // namespace tvl

@@ -1,0 +1,60 @@
+#include "platform/sim/SimPlatform.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/NotificationCenter.h"
+#include "platform/common/FolderBundle.h"
+#include "platform/common/KeyFileUserDefaults.h"
+#include "platform/common/XdgAppFolders.h"
+
+namespace tvl {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path makeTemporaryFolder() {
+  std::string pattern = (fs::temp_directory_path() / "tavolin-sim-XXXXXX").string();
+  char* made = mkdtemp(pattern.data());
+  return made ? fs::path(made) : fs::temp_directory_path();
+}
+
+}  // namespace
+
+SimPlatform::SimPlatform(fs::path appFolder, std::string applicationId)
+    : runLoop(std::make_shared<VirtualRunLoop>()),
+      backgroundQueue(std::make_shared<ThreadPoolQueue>(4)),
+      viewTree(std::make_shared<SimViewTree>()),
+      webViews(std::make_shared<SimWebViewFactory>(runLoop)),
+      deviceFacts(std::make_shared<SimDeviceFacts>()),
+      dataRoot(makeTemporaryFolder()) {
+  platform.runLoop = runLoop;
+  platform.backgroundQueue = backgroundQueue;
+  platform.notificationCenter = std::make_shared<NotificationCenter>();
+  platform.bundle = std::make_shared<FolderBundle>(std::move(appFolder));
+  platform.appFolders = std::make_shared<XdgAppFolders>(applicationId, dataRoot);
+  platform.userDefaults =
+      std::make_shared<KeyFileUserDefaults>(dataRoot / "config" / applicationId / "defaults.ini");
+  platform.deviceFacts = deviceFacts;
+  platform.viewTree = viewTree;
+  platform.webViewFactory = webViews;
+}
+
+SimPlatform::~SimPlatform() {
+  backgroundQueue->waitUntilIdle();
+  std::error_code error;
+  fs::remove_all(dataRoot, error);
+}
+
+std::shared_ptr<SimWebView> SimPlatform::webView() const {
+  return webViews->made.empty() ? nullptr : webViews->made.back();
+}
+
+void SimPlatform::settle() {
+  do {
+    backgroundQueue->waitUntilIdle();
+  } while (runLoop->runUntilIdle() > 0);
+}
+
+}  // namespace tvl

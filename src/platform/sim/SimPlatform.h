@@ -1,0 +1,39 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "platform/Platform.h"
+#include "platform/common/ThreadPoolQueue.h"
+#include "platform/sim/SimDeviceFacts.h"
+#include "platform/sim/SimViewTree.h"
+#include "platform/sim/SimWebView.h"
+#include "platform/sim/VirtualRunLoop.h"
+
+namespace tvl {
+
+// The facilities a test drives, over an application folder; data folders and user defaults
+// live in a fresh temporary folder that goes with the object.
+class SimPlatform {
+ public:
+  explicit SimPlatform(std::filesystem::path appFolder,
+                       std::string applicationId = "org.tavolin.test");
+  ~SimPlatform();
+  SimPlatform(const SimPlatform&) = delete;
+  SimPlatform& operator=(const SimPlatform&) = delete;
+
+  Platform platform;
+  std::shared_ptr<VirtualRunLoop> runLoop;
+  std::shared_ptr<ThreadPoolQueue> backgroundQueue;
+  std::shared_ptr<SimViewTree> viewTree;
+  std::shared_ptr<SimWebViewFactory> webViews;
+  std::shared_ptr<SimDeviceFacts> deviceFacts;
+  std::filesystem::path dataRoot;
+
+  // The newest web view made, or null.
+  std::shared_ptr<SimWebView> webView() const;
+  // Runs the loop and the background queue until both are quiet.
+  void settle();
+};
+
+}  // namespace tvl

@@ -1,0 +1,39 @@
+#include "platform/sim/SimView.h"
+
+#include <algorithm>
+
+namespace tvl {
+
+void SimView::setAlpha(double alpha, double seconds, std::function<void()> done) {
+  alpha_ = alpha;
+  lastAnimationSeconds_ = seconds;
+  if (done) done();
+}
+
+void SimView::addSubview(std::shared_ptr<View> child) {
+  if (auto* sim = dynamic_cast<SimView*>(child.get())) {
+    if (sim->superview_) sim->superview_->detach(*sim);
+    sim->superview_ = this;
+  }
+  subviews_.push_back(std::move(child));
+}
+
+void SimView::sendSubviewToBack(View& child) {
+  auto it = std::find_if(subviews_.begin(), subviews_.end(),
+                         [&](const auto& view) { return view.get() == &child; });
+  if (it == subviews_.end()) return;
+  auto view = *it;
+  subviews_.erase(it);
+  subviews_.insert(subviews_.begin(), view);
+}
+
+void SimView::removeFromSuperview() {
+  if (superview_) superview_->detach(*this);
+}
+
+void SimView::detach(View& child) {
+  if (auto* sim = dynamic_cast<SimView*>(&child)) sim->superview_ = nullptr;
+  std::erase_if(subviews_, [&](const auto& view) { return view.get() == &child; });
+}
+
+}  // namespace tvl

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/View.h"
+
+namespace tvl {
+
+// A view that only records its state. Animations end at once (their end state is what tests
+// look at); `lastAnimationSeconds` tells how long they were asked to take.
+class SimView : public virtual View {
+ public:
+  explicit SimView(Rect frame = {}) : frame_(frame) {}
+
+  Rect frame() const override { return frame_; }
+  void setFrame(Rect frame) override { frame_ = frame; }
+  bool isHidden() const override { return hidden_; }
+  void setHidden(bool hidden) override { hidden_ = hidden; }
+  double alpha() const override { return alpha_; }
+  void setAlpha(double alpha, double seconds, std::function<void()> done) override;
+  void setBackgroundColor(Color color) override { backgroundColor_ = color; }
+  void addSubview(std::shared_ptr<View> child) override;
+  void sendSubviewToBack(View& child) override;
+  void removeFromSuperview() override;
+  void becomeFirstResponder() override { firstResponder_ = true; }
+
+  const std::vector<std::shared_ptr<View>>& subviews() const { return subviews_; }
+  View* superview() const { return superview_; }
+  Color backgroundColor() const { return backgroundColor_; }
+  double lastAnimationSeconds() const { return lastAnimationSeconds_; }
+  bool isFirstResponder() const { return firstResponder_; }
+
+ private:
+  void detach(View& child);
+
+  Rect frame_;
+  bool hidden_ = false;
+  double alpha_ = 1;
+  double lastAnimationSeconds_ = 0;
+  Color backgroundColor_{0, 0, 0, 0};
+  bool firstResponder_ = false;
+  SimView* superview_ = nullptr;
+  std::vector<std::shared_ptr<View>> subviews_;
+};
+
+}  // namespace tvl

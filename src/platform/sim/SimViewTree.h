@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/ViewTree.h"
+#include "platform/sim/SimView.h"
+
+namespace tvl {
+
+// A window of a fixed size, 390 by 844 unless a test says otherwise.
+class SimViewTree : public ViewTree {
+ public:
+  explicit SimViewTree(Rect bounds = {0, 0, 390, 844})
+      : root_(std::make_shared<SimView>(bounds)) {}
+
+  std::shared_ptr<View> rootView() override { return root_; }
+  std::shared_ptr<View> makeView(Rect frame) override { return std::make_shared<SimView>(frame); }
+  Color systemBackgroundColor() const override { return Color{1, 1, 1, 1}; }
+
+  SimView& root() { return *root_; }
+
+ private:
+  std::shared_ptr<SimView> root_;
+};
+
+}  // namespace tvl

@@ -1,0 +1,139 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/RunLoop.h"
+#include "platform/WebView.h"
+#include "platform/sim/SimView.h"
+
+namespace tvl {
+
+// What a scheme task of the sim web view was answered with.
+class SimSchemeTask : public SchemeTask {
+ public:
+  explicit SimSchemeTask(URLRequest request) : request_(std::move(request)) {}
+
+  const URLRequest& request() const override { return request_; }
+  void didReceiveResponse(const SchemeResponse& response) override { responses.push_back(response); }
+  void didReceiveData(std::vector<std::uint8_t> data) override { bodies.push_back(std::move(data)); }
+  void didFinish() override { ++finishCount; }
+
+  std::vector<SchemeResponse> responses;
+  std::vector<std::vector<std::uint8_t>> bodies;
+  int finishCount = 0;
+
+ private:
+  URLRequest request_;
+};
+
+// A web view without a page: it records what the host asks of it and lets a test play the
+// page's part (post messages, answer evaluations, move navigations along).
+class SimWebView : public WebView, public SimView {
+ public:
+  struct Load {
+    enum Kind { Request, File, HTML, Reload } kind;
+    std::string url;  // the request or file URL, or the base URL of HTML
+    std::string content;  // HTML text, or the read-access URL of a file
+    NavigationId navigation;
+  };
+  struct Evaluation {
+    std::string script;
+    EvaluationCompletion completion;
+  };
+
+  SimWebView(Rect frame, WebViewConfiguration configuration, std::shared_ptr<RunLoop> runLoop);
+
+  // WebView.
+  NavigationId loadRequest(const URLRequest& request) override;
+  NavigationId loadFileURL(const std::string& url, const std::string& readAccessURL) override;
+  NavigationId loadHTMLString(const std::string& html,
+                              const std::optional<std::string>& baseURL) override;
+  NavigationId reload() override;
+  void evaluateJavaScript(const std::string& script, EvaluationCompletion completion) override;
+  std::string URL() const override { return url_; }
+  std::optional<std::string> title() const override { return title_; }
+  const WebViewConfiguration& configuration() const override { return configuration_; }
+  void addScriptMessageHandler(std::weak_ptr<ScriptMessageHandler> handler,
+                               const std::string& name) override;
+  void setNavigationDelegate(NavigationDelegate* delegate) override { navigationDelegate_ = delegate; }
+  void setUIDelegate(WebUIDelegate* delegate) override { uiDelegate_ = delegate; }
+  void setCustomUserAgent(const std::string& userAgent) override { customUserAgent = userAgent; }
+  void setInspectable(bool value) override { inspectable = value; }
+  void setAllowsBackForwardNavigationGestures(bool allows) override { gestures_ = allows; }
+  bool allowsBackForwardNavigationGestures() const override { return gestures_; }
+  void setAllowsLinkPreview(bool allows) override { allowsLinkPreview = allows; }
+  void setMinimumFontSize(double size) override { minimumFontSize = size; }
+  void setScrollSettings(const ScrollSettings& settings) override { scroll_ = settings; }
+  ScrollSettings scrollSettings() const override { return scroll_; }
+
+  // The page's part.
+  // Delivers a message as the page would post it; false when no handler took it.
+  bool postScriptMessage(const std::string& name, const nlohmann::json& body);
+  // Asks the navigation delegate; answers its decision (nothing when it did not decide).
+  std::optional<bool> requestNavigation(const NavigationAction& action);
+  void startNavigation(NavigationId navigation = 0);
+  // Sets the page's URL and title and reports the navigation finished.
+  void finishNavigation(const std::string& url, std::optional<std::string> title = "Page",
+                        NavigationId navigation = 0);
+  void failNavigation(const WebError& error, bool provisional = true, NavigationId navigation = 0);
+  void terminateContentProcess();
+  void setPageState(std::string url, std::optional<std::string> title) {
+    url_ = std::move(url);
+    title_ = std::move(title);
+  }
+  // Answers the evaluation at `index` (in call order).
+  void answerEvaluation(std::size_t index, const nlohmann::json& value,
+                        std::optional<WebError> error = std::nullopt);
+  // When set, every later evaluation is answered in a later turn of the loop with its value.
+  void setEvaluator(std::function<nlohmann::json(const std::string& script)> evaluator) {
+    evaluator_ = std::move(evaluator);
+  }
+  // A request of the page to a scheme with a registered handler; nothing when there is none.
+  std::shared_ptr<SimSchemeTask> startSchemeTask(const std::string& url);
+  void stopSchemeTask(const std::shared_ptr<SimSchemeTask>& task);
+
+  NavigationDelegate* navigationDelegate() const { return navigationDelegate_; }
+  WebUIDelegate* uiDelegate() const { return uiDelegate_; }
+
+  std::vector<Load> loads;
+  std::vector<Evaluation> evaluations;
+  std::optional<std::string> customUserAgent;
+  bool inspectable = false;
+  bool allowsLinkPreview = true;
+  double minimumFontSize = 0;
+
+ private:
+  NavigationId record(Load::Kind kind, std::string url, std::string content);
+
+  WebViewConfiguration configuration_;
+  std::shared_ptr<RunLoop> runLoop_;
+  NavigationDelegate* navigationDelegate_ = nullptr;
+  WebUIDelegate* uiDelegate_ = nullptr;
+  std::string url_;
+  std::optional<std::string> title_;
+  bool gestures_ = false;
+  ScrollSettings scroll_;
+  NavigationId nextNavigation_ = 1;
+  std::function<nlohmann::json(const std::string&)> evaluator_;
+};
+
+class SimWebViewFactory : public WebViewFactory {
+ public:
+  explicit SimWebViewFactory(std::shared_ptr<RunLoop> runLoop) : runLoop_(std::move(runLoop)) {}
+
+  std::shared_ptr<WebView> makeWebView(Rect frame,
+                                       const WebViewConfiguration& configuration) override;
+  bool handlesURLScheme(const std::string& scheme) const override;
+
+  // Every web view made, oldest first.
+  std::vector<std::shared_ptr<SimWebView>> made;
+
+ private:
+  std::shared_ptr<RunLoop> runLoop_;
+};
+
+}  // namespace tvl

@@ -1,0 +1,123 @@
+#include "runtime/TVLCommandDelegateImpl.h"
+
+#include <fmt/format.h>
+
+#include "platform/BackgroundQueue.h"
+#include "platform/Bundle.h"
+#include "platform/RunLoop.h"
+#include "runtime/TVLCommandQueue.h"
+#include "runtime/TVLLog.h"
+#include "runtime/TVLViewController.h"
+#include "runtime/TVLWebViewEngineProtocol.h"
+
+namespace tvl {
+
+TVLCommandDelegateImpl::TVLCommandDelegateImpl(TVLViewController* viewController)
+    : viewController_(viewController),
+      runLoop_(viewController->platform().runLoop),
+      backgroundQueue_(viewController->platform().backgroundQueue),
+      commandQueue_(viewController->commandQueue()) {
+  callbackIdPattern_ = TVLRegex::compile("[^A-Za-z0-9._-]");
+  if (!callbackIdPattern_) TVLLog("Error: Couldn't initialize regex");
+}
+
+TVLCommandDelegateImpl::~TVLCommandDelegateImpl() = default;
+
+std::optional<std::string> TVLCommandDelegateImpl::pathForResource(const std::string& path) {
+  if (!viewController_ || !viewController_->platform().bundle) return std::nullopt;
+  std::string folder = viewController_->wwwFolderName();
+  std::string file = path;
+  if (auto slash = path.rfind('/'); slash != std::string::npos) {
+    file = path.substr(slash + 1);
+    std::string directory = path.substr(0, slash);
+    if (!directory.empty()) folder = fmt::format("{}/{}", folder, directory);
+  }
+  auto found = viewController_->platform().bundle->pathForResource(file, "", folder);
+  if (!found) return std::nullopt;
+  return found->string();
+}
+
+std::shared_ptr<TVLPlugin> TVLCommandDelegateImpl::getCommandInstance(const std::string& name) {
+  return viewController_ ? viewController_->getCommandInstance(name) : nullptr;
+}
+
+bool TVLCommandDelegateImpl::isValidCallbackId(const std::optional<std::string>& callbackId) const {
+  if (!callbackId || !callbackIdPattern_) return false;
+  if (TVLUTF16Length(*callbackId) > 100) return false;
+  return !callbackIdPattern_->find(*callbackId);
+}
+
+std::string TVLCommandDelegateImpl::resultScript(const std::string& callbackId,
+                                                 const TVLPluginResult& result) {
+  return fmt::format("tavolin.require('tavolin/exec').nativeCallback('{}',{},{},{}, {})",
+                     callbackId, static_cast<std::int32_t>(result.status()),
+                     result.argumentsAsJSON(), result.keepCallback() ? 1 : 0, 0);
+}
+
+void TVLCommandDelegateImpl::sendPluginResult(const TVLPluginResult& result,
+                                              const std::optional<std::string>& callbackId) {
+  if (callbackId && *callbackId == "INVALID") return;
+  if (!isValidCallbackId(callbackId)) {
+    TVLLog("Invalid callback id received by sendPluginResult");
+    return;
+  }
+  evalJsHelper(resultScript(*callbackId, result));
+}
+
+void TVLCommandDelegateImpl::evalJs(const std::string& js, bool scheduledOnRunLoop) {
+  std::string wrapped = fmt::format(
+      "try{{tavolin.require('tavolin/exec').nativeEvalAndFetch(function(){{{}}})}}catch(e){{"
+      "console.log('exception nativeEvalAndFetch : '+e);}};",
+      js);
+  if (scheduledOnRunLoop) {
+    evalJsHelper(wrapped);
+  } else {
+    evalJsHelper2(wrapped);
+  }
+}
+
+void TVLCommandDelegateImpl::evalJsHelper(const std::string& js) {
+  // Any thread: only the loop and the queue (both fixed at construction) are read here.
+  if (!delayResponses_ && runLoop_->isMainThread()) {
+    auto queue = commandQueue_.lock();
+    if (queue && queue->currentlyExecuting()) {
+      evalJsHelper2(js);
+      return;
+    }
+  }
+  std::weak_ptr<TVLCommandDelegateImpl> weak = weak_from_this();
+  runLoop_->post([weak, js] {
+    if (auto self = weak.lock()) self->evalJsHelper2(js);
+  });
+}
+
+void TVLCommandDelegateImpl::evalJsHelper2(const std::string& js) {
+  if (!viewController_) return;
+  auto engine = viewController_->webViewEngine();
+  if (!engine) return;
+  std::weak_ptr<TVLCommandQueue> weakQueue = commandQueue_;
+  engine->evaluateJavaScript(js, [weakQueue](const json& value, const std::optional<WebError>&) {
+    if (!value.is_string()) return;
+    if (auto queue = weakQueue.lock()) {
+      queue->enqueueCommandBatch(value.get<std::string>());
+      queue->executePending();
+    }
+  });
+}
+
+void TVLCommandDelegateImpl::flushCommandQueueWithDelayedJs() {
+  delayResponses_ = true;
+  if (auto queue = commandQueue_.lock()) queue->executePending();
+  delayResponses_ = false;
+}
+
+void TVLCommandDelegateImpl::runInBackground(std::function<void()> work) {
+  backgroundQueue_->submit(std::move(work));
+}
+
+const TVLSettings& TVLCommandDelegateImpl::settings() const {
+  static const TVLSettings none;
+  return viewController_ ? viewController_->settings() : none;
+}
+
+}  // namespace tvl

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "runtime/TVLCommandDelegate.h"
+#include "runtime/TVLRegex.h"
+
+namespace tvl {
+
+class BackgroundQueue;
+class RunLoop;
+class TVLCommandQueue;
+class TVLViewController;
+
+// Turns plugin results into the result script and has the page evaluate it.
+class TVLCommandDelegateImpl : public TVLCommandDelegate,
+                               public std::enable_shared_from_this<TVLCommandDelegateImpl> {
+ public:
+  explicit TVLCommandDelegateImpl(TVLViewController* viewController);
+  ~TVLCommandDelegateImpl() override;
+
+  std::optional<std::string> pathForResource(const std::string& resourcePath) override;
+  std::shared_ptr<TVLPlugin> getCommandInstance(const std::string& pluginName) override;
+  void sendPluginResult(const TVLPluginResult& result,
+                        const std::optional<std::string>& callbackId) override;
+  void evalJs(const std::string& js) override { evalJs(js, true); }
+  void evalJs(const std::string& js, bool scheduledOnRunLoop) override;
+  void runInBackground(std::function<void()> work) override;
+  const TVLSettings& settings() const override;
+  UrlTransformer urlTransformer() const override { return urlTransformer_; }
+  void setUrlTransformer(UrlTransformer transformer) override {
+    urlTransformer_ = std::move(transformer);
+  }
+
+  bool isValidCallbackId(const std::optional<std::string>& callbackId) const;
+  void flushCommandQueueWithDelayedJs();
+  void evalJsHelper(const std::string& js);
+  void evalJsHelper2(const std::string& js);
+
+  // Cuts the delegate off from its controller when the controller is torn down. Main thread.
+  void dispose() { viewController_ = nullptr; }
+
+  static std::string resultScript(const std::string& callbackId, const TVLPluginResult& result);
+
+ private:
+  TVLViewController* viewController_;  // main thread only
+  std::shared_ptr<RunLoop> runLoop_;
+  std::shared_ptr<BackgroundQueue> backgroundQueue_;
+  std::optional<TVLRegex> callbackIdPattern_;
+  std::weak_ptr<TVLCommandQueue> commandQueue_;
+  bool delayResponses_ = false;
+  UrlTransformer urlTransformer_;
+};
+
+}  // namespace tvl

@@ -1,0 +1,55 @@
+#include "runtime/TVLConfigParser.h"
+
+namespace tvl {
+
+namespace {
+
+std::optional<std::string> attribute(const TVLXMLAttributes& attributes, const char* name) {
+  auto it = attributes.find(name);
+  if (it == attributes.end()) return std::nullopt;
+  return it->second;
+}
+
+}  // namespace
+
+void TVLConfigParser::didStartElement(const std::string& name,
+                                      const TVLXMLAttributes& attributes) {
+  if (name == "preference") {
+    // A preference without a name is skipped.
+    auto key = attribute(attributes, "name");
+    if (!key) return;
+    if (auto value = attribute(attributes, "value")) {
+      settings.setTavolinSettingForKey(*value, *key);
+    } else {
+      settings.removeTavolinSettingForKey(*key);
+    }
+  } else if (name == "feature") {
+    auto feature = attribute(attributes, "name");
+    featureName_ = feature ? std::optional(TVLLowercase(*feature)) : std::nullopt;
+  } else if (name == "param") {
+    if (featureName_) readParam(attributes);
+  } else if (name == "content") {
+    if (auto src = attribute(attributes, "src")) startPage = *src;
+  }
+}
+
+void TVLConfigParser::readParam(const TVLXMLAttributes& attributes) {
+  auto paramName = TVLLowercase(attribute(attributes, "name").value_or(""));
+  auto value = attribute(attributes, "value");
+  if (paramName == "ios-package") {
+    if (value) {
+      pluginsDict[*featureName_] = *value;
+    } else {
+      pluginsDict.erase(*featureName_);
+    }
+  }
+  if (paramName == "onload" && value == "true") startupPluginNames.push_back(*featureName_);
+  if (TVLLowercase(attribute(attributes, "onload").value_or("")) == "true")
+    startupPluginNames.push_back(*featureName_);
+}
+
+void TVLConfigParser::didEndElement(const std::string& name) {
+  if (name == "feature") featureName_.reset();
+}
+
+}  // namespace tvl

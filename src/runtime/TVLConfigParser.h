@@ -1,0 +1,31 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/TVLSettings.h"
+#include "runtime/TVLXMLParser.h"
+
+namespace tvl {
+
+// Reads config.xml: the service-to-class map, the start-up plugins, the preferences and the
+// start page.
+class TVLConfigParser : public TVLXMLParserDelegate {
+ public:
+  void didStartElement(const std::string& name, const TVLXMLAttributes& attributes) override;
+  void didEndElement(const std::string& name) override;
+
+  std::map<std::string, std::string> pluginsDict;
+  TVLSettings settings;
+  std::optional<std::string> startPage;
+  std::vector<std::string> startupPluginNames;
+
+ private:
+  void readParam(const TVLXMLAttributes& attributes);
+
+  std::optional<std::string> featureName_;
+};
+
+}  // namespace tvl

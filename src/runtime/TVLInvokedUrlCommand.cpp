@@ -1,0 +1,73 @@
+#include "runtime/TVLInvokedUrlCommand.h"
+
+#include "runtime/TVLBase64.h"
+
+namespace tvl {
+
+namespace {
+
+std::optional<std::string> optionalString(const json& value) {
+  if (value.is_string()) return value.get<std::string>();
+  return std::nullopt;
+}
+
+bool isOfKind(const json& value, TVLArgumentKind kind) {
+  switch (kind) {
+    case TVLArgumentKind::String: return value.is_string();
+    case TVLArgumentKind::Number: return value.is_number() || value.is_boolean();
+    case TVLArgumentKind::List: return value.is_array();
+    case TVLArgumentKind::Object: return value.is_object();
+    case TVLArgumentKind::Bytes: return value.is_binary();
+  }
+  return false;
+}
+
+}  // namespace
+
+bool TVLInvokedUrlCommand::isCommandArray(const json& value) {
+  return value.is_array() && value.size() >= 4 && value[3].is_array();
+}
+
+TVLInvokedUrlCommand TVLInvokedUrlCommand::commandFromJson(const json& commandArray) {
+  auto element = [&](std::size_t i) {
+    return commandArray.is_array() && i < commandArray.size() ? commandArray[i] : json();
+  };
+  json arguments = element(3);
+  if (!arguments.is_array()) arguments = json::array();
+  return TVLInvokedUrlCommand(std::move(arguments), optionalString(element(0)),
+                              optionalString(element(1)), optionalString(element(2)));
+}
+
+TVLInvokedUrlCommand::TVLInvokedUrlCommand(json arguments, std::optional<std::string> callbackId,
+                                           std::optional<std::string> className,
+                                           std::optional<std::string> methodName)
+    : callbackId_(std::move(callbackId)),
+      className_(std::move(className)),
+      methodName_(std::move(methodName)),
+      arguments_(std::move(arguments)) {
+  massageArguments();
+}
+
+void TVLInvokedUrlCommand::massageArguments() {
+  for (auto& argument : arguments_) {
+    if (!argument.is_object()) continue;
+    auto type = argument.find("TVLType");
+    auto data = argument.find("data");
+    if (type == argument.end() || *type != "ArrayBuffer" || data == argument.end()) continue;
+    // Data that is not valid base64 leaves the argument as the page sent it.
+    if (!data->is_string()) continue;
+    if (auto bytes = base64DecodeStrict(data->get<std::string>()))
+      argument = json::binary(std::move(*bytes));
+  }
+}
+
+json TVLInvokedUrlCommand::argumentAtIndex(std::size_t index, const json& defaultValue,
+                                           std::optional<TVLArgumentKind> kind) const {
+  if (index >= arguments_.size()) return defaultValue;
+  const json& argument = arguments_[index];
+  if (argument.is_null()) return defaultValue;
+  if (kind && !isOfKind(argument, *kind)) return defaultValue;
+  return argument;
+}
+
+}  // namespace tvl

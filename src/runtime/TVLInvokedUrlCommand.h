@@ -1,0 +1,46 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "runtime/TVLJSON.h"
+
+namespace tvl {
+
+// The kinds an argument may be required to have.
+enum class TVLArgumentKind { String, Number, List, Object, Bytes };
+
+// One request of the page: which service, which action, which callback waits, and the arguments.
+class TVLInvokedUrlCommand {
+ public:
+  // The command array the page posts: [callbackId or null, service, action, [arguments]].
+  // The caller makes sure that the array has four elements and element 3 is an array.
+  static TVLInvokedUrlCommand commandFromJson(const json& commandArray);
+
+  TVLInvokedUrlCommand(json arguments, std::optional<std::string> callbackId,
+                       std::optional<std::string> className,
+                       std::optional<std::string> methodName);
+
+  const std::optional<std::string>& callbackId() const { return callbackId_; }
+  const std::optional<std::string>& className() const { return className_; }
+  const std::optional<std::string>& methodName() const { return methodName_; }
+  const json& arguments() const { return arguments_; }
+
+  // The argument at `index`, or the default when there is none, it is null, or it is not of
+  // the required kind.
+  json argumentAtIndex(std::size_t index, const json& defaultValue = nullptr,
+                       std::optional<TVLArgumentKind> kind = std::nullopt) const;
+
+  // True for an array of at least four elements whose element 3 is an array.
+  static bool isCommandArray(const json& value);
+
+ private:
+  void massageArguments();
+
+  std::optional<std::string> callbackId_;
+  std::optional<std::string> className_;
+  std::optional<std::string> methodName_;
+  json arguments_;
+};
+
+}  // namespace tvl

@@ -1,0 +1,56 @@
+#include "runtime/TVLJSON.h"
+
+#include "runtime/TVLLog.h"
+
+namespace tvl {
+
+namespace {
+
+std::optional<std::string> encode(const json& value, int indent, const char* what) {
+  try {
+    return value.dump(indent);
+  } catch (const json::exception& e) {
+    TVLLog("{} JSONString error: {}", what, e.what());
+    return std::nullopt;
+  }
+}
+
+std::optional<json> parse(const std::string& text, std::string& error) {
+  json value = json::parse(text, nullptr, false);
+  if (value.is_discarded()) {
+    // The non-throwing parser gives no reason; name what was wrong as the encoder would.
+    error = text.empty() ? "Unable to parse empty data." : "The data is not valid JSON.";
+    return std::nullopt;
+  }
+  return value;
+}
+
+}  // namespace
+
+std::optional<std::string> tvl_JSONStringOfArray(const json& list) {
+  return encode(list, -1, "NSArray");
+}
+
+std::optional<std::string> tvl_JSONStringOfDictionary(const json& dictionary) {
+  return encode(dictionary, 2, "NSDictionary");
+}
+
+std::optional<json> tvl_JSONObject(const std::string& text) {
+  std::string error;
+  auto value = parse(text, error);
+  if (value && !value->is_array() && !value->is_object()) {
+    error = "JSON text did not start with array or object.";
+    value.reset();
+  }
+  if (!value) TVLLog("NSString JSONObject error: {}, Malformed Data: {}", error, text);
+  return value;
+}
+
+std::optional<json> tvl_JSONFragment(const std::string& text) {
+  std::string error;
+  auto value = parse(text, error);
+  if (!value) TVLLog("NSString JSONObject error: {}", error);
+  return value;
+}
+
+}  // namespace tvl

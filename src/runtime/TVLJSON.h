@@ -1,0 +1,20 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+namespace tvl {
+
+using json = nlohmann::json;
+
+// Compact text of a list; nothing (and a log line) when it cannot be encoded.
+std::optional<std::string> tvl_JSONStringOfArray(const json& list);
+// Indented text of a dictionary; nothing (and a log line) when it cannot be encoded.
+std::optional<std::string> tvl_JSONStringOfDictionary(const json& dictionary);
+// A list or an object parsed from the text; nothing (and a log line) otherwise.
+std::optional<json> tvl_JSONObject(const std::string& text);
+// Any JSON value parsed from the text; nothing (and a log line) otherwise.
+std::optional<json> tvl_JSONFragment(const std::string& text);
+
+}  // namespace tvl

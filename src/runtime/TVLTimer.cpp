@@ -1,0 +1,39 @@
+#include "runtime/TVLTimer.h"
+
+#include "runtime/TVLLog.h"
+#include "runtime/TVLSettings.h"
+
+namespace tvl {
+
+void TVLTimerItem::log() const {
+  auto end = ended.value_or(Clock::now());
+  double ms = std::chrono::duration<double, std::milli>(end - started).count();
+  TVLLog("[TVLTimer][{}] {:f}ms", name, ms);
+}
+
+TVLTimer& TVLTimer::sharedInstance() {
+  static TVLTimer timer;
+  return timer;
+}
+
+void TVLTimer::add(const std::string& name) {
+  auto key = TVLLowercase(name);
+  if (items_.count(key)) {
+    TVLLog("Timer called '{}' already exists.", name);
+    return;
+  }
+  items_[key] = TVLTimerItem{name, TVLTimerItem::Clock::now(), std::nullopt};
+}
+
+void TVLTimer::remove(const std::string& name) {
+  auto it = items_.find(TVLLowercase(name));
+  if (it == items_.end()) {
+    TVLLog("Timer called '{}' does not exist.", name);
+    return;
+  }
+  it->second.ended = TVLTimerItem::Clock::now();
+  it->second.log();
+  items_.erase(it);
+}
+
+}  // namespace tvl

@@ -1,0 +1,50 @@
+#include "runtime/TVLXMLParser.h"
+
+#include <expat.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace tvl {
+
+namespace {
+
+struct ParserDeleter {
+  void operator()(XML_ParserStruct* parser) const { XML_ParserFree(parser); }
+};
+
+void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attributes) {
+  TVLXMLAttributes map;
+  for (int i = 0; attributes[i]; i += 2) map[attributes[i]] = attributes[i + 1];
+  static_cast<TVLXMLParserDelegate*>(data)->didStartElement(name, map);
+}
+
+void XMLCALL onEnd(void* data, const XML_Char* name) {
+  static_cast<TVLXMLParserDelegate*>(data)->didEndElement(name);
+}
+
+}  // namespace
+
+bool TVLXMLParser::parseText(const std::string& text, TVLXMLParserDelegate& delegate) {
+  std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(XML_ParserCreate("UTF-8"));
+  if (!parser) return false;
+  XML_SetUserData(parser.get(), &delegate);
+  XML_SetElementHandler(parser.get(), onStart, onEnd);
+  if (XML_Parse(parser.get(), text.data(), static_cast<int>(text.size()), XML_TRUE) ==
+      XML_STATUS_ERROR) {
+    delegate.parseErrorOccurred(XML_ErrorString(XML_GetErrorCode(parser.get())));
+    return false;
+  }
+  return true;
+}
+
+bool TVLXMLParser::parseFile(const std::filesystem::path& path, TVLXMLParserDelegate& delegate) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream content;
+  content << in.rdbuf();
+  return parseText(content.str(), delegate);
+}
+
+}  // namespace tvl

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace tvl {
+
+using TVLXMLAttributes = std::map<std::string, std::string>;
+
+// Receives the events of an XML document as it is read.
+class TVLXMLParserDelegate {
+ public:
+  virtual ~TVLXMLParserDelegate() = default;
+  virtual void didStartElement(const std::string& name, const TVLXMLAttributes& attributes) = 0;
+  virtual void didEndElement(const std::string& name) = 0;
+  virtual void parseErrorOccurred(const std::string& /*error*/) {}
+};
+
+// Event-driven reading of a document; reading stops at the first error, and what was
+// delivered before it stands. Namespaces are not expanded.
+class TVLXMLParser {
+ public:
+  // False when the file cannot be read or the document is malformed.
+  static bool parseFile(const std::filesystem::path& path, TVLXMLParserDelegate& delegate);
+  static bool parseText(const std::string& text, TVLXMLParserDelegate& delegate);
+};
+
+}  // namespace tvl

@@ -1,0 +1,40 @@
+#include "support/LogCapture.h"
+
+#include <algorithm>
+
+#include "runtime/TVLLog.h"
+
+namespace tvl::test {
+
+LogCapture::LogCapture() {
+  TVLSetLogSink([this](const std::string& line) {
+    std::lock_guard lock(mutex_);
+    lines_.push_back(line);
+  });
+}
+
+LogCapture::~LogCapture() { TVLSetLogSink(nullptr); }
+
+std::vector<std::string> LogCapture::lines() const {
+  std::lock_guard lock(mutex_);
+  return lines_;
+}
+
+bool LogCapture::contains(const std::string& line) const {
+  std::lock_guard lock(mutex_);
+  return std::find(lines_.begin(), lines_.end(), line) != lines_.end();
+}
+
+int LogCapture::count(const std::string& part) const {
+  std::lock_guard lock(mutex_);
+  return static_cast<int>(std::count_if(lines_.begin(), lines_.end(), [&](const auto& line) {
+    return line.find(part) != std::string::npos;
+  }));
+}
+
+void LogCapture::clear() {
+  std::lock_guard lock(mutex_);
+  lines_.clear();
+}
+
+}  // namespace tvl::test
