@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/NotificationCenter.h"
+#include "platform/common/CurlHttpClient.h"
 #include "platform/common/FolderBundle.h"
 #include "platform/common/KeyFileUserDefaults.h"
 #include "platform/common/XdgAppFolders.h"
@@ -28,6 +29,8 @@ SimPlatform::SimPlatform(fs::path appFolder, std::string applicationId)
       viewTree(std::make_shared<SimViewTree>()),
       webViews(std::make_shared<SimWebViewFactory>(runLoop)),
       deviceFacts(std::make_shared<SimDeviceFacts>()),
+      alerts(std::make_shared<SimAlertPresenter>()),
+      opener(std::make_shared<SimSystemOpener>()),
       dataRoot(makeTemporaryFolder()) {
   platform.runLoop = runLoop;
   platform.backgroundQueue = backgroundQueue;
@@ -39,6 +42,10 @@ SimPlatform::SimPlatform(fs::path appFolder, std::string applicationId)
   platform.deviceFacts = deviceFacts;
   platform.viewTree = viewTree;
   platform.webViewFactory = webViews;
+  platform.alertPresenter = alerts;
+  platform.systemOpener = opener;
+  // HTTP is real on every platform; tests serve it from 127.0.0.1.
+  platform.httpClient = std::make_shared<CurlHttpClient>();
 }
 
 SimPlatform::~SimPlatform() {

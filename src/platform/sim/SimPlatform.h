@@ -5,7 +5,9 @@
 
 #include "platform/Platform.h"
 #include "platform/common/ThreadPoolQueue.h"
+#include "platform/sim/SimAlertPresenter.h"
 #include "platform/sim/SimDeviceFacts.h"
+#include "platform/sim/SimSystemOpener.h"
 #include "platform/sim/SimViewTree.h"
 #include "platform/sim/SimWebView.h"
 #include "platform/sim/VirtualRunLoop.h"
@@ -28,6 +30,8 @@ class SimPlatform {
   std::shared_ptr<SimViewTree> viewTree;
   std::shared_ptr<SimWebViewFactory> webViews;
   std::shared_ptr<SimDeviceFacts> deviceFacts;
+  std::shared_ptr<SimAlertPresenter> alerts;
+  std::shared_ptr<SimSystemOpener> opener;
   std::filesystem::path dataRoot;
 
   // The newest web view made, or null.

@@ -1,0 +1,30 @@
+#include "platform/sim/SimAlertPresenter.h"
+
+#include <algorithm>
+
+namespace tvl {
+
+bool SimAlertPresenter::present(const AlertRequest& request,
+                                std::function<void(const AlertAnswer&)> completion) {
+  if (!canPresent) return false;
+  shown.push_back(Shown{request, std::move(completion), false});
+  return true;
+}
+
+void SimAlertPresenter::press(std::size_t alert, std::size_t buttonIndex,
+                              std::optional<std::string> text) {
+  if (alert >= shown.size() || shown[alert].answered) return;
+  auto& entry = shown[alert];
+  entry.answered = true;
+  AlertAnswer answer{buttonIndex, text.value_or(entry.request.textFieldText.value_or(""))};
+  // The completion may present further alerts, which grows `shown`.
+  auto completion = entry.completion;
+  if (completion) completion(answer);
+}
+
+std::size_t SimAlertPresenter::openCount() const {
+  return static_cast<std::size_t>(
+      std::count_if(shown.begin(), shown.end(), [](const Shown& s) { return !s.answered; }));
+}
+
+}  // namespace tvl
