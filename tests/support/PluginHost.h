@@ -29,9 +29,10 @@ class PluginHost {
              const std::function<void(TestApp&)>& prepare = {},
              const std::function<void(SimPlatform&)>& configure = {})
       : service_(std::move(service)) {
-    app.writeConfig("<preference name='TavolinWebViewEngine' value='TestEngine'/>\n"
-                    "<feature name='" + service_ + "'><param name='ios-package' value='" +
-                    className + "'/></feature>");
+    app.writeConfig(
+        "<preference name='TavolinWebViewEngine' value='TestEngine'/>\n"
+        "<feature name='" +
+        service_ + "'><param name='ios-package' value='" + className + "'/></feature>");
     app.write("www/index.html", "<html></html>");
     if (prepare) prepare(app);
     sim = std::make_unique<SimPlatform>(app.root());

@@ -8,8 +8,7 @@ namespace tvl {
 // A window of a fixed size, 390 by 844 unless a test says otherwise.
 class SimViewTree : public ViewTree {
  public:
-  explicit SimViewTree(Rect bounds = {0, 0, 390, 844})
-      : root_(std::make_shared<SimView>(bounds)) {}
+  explicit SimViewTree(Rect bounds = {0, 0, 390, 844}) : root_(std::make_shared<SimView>(bounds)) {}
 
   std::shared_ptr<View> rootView() override { return root_; }
   std::shared_ptr<View> makeView(Rect frame) override { return make(frame); }

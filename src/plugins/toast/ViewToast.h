@@ -45,9 +45,8 @@ class ViewToast {
   void makeToastTitleImage(const std::string& message, double duration,
                            const ToastPosition& position, const std::string& title,
                            std::shared_ptr<const Image> image);
-  void makeToastAddPixelsY(const std::string& message, double duration,
-                           const std::string& position, int addPixelsY,
-                           const std::optional<json>& data, const json& styling,
+  void makeToastAddPixelsY(const std::string& message, double duration, const std::string& position,
+                           int addPixelsY, const std::optional<json>& data, const json& styling,
                            std::shared_ptr<TVLCommandDelegate> commandDelegate,
                            const std::optional<std::string>& callbackId);
 
@@ -74,8 +73,7 @@ class ViewToast {
   std::shared_ptr<View> getTopMostViewController() const;
 
  private:
-  static void scheduleTimer(RunLoop& runLoop, const std::shared_ptr<View>& toast,
-                            double duration);
+  static void scheduleTimer(RunLoop& runLoop, const std::shared_ptr<View>& toast, double duration);
   static void toastTimerDidFinish(const std::shared_ptr<View>& toast);
   static void handleToastTapped(const std::shared_ptr<View>& toast, RunLoop& runLoop);
   static void sendEvent(const std::string& event);

@@ -20,7 +20,9 @@ std::string contents(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-std::string base64(const std::string& text) { return base64Encode(TVLBytes(text.begin(), text.end())); }
+std::string base64(const std::string& text) {
+  return base64Encode(TVLBytes(text.begin(), text.end()));
+}
 
 class SharingFilesTest : public ::testing::Test {
  protected:
@@ -154,10 +156,10 @@ class SharingDownloadTest : public SharingFilesTest {
 
 TEST_F(SharingDownloadTest, DownloadsAreNamedByTheirHeadersOrTheirURL) {
   server_.respond("/files/report.pdf", {200, {}, "report"});
-  server_.respond("/get", {200, {{"Content-Disposition", "attachment; filename=\"q'uoted.pdf\""}},
-                           "disposed"});
-  server_.respond("/sneaky", {200, {{"Content-Disposition", "attachment; filename=../../x.sh"}},
-                              "sneaky"});
+  server_.respond(
+      "/get", {200, {{"Content-Disposition", "attachment; filename=\"q'uoted.pdf\""}}, "disposed"});
+  server_.respond("/sneaky",
+                  {200, {{"Content-Disposition", "attachment; filename=../../x.sh"}}, "sneaky"});
   struct Case {
     std::string path;
     std::string stored;

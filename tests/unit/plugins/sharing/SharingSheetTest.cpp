@@ -10,12 +10,13 @@ namespace {
 class SharingSheetTest : public ::testing::Test {
  protected:
   explicit SharingSheetTest(std::function<void(SimPlatform&)> configure = {})
-      : host_("SocialSharing", "SocialSharing",
-              [](TestApp& app) {
-                app.write("Info.json",
-                          R"({"SocialSharingExcludeActivities": ["com.example.print"]})");
-              },
-              configure) {}
+      : host_(
+            "SocialSharing", "SocialSharing",
+            [](TestApp& app) {
+              app.write("Info.json",
+                        R"({"SocialSharingExcludeActivities": ["com.example.print"]})");
+            },
+            configure) {}
 
   SimShareSheet& sheet() { return *host_.sim->shareSheet; }
   // Runs what is due (the sheet is presented in a later turn of the loop).
@@ -83,8 +84,8 @@ TEST_F(SharingSheetTest, TheStoredFileGoesUnlessThePickedTargetWasAbandoned) {
   } cases[] = {{std::nullopt, false, false}, {"com.x", true, false}, {"com.x", false, true}};
   std::size_t n = 0;
   for (const auto& c : cases) {
-    host_.exec("f", "share", {nullptr, nullptr, {"data:text/plain;df:k.txt;base64,aGk="}, nullptr,
-                              nullptr});
+    host_.exec("f", "share",
+               {nullptr, nullptr, {"data:text/plain;df:k.txt;base64,aGk="}, nullptr, nullptr});
     turn();
     auto path = host_.pluginAs<SocialSharing>()->tempStoredFile();
     ASSERT_TRUE(path && std::filesystem::exists(*path));
@@ -103,9 +104,9 @@ TEST_F(SharingSheetTest, PopoverPointsAtThePageRectangleOrBelowTheHostView) {
   EXPECT_EQ(sheet().shown[0].request.popoverSourceRect, (Rect{10, 20, 30, 40}));
   EXPECT_TRUE(log.contains("test 10"));
   Rect host = host_.sim->viewTree->root().frame();
-  EXPECT_EQ(sheet().shown[1].request.popoverSourceRect,
-            (Rect{static_cast<double>(static_cast<int>(host.width * 0.5 - 200)), host.height,
-                  400, 400}));
+  EXPECT_EQ(
+      sheet().shown[1].request.popoverSourceRect,
+      (Rect{static_cast<double>(static_cast<int>(host.width * 0.5 - 200)), host.height, 400, 400}));
 }
 
 TEST_F(SharingSheetTest, CanShareViaChecksEachChannelThenTheSocialServices) {
@@ -116,11 +117,15 @@ TEST_F(SharingSheetTest, CanShareViaChecksEachChannelThenTheSocialServices) {
   struct Case {
     json channel;
     bool available;
-  } cases[] = {{"EMAIL", false},     {"sms", true},
-               {"WhatsApp", true},   {"instagram", false},
+  } cases[] = {{"EMAIL", false},
+               {"sms", true},
+               {"WhatsApp", true},
+               {"instagram", false},
                {"com.apple.social.facebook", true},  // no application, but the service
-               {"com.apple.social.twitter", false}, {"com.apple.social.sinaweibo", false},
-               {"carrier pigeon", false},          {nullptr, false}};
+               {"com.apple.social.twitter", false},
+               {"com.apple.social.sinaweibo", false},
+               {"carrier pigeon", false},
+               {nullptr, false}};
   for (const auto& c : cases) {
     host_.exec("v", "canShareVia", {nullptr, nullptr, nullptr, nullptr, c.channel});
     auto answers = host_.answersTo("v");
