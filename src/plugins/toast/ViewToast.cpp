@@ -179,10 +179,11 @@ void ViewToast::handleToastTapped(const std::shared_ptr<View>& toast, RunLoop& r
 
 void ViewToast::sendEvent(const std::string& event) {
   const auto& context = toastContext();
-  if (!context.commandDelegate) return;
+  auto delegate = context.commandDelegate.lock();
+  if (!delegate) return;
   json record{{"message", context.message}, {"event", event}};
   if (context.data) record["data"] = *context.data;
-  context.commandDelegate->sendPluginResult(
+  delegate->sendPluginResult(
       TVLPluginResult::resultWithStatusMessageAsDictionary(TVLResultStatus_OK, record),
       context.callbackId);
 }

@@ -19,7 +19,8 @@ using ToastPosition = std::variant<std::string, Point>;
 
 // The latest accepted request of the toast service; events answer it, bubbles take its look.
 struct ToastContext {
-  std::shared_ptr<TVLCommandDelegate> commandDelegate;
+  // Held weakly: a bubble's timer may outlive the host that asked for it.
+  std::weak_ptr<TVLCommandDelegate> commandDelegate;
   std::optional<std::string> callbackId;
   std::string message;
   std::optional<json> data;  // absent when the request had no "data"
