@@ -66,8 +66,9 @@ class TinyServer {
     path = path.substr(0, path.find(' '));
     auto respond = [](const std::string& status, const std::string& headers,
                       const std::string& body) {
-      return "HTTP/1.1 " + status + "\r\n" + headers + "Content-Length: " +
-             std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+      return "HTTP/1.1 " + status + "\r\n" + headers +
+             "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" +
+             body;
     };
     if (path == "/echo") return respond("200 OK", "X-Reply:  padded \r\n", request);
     if (path == "/moved") return respond("302 Found", "Location: " + url("/echo") + "\r\n", "");
@@ -80,13 +81,15 @@ class TinyServer {
   std::thread thread_;
 };
 
-std::string text(const std::vector<std::uint8_t>& body) { return {body.begin(), body.end()}; }
+std::string text(const std::vector<std::uint8_t>& body) {
+  return {body.begin(), body.end()};
+}
 
 TEST(CurlHttpClient, SendsTheRequestAndReadsStatusHeadersAndBody) {
   TinyServer server;
   CurlHttpClient client;
-  HttpRequest request{.url = server.url("/echo"), .ignoreCache = true,
-                      .headers = {{"Accept", "application/json"}}};
+  HttpRequest request{
+      .url = server.url("/echo"), .ignoreCache = true, .headers = {{"Accept", "application/json"}}};
   auto response = client.send(request);
   ASSERT_FALSE(response.error) << *response.error;
   EXPECT_EQ(response.statusCode, 200);

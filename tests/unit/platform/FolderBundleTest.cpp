@@ -33,7 +33,8 @@ TEST(FolderBundle, FindsResourcesInsideTheApplicationFolderOnly) {
       {"../../../../../../../etc/passwd", "", "www", std::nullopt},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(bundle.pathForResource(c.name, c.type, c.directory), c.found) << c.name << " in " << c.directory;
+    EXPECT_EQ(bundle.pathForResource(c.name, c.type, c.directory), c.found)
+        << c.name << " in " << c.directory;
   EXPECT_EQ(bundle.bundlePath(), root);
 }
 

@@ -12,8 +12,10 @@ TEST(NotificationCenter, DeliversByNameAndObjectInSubscriptionOrder) {
   NotificationCenter center;
   std::vector<std::string> seen;
   int mine = 0, other = 0;
-  auto any = center.addObserver("N", [&](const Notification& n) { seen.push_back("any " + n.value.dump()); });
-  auto filtered = center.addObserver("N", [&](const Notification&) { seen.push_back("mine"); }, &mine);
+  auto any = center.addObserver(
+      "N", [&](const Notification& n) { seen.push_back("any " + n.value.dump()); });
+  auto filtered = center.addObserver(
+      "N", [&](const Notification&) { seen.push_back("mine"); }, &mine);
   auto elsewhere = center.addObserver("M", [&](const Notification&) { seen.push_back("M"); });
   center.post("N", &other, 1);
   center.post("N", &mine, 2);

@@ -23,7 +23,8 @@ TEST(XdgAppFolders, TheTemporaryFolderIsPrivateToTheApplicationAndUser) {
   XdgAppFolders shop("org.example.shop", root.root());
   XdgAppFolders other("org.example.other", root.root());
   fs::path temp = shop.temporaryFolder();
-  EXPECT_EQ(temp, root.root() / "tmp" / ("tavolin-" + std::to_string(getuid())) / "org.example.shop");
+  EXPECT_EQ(temp,
+            root.root() / "tmp" / ("tavolin-" + std::to_string(getuid())) / "org.example.shop");
   EXPECT_NE(temp, other.temporaryFolder());
   EXPECT_EQ(fs::status(temp).permissions(), fs::perms::owner_all);
   EXPECT_EQ(fs::status(temp.parent_path()).permissions(), fs::perms::owner_all);
