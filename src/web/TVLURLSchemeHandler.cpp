@@ -134,7 +134,7 @@ void TVLURLSchemeHandler::startURLSchemeTask(WebView&, std::shared_ptr<SchemeTas
 }
 
 void TVLURLSchemeHandler::stopURLSchemeTask(WebView&, std::shared_ptr<SchemeTask> task) {
-  if (schemePlugin_) schemePlugin_->stopSchemeTask(task);
+  if (auto plugin = schemePlugin_.lock()) plugin->stopSchemeTask(task);
 }
 
 }  // namespace tvl
