@@ -75,7 +75,7 @@ std::string TVLURLSchemeHandler::getMimeType(const std::string& extension) {
 }
 
 bool TVLURLSchemeHandler::isMediaExtension(const std::string& extension) {
-  static const std::vector<std::string> media = {"m4v", "mov", "mp4",  "aac", "ac3", "aiff",
+  static const std::vector<std::string> media = {"m4v", "mov",  "mp4", "aac", "ac3", "aiff",
                                                  "au",  "flac", "m4a", "mp3", "wav"};
   return std::find(media.begin(), media.end(), TVLLowercase(extension)) != media.end();
 }

@@ -20,7 +20,8 @@ std::vector<std::string> openURLScripts(const SimWebView& web) {
 
 std::string openURLScript(const std::string& literal) {
   return "document.addEventListener('deviceready',function(){if (typeof handleOpenURL === "
-         "'function') { handleOpenURL(" + literal + ");}});";
+         "'function') { handleOpenURL(" +
+         literal + ");}});";
 }
 
 class HandleOpenURL : public testing::Test {
@@ -77,13 +78,12 @@ TEST(GestureHandler, SuppressesLongPressesWhenConfigured) {
     std::string preferences;
     std::optional<double> duration;
   };
-  for (const auto& c :
-       {Case{preference("SuppressesLongPressGesture", "true"), double(0.45f)},
-        Case{preference("suppresseslongpressgesture", "Yes") +
-                 preference("Suppresses3DTouchGesture", "true"),
-             double(0.15f)},
-        Case{preference("SuppressesLongPressGesture", "no"), std::nullopt},
-        Case{"", std::nullopt}}) {
+  for (const auto& c : {Case{preference("SuppressesLongPressGesture", "true"), double(0.45f)},
+                        Case{preference("suppresseslongpressgesture", "Yes") +
+                                 preference("Suppresses3DTouchGesture", "true"),
+                             double(0.15f)},
+                        Case{preference("SuppressesLongPressGesture", "no"), std::nullopt},
+                        Case{"", std::nullopt}}) {
     test::WebHost host;
     host.start(startupFeature("GestureHandler", "TVLGestureHandler") + c.preferences);
     auto suppression = host.webView()->longPressSuppression;

@@ -23,7 +23,9 @@ struct DecisionCase {
   int externalLines;
 };
 
-void PrintTo(const DecisionCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DecisionCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class FilterDecisions : public testing::TestWithParam<DecisionCase> {};
 
@@ -48,31 +50,34 @@ constexpr auto Other = NavigationType::Other;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FilterDecisions,
-    testing::Values(
-        DecisionCase{"file_urls_always_load", "", "file:///app/www/a.html", Link, true, true, false, 0, 0},
-        DecisionCase{"tapped_https_link_refused", "", "https://example.com/", Link, true, false, false, 1, 1},
-        DecisionCase{"script_https_load_refused", "", "https://example.com/", Other, true, false, false, 1, 0},
-        DecisionCase{"app_scheme_always_loads", preference("scheme", "app"),
-                     "app://localhost/page.html", Other, true, true, false, 0, 0},
-        DecisionCase{"tapped_tel_link_opened", "<allow-intent href='tel:*'/>", "tel:+15551234",
-                     Link, true, false, true, 0, 0},
-        DecisionCase{"submitted_tel_form_neither", "<allow-intent href='tel:*'/>",
-                     "tel:+15551234", Form, true, false, false, 0, 0},
-        DecisionCase{"tapped_intent_link_opened", "<allow-intent href='https://*/*'/>",
-                     "https://example.com/x", Link, true, false, true, 0, 0},
-        DecisionCase{"main_frame_redirect_opened", "<allow-intent href='https://*/*'/>",
-                     "https://example.com/x", Other, true, false, true, 0, 0},
-        DecisionCase{"sub_frame_intent_cancelled", "<allow-intent href='https://*/*'/>",
-                     "https://example.com/x", Other, false, false, false, 0, 0},
-        DecisionCase{"navigation_wins_over_intent",
-                     "<allow-intent href='https://example.com/*'/>"
-                     "<allow-navigation href='https://example.com/*'/>",
-                     "https://example.com/x", Link, true, true, false, 0, 0},
-        DecisionCase{"unlimited_navigation", "<allow-navigation href='*'/>",
-                     "custom://anything", Link, true, true, false, 0, 0},
-        DecisionCase{"about_blank_refused", "", "about:blank", Other, true, false, false, 1, 0},
-        DecisionCase{"element_without_href_adds_nothing", "<allow-navigation/>",
-                     "https://example.com/", Other, true, false, false, 1, 0}),
+    testing::Values(DecisionCase{"file_urls_always_load", "", "file:///app/www/a.html", Link, true,
+                                 true, false, 0, 0},
+                    DecisionCase{"tapped_https_link_refused", "", "https://example.com/", Link,
+                                 true, false, false, 1, 1},
+                    DecisionCase{"script_https_load_refused", "", "https://example.com/", Other,
+                                 true, false, false, 1, 0},
+                    DecisionCase{"app_scheme_always_loads", preference("scheme", "app"),
+                                 "app://localhost/page.html", Other, true, true, false, 0, 0},
+                    DecisionCase{"tapped_tel_link_opened", "<allow-intent href='tel:*'/>",
+                                 "tel:+15551234", Link, true, false, true, 0, 0},
+                    DecisionCase{"submitted_tel_form_neither", "<allow-intent href='tel:*'/>",
+                                 "tel:+15551234", Form, true, false, false, 0, 0},
+                    DecisionCase{"tapped_intent_link_opened", "<allow-intent href='https://*/*'/>",
+                                 "https://example.com/x", Link, true, false, true, 0, 0},
+                    DecisionCase{"main_frame_redirect_opened", "<allow-intent href='https://*/*'/>",
+                                 "https://example.com/x", Other, true, false, true, 0, 0},
+                    DecisionCase{"sub_frame_intent_cancelled", "<allow-intent href='https://*/*'/>",
+                                 "https://example.com/x", Other, false, false, false, 0, 0},
+                    DecisionCase{"navigation_wins_over_intent",
+                                 "<allow-intent href='https://example.com/*'/>"
+                                 "<allow-navigation href='https://example.com/*'/>",
+                                 "https://example.com/x", Link, true, true, false, 0, 0},
+                    DecisionCase{"unlimited_navigation", "<allow-navigation href='*'/>",
+                                 "custom://anything", Link, true, true, false, 0, 0},
+                    DecisionCase{"about_blank_refused", "", "about:blank", Other, true, false,
+                                 false, 1, 0},
+                    DecisionCase{"element_without_href_adds_nothing", "<allow-navigation/>",
+                                 "https://example.com/", Other, true, false, false, 1, 0}),
     [](const testing::TestParamInfo<DecisionCase>& info) { return info.param.name; });
 
 TEST(IntentAndNavigationFilter, ReadsItsListsInDocumentOrder) {

@@ -44,8 +44,7 @@ TEST_F(PageDialogs, ConfirmAnswersWhichButton) {
   std::vector<bool> answers;
   for (std::size_t button : {0u, 1u}) {
     ui->runJavaScriptConfirmPanel(*web, "Sure?", [&](bool ok) { answers.push_back(ok); });
-    EXPECT_EQ(alerts().shown.back().request.buttons,
-              (std::vector<std::string>{"OK", "Cancel"}));
+    EXPECT_EQ(alerts().shown.back().request.buttons, (std::vector<std::string>{"OK", "Cancel"}));
     alerts().press(alerts().shown.size() - 1, button);
   }
   EXPECT_EQ(answers, (std::vector<bool>{true, false}));
@@ -55,8 +54,8 @@ TEST_F(PageDialogs, PromptAnswersTheTextOrNull) {
   start();
   std::vector<std::optional<std::string>> answers;
   auto ask = [&] {
-    ui->runJavaScriptTextInputPanel(*web, "Name?", "Ann",
-                                    [&](std::optional<std::string> text) { answers.push_back(text); });
+    ui->runJavaScriptTextInputPanel(
+        *web, "Name?", "Ann", [&](std::optional<std::string> text) { answers.push_back(text); });
     return alerts().shown.size() - 1;
   };
   auto first = ask();
@@ -83,8 +82,8 @@ TEST_F(PageDialogs, PanelsThatCannotBeShownAnswerAtOnce) {
   std::vector<std::optional<std::string>> prompts;
   ui->runJavaScriptAlertPanel(*web, "Hi", [&] { ++alertsDone; });
   ui->runJavaScriptConfirmPanel(*web, "Sure?", [&](bool ok) { confirms.push_back(ok); });
-  ui->runJavaScriptTextInputPanel(*web, "Name?", "Ann",
-                                  [&](std::optional<std::string> text) { prompts.push_back(text); });
+  ui->runJavaScriptTextInputPanel(
+      *web, "Name?", "Ann", [&](std::optional<std::string> text) { prompts.push_back(text); });
   EXPECT_EQ(alertsDone, 1);
   EXPECT_EQ(confirms, std::vector<bool>{false});
   EXPECT_EQ(prompts, std::vector<std::optional<std::string>>{std::nullopt});
