@@ -7,6 +7,17 @@
 
 namespace tvl {
 
+// How a view follows its parent's size changes; bits combine.
+enum AutoresizingMask : unsigned {
+  AutoresizingNone = 0,
+  AutoresizingFlexibleLeftMargin = 1,
+  AutoresizingFlexibleWidth = 2,
+  AutoresizingFlexibleRightMargin = 4,
+  AutoresizingFlexibleTopMargin = 8,
+  AutoresizingFlexibleHeight = 16,
+  AutoresizingFlexibleBottomMargin = 32,
+};
+
 // A rectangle on screen that may hold other views.
 class View {
  public:
@@ -56,6 +67,14 @@ class View {
   virtual void animateAlpha(double alpha, const Animation& animation, std::function<void()> done) {
     setAlpha(alpha, animation.delay + animation.seconds, std::move(done));
   }
+
+  // Layout around the status bar.
+  virtual View* superview() const { return nullptr; }
+  // The part of the view that the status bar and the window's edges cover.
+  virtual EdgeInsets safeAreaInsets() const { return {}; }
+  virtual void setAutoresizesSubviews(bool autoresizes) { (void)autoresizes; }
+  // For views that scroll: whether a tap on the status bar scrolls them to the top.
+  virtual void setScrollsToTop(bool scrollsToTop) { (void)scrollsToTop; }
 };
 
 }  // namespace tvl

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -50,6 +51,18 @@ class ViewTree {
   }
   // The view of the screen presented on top of all others (the root view when none is).
   virtual std::shared_ptr<View> topPresentedView() { return rootView(); }
+
+  // Layout around the status bar.
+  virtual Rect screenBounds() const { return windowBounds(); }
+  // The bounds of the window that shows the root view; the zero rectangle without a window.
+  virtual Rect windowBounds() const { return {}; }
+  // An invisible view that calls `tapped` each time the user taps the status bar while the view
+  // is in the window.
+  virtual std::shared_ptr<View> makeStatusBarTapDetector(Rect frame,
+                                                          std::function<void()> tapped) {
+    (void)tapped;
+    return makeView(frame);
+  }
 };
 
 }  // namespace tvl

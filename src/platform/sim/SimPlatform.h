@@ -7,13 +7,17 @@
 #include "platform/common/ThreadPoolQueue.h"
 #include "platform/sim/SimAlertPresenter.h"
 #include "platform/sim/SimDeviceFacts.h"
+#include "platform/sim/SimLocationManager.h"
 #include "platform/sim/SimMailComposer.h"
 #include "platform/sim/SimMessageComposer.h"
 #include "platform/sim/SimOpenInMenu.h"
 #include "platform/sim/SimPasteboard.h"
 #include "platform/sim/SimPhotoLibrary.h"
+#include "platform/sim/SimReachability.h"
+#include "platform/sim/SimReviewController.h"
 #include "platform/sim/SimShareSheet.h"
 #include "platform/sim/SimSocialComposer.h"
+#include "platform/sim/SimStatusBar.h"
 #include "platform/sim/SimSystemOpener.h"
 #include "platform/sim/SimSystemSound.h"
 #include "platform/sim/SimTextMetrics.h"
@@ -49,6 +53,10 @@ class SimPlatform {
   std::shared_ptr<SimPasteboard> pasteboard;
   std::shared_ptr<SimPhotoLibrary> photos;
   std::shared_ptr<SimOpenInMenu> openIn;
+  std::shared_ptr<SimReachability> reachability;
+  std::shared_ptr<SimLocationManager> locationManager;
+  std::shared_ptr<SimStatusBar> statusBar;
+  std::shared_ptr<SimReviewController> reviewController;
   std::filesystem::path dataRoot;
 
   // The newest web view made, or null.

@@ -30,7 +30,7 @@ class SimView : public virtual View {
   void becomeFirstResponder() override { firstResponder_ = true; }
 
   const std::vector<std::shared_ptr<View>>& subviews() const { return subviews_; }
-  View* superview() const { return superview_; }
+  View* superview() const override { return superview_; }
   Color backgroundColor() const { return backgroundColor_; }
   double lastAnimationSeconds() const { return lastAnimationSeconds_; }
   bool isFirstResponder() const { return firstResponder_; }
@@ -39,7 +39,6 @@ class SimView : public virtual View {
   // otherwise); a later fade ends an unfinished one first.
   void setCornerRadius(double radius) override { cornerRadius = radius; }
   void setShadow(const Shadow& value) override { shadow = value; }
-  void setAutoresizingMask(unsigned mask) override { autoresizingMask = mask; }
   void setUserInteractionEnabled(bool enabled) override { userInteractionEnabled = enabled; }
   void setExclusiveTouch(bool exclusive) override { exclusiveTouch = exclusive; }
   void setTapHandler(std::function<void()> handler) override { tapHandler_ = std::move(handler); }
@@ -51,13 +50,22 @@ class SimView : public virtual View {
 
   double cornerRadius = 0;
   Shadow shadow;
-  unsigned autoresizingMask = 0;
   bool userInteractionEnabled = true;
   bool exclusiveTouch = false;
   std::optional<Animation> lastAnimation;
   std::optional<ViewTree::Label> label;
   std::shared_ptr<const Image> image;
   bool isActivityIndicator = false;
+
+  // Layout around the status bar.
+  EdgeInsets safeAreaInsets() const override { return safeAreaInsets_; }
+  void setSafeAreaInsets(EdgeInsets insets) { safeAreaInsets_ = insets; }
+  void setAutoresizingMask(unsigned mask) override { autoresizingMask_ = mask; }
+  unsigned autoresizingMask() const { return autoresizingMask_; }
+  void setAutoresizesSubviews(bool autoresizes) override { autoresizesSubviews_ = autoresizes; }
+  bool autoresizesSubviews() const { return autoresizesSubviews_; }
+  void setScrollsToTop(bool scrollsToTop) override { scrollsToTop_ = scrollsToTop; }
+  bool scrollsToTop() const { return scrollsToTop_; }
 
  private:
   struct PendingAnimation {
@@ -80,6 +88,10 @@ class SimView : public virtual View {
   bool firstResponder_ = false;
   SimView* superview_ = nullptr;
   std::vector<std::shared_ptr<View>> subviews_;
+  EdgeInsets safeAreaInsets_;
+  unsigned autoresizingMask_ = AutoresizingNone;
+  bool autoresizesSubviews_ = true;
+  bool scrollsToTop_ = true;
 };
 
 }  // namespace tvl

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/ViewTree.h"
@@ -10,7 +11,8 @@ namespace tvl {
 // A window of a fixed size, 390 by 844 unless a test says otherwise.
 class SimViewTree : public ViewTree {
  public:
-  explicit SimViewTree(Rect bounds = {0, 0, 390, 844}) : root_(std::make_shared<SimView>(bounds)) {}
+  explicit SimViewTree(Rect bounds = {0, 0, 390, 844})
+      : screen(bounds), window(bounds), root_(std::make_shared<SimView>(bounds)) {}
 
   std::shared_ptr<View> rootView() override { return root_; }
   std::shared_ptr<View> makeView(Rect frame) override { return make(frame); }
@@ -52,6 +54,17 @@ class SimViewTree : public ViewTree {
     root_->setAnimationClock(clock_);
   }
 
+  // Layout around the status bar: a test sets the sizes and taps the bar.
+  Rect screenBounds() const override { return screen; }
+  Rect windowBounds() const override { return window; }
+  std::shared_ptr<View> makeStatusBarTapDetector(Rect frame,
+                                                  std::function<void()> tapped) override;
+  // Calls every detector that is still in a view tree; answers how many there were.
+  int tapStatusBar();
+
+  Rect screen;
+  Rect window;
+
  private:
   std::shared_ptr<SimView> make(Rect frame) {
     auto view = std::make_shared<SimView>(frame);
@@ -61,6 +74,12 @@ class SimViewTree : public ViewTree {
 
   std::shared_ptr<SimView> root_;
   std::shared_ptr<RunLoop> clock_;
+  struct TapDetector {
+    std::weak_ptr<SimView> view;
+    std::function<void()> tapped;
+  };
+
+  std::vector<TapDetector> tapDetectors_;
 };
 
 }  // namespace tvl

@@ -8,7 +8,7 @@
 #include "plugins/sharing/SocialSharing.h"
 #include "runtime/TVLBase64.h"
 #include "support/PluginHost.h"
-#include "unit/plugins/sharing/LocalHttpServer.h"
+#include "support/LocalHttpServer.h"
 
 namespace tvl::test {
 namespace {
@@ -151,15 +151,17 @@ TEST_F(SharingFilesTest, ImagesDecodeFromDataFilesAndThePackage) {
 
 class SharingDownloadTest : public SharingFilesTest {
  protected:
+  std::string url(const std::string& path) const { return server_.address() + path; }
+
   LocalHttpServer server_;
 };
 
 TEST_F(SharingDownloadTest, DownloadsAreNamedByTheirHeadersOrTheirURL) {
-  server_.respond("/files/report.pdf", {200, {}, "report"});
-  server_.respond(
-      "/get", {200, {{"Content-Disposition", "attachment; filename=\"q'uoted.pdf\""}}, "disposed"});
-  server_.respond("/sneaky",
-                  {200, {{"Content-Disposition", "attachment; filename=../../x.sh"}}, "sneaky"});
+  server_.answer("/files/report.pdf", {200, "report", {}});
+  server_.answer(
+      "/get", {200, "disposed", {{"Content-Disposition", "attachment; filename=\"q'uoted.pdf\""}}});
+  server_.answer("/sneaky",
+                 {200, "sneaky", {{"Content-Disposition", "attachment; filename=../../x.sh"}}});
   struct Case {
     std::string path;
     std::string stored;
@@ -171,7 +173,7 @@ TEST_F(SharingDownloadTest, DownloadsAreNamedByTheirHeadersOrTheirURL) {
       {"/sneaky", "x.sh", "sneaky"},
   };
   for (const auto& c : cases) {
-    fs::path path = pathOf(sharing_->getFile(server_.url(c.path)));
+    fs::path path = pathOf(sharing_->getFile(url(c.path)));
     EXPECT_EQ(path, documents_ / c.stored) << c.path;
     EXPECT_EQ(contents(path), c.body) << c.path;
   }
@@ -180,7 +182,7 @@ TEST_F(SharingDownloadTest, DownloadsAreNamedByTheirHeadersOrTheirURL) {
 }
 
 TEST_F(SharingDownloadTest, AFailedDownloadStoresNothingButAnswersItsPath) {
-  fs::path missing = pathOf(sharing_->getFile(server_.url("/nothing/here.pdf")));
+  fs::path missing = pathOf(sharing_->getFile(url("/nothing/here.pdf")));
   EXPECT_EQ(missing, documents_ / "here.pdf");
   EXPECT_FALSE(fs::exists(missing));
   // No server at all on this port.

@@ -36,7 +36,7 @@ TEST_F(ViewToastTest, BubbleLaysOutImageTitleAndMessage) {
   EXPECT_EQ(parts[2]->frame(), (Rect{16, 12, 80, 80}));
   EXPECT_EQ(sim(parts[2]).image, image);
   EXPECT_EQ(bubble->frame(), (Rect{0, 0, 112 + 39 + 16, 104}));
-  EXPECT_EQ(sim(bubble).autoresizingMask, 45u);
+  EXPECT_EQ(sim(bubble).autoresizingMask(), 45u);
   EXPECT_FALSE(toast_.viewForMessage(std::nullopt, std::nullopt, nullptr));
 }
 
