@@ -52,7 +52,7 @@ class CustomOrvelThreadSafeMutableDictionary {
   }
   void removeObjectForKey(const Key& key) {
     // The removed value is released after the lock, so its destructor may take time or locks.
-    std::optional<Value> removed = takeObjectForKey(key);
+    takeObjectForKey(key);
   }
   // Removes the entry and hands its value over, as one operation.
   std::optional<Value> takeObjectForKey(const Key& key) {
