@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "platform/common/XdgAppFolders.h"
 #include "runtime/TVLPluginClasses.h"
 
 namespace tvl::test {
@@ -24,9 +25,11 @@ std::vector<Answer> RecordingDelegate::answers() const {
   return answers_;
 }
 
-DatabaseTestHost::DatabaseTestHost(bool startNow) {
+DatabaseTestHost::DatabaseTestHost(bool startNow, const fs::path& dataRoot) {
   app_.writeConfig("");
   sim_ = std::make_unique<SimPlatform>(app_.root());
+  if (!dataRoot.empty())
+    sim_->platform.appFolders = std::make_shared<XdgAppFolders>("org.tavolin.test", dataRoot);
   controller_ = std::make_unique<TVLViewController>(sim_->platform);
   delegate_ = std::make_shared<RecordingDelegate>(sim_->platform.backgroundQueue);
   if (startNow) start();

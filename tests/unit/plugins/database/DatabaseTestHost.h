@@ -50,8 +50,9 @@ class RecordingDelegate : public TVLCommandDelegate {
 // its answer.
 class DatabaseTestHost {
  public:
-  // Without `start`, a test may prepare the folders before the service initialises.
-  explicit DatabaseTestHost(bool start = true);
+  // Without `start`, a test may prepare the folders before the service initialises. With a
+  // data root, the application folders live there and outlast the host.
+  explicit DatabaseTestHost(bool start = true, const std::filesystem::path& dataRoot = {});
   ~DatabaseTestHost();
 
   void start();
