@@ -337,11 +337,11 @@ unsigned SQLitePlugin::runStatement(const json& request, const json& dbargs, std
     out += encodeSafely(text);
     return TVLResultStatus_Error;
   };
-  auto name = stringMember(dbargs, "dbname");
-  if (!name) return fail("INTERNAL PLUGIN ERROR: You must specify database path");
+  const json& name = member(dbargs, "dbname");
+  if (!name.is_string()) return fail("INTERNAL PLUGIN ERROR: You must specify database path");
   const json& params = member(request, "params");
   // Looked up at every statement, so that a close in the middle of a batch fails the rest.
-  std::optional<Connection> db = openDBs_.objectForKey(*name);
+  std::optional<Connection> db = openDBs_.objectForKey(name.get_ref<const std::string&>());
   if (!db) return fail("INTERNAL PLUGIN ERROR: No such database, you must open it first");
   const json& sql = member(request, "sql");
   if (!sql.is_string()) return fail("INTERNAL PLUGIN ERROR: You must specify a sql query to execute");
