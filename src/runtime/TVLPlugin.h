@@ -84,8 +84,9 @@ class TVLPlugin : public std::enable_shared_from_this<TVLPlugin> {
   // Lists the plugin's actions; keys are the action names followed by ":".
   template <class P>
   void defineActions(const ActionTable<P>& table) {
-    for (const auto& [selector, method] : table) {
-      actions_[selector] = [method](TVLPlugin& plugin, const TVLInvokedUrlCommand& command) {
+    for (const auto& entry : table) {
+      auto method = entry.second;
+      actions_[entry.first] = [method](TVLPlugin& plugin, const TVLInvokedUrlCommand& command) {
         (static_cast<P&>(plugin).*method)(command);
       };
     }
