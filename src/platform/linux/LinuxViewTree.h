@@ -15,6 +15,8 @@ class LinuxViewTree : public ViewTree {
   std::shared_ptr<View> rootView() override { return root_; }
   std::shared_ptr<View> makeView(Rect frame) override;
   Color systemBackgroundColor() const override;
+  void present(std::shared_ptr<View> view) override;
+  void dismiss(View& view) override;
 
   GtkWidget* rootWidget() const { return root_->widget(); }
 
