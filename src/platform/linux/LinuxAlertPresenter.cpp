@@ -7,7 +7,7 @@
 namespace tvl {
 
 namespace {
-constexpr guint kScriptedAnswerDelayMs = 150;
+constexpr guint kScriptedAnswerDelayMs = 100;
 }
 
 std::deque<ScriptedAnswer> ScriptedAnswer::parseList(const std::string& list) {
@@ -46,10 +46,8 @@ class LinuxAlertPresenter::Panel {
     // Panels close through their buttons only: the page waits for an answer.
     connections_.push_back(
         connectSignal<gboolean>(window_.get(), "close-request", [] { return TRUE; }));
-    if (scripted_) {
-      connections_.push_back(connectSignal<void>(window_.get(), "map", [this] { scheduleAnswer(); }));
-    }
     gtk_window_present(window);
+    if (scripted_) scheduleAnswer();
   }
   ~Panel() {
     if (timer_) g_source_remove(timer_);
@@ -90,10 +88,15 @@ class LinuxAlertPresenter::Panel {
     return box;
   }
 
+  // Waits until the panel is on screen, then a moment more, as a person would.
   void scheduleAnswer() {
-    if (timer_) return;
     timer_ = g_timeout_add(kScriptedAnswerDelayMs, [](gpointer data) {
       auto* panel = static_cast<Panel*>(data);
+      if (!gtk_widget_get_mapped(panel->window_.get())) return gboolean(G_SOURCE_CONTINUE);
+      if (!panel->seenMapped_) {
+        panel->seenMapped_ = true;
+        return gboolean(G_SOURCE_CONTINUE);
+      }
       panel->timer_ = 0;
       panel->answerScripted();
       return gboolean(G_SOURCE_REMOVE);
@@ -134,6 +137,7 @@ class LinuxAlertPresenter::Panel {
   std::vector<GtkWidget*> buttons_;
   std::vector<SignalConnection> connections_;
   guint timer_ = 0;
+  bool seenMapped_ = false;
 };
 
 LinuxAlertPresenter::LinuxAlertPresenter(std::function<GtkWindow*()> parentWindow,

@@ -38,8 +38,12 @@ LinuxPlatform::LinuxPlatform(LinuxPlatformOptions options) {
   auto name = bundle->stringForInfoDictionaryKey("CFBundleDisplayName");
 
   viewTree = std::make_shared<LinuxViewTree>(options.windowSize);
-  webViews = std::make_shared<LinuxWebViewFactory>(options.automation, name,
-                                                   std::move(options.extraUserScripts));
+  LinuxWebViewFactory::Options factory;
+  factory.automation = options.automation;
+  factory.applicationName = name;
+  factory.extraUserScripts = std::move(options.extraUserScripts);
+  factory.mediaRoot = fs::absolute(options.appFolder / "www");
+  webViews = std::make_shared<LinuxWebViewFactory>(std::move(factory));
   alerts = std::make_shared<LinuxAlertPresenter>([this] { return window_; },
                                                  std::move(options.panelAnswers));
 

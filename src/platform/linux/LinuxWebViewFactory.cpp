@@ -6,11 +6,20 @@
 
 namespace tvl {
 
-LinuxWebViewFactory::LinuxWebViewFactory(bool automation, std::string applicationName,
-                                         std::vector<UserScript> extraUserScripts)
-    : automation_(automation),
-      applicationName_(std::move(applicationName)),
-      extraUserScripts_(std::move(extraUserScripts)) {}
+namespace {
+
+// The web process's media player refuses URLs of schemes not named here.
+void allowMediaScheme(const std::string& scheme) {
+  constexpr const char* kVariable = "WEBKIT_GST_ALLOWED_URI_PROTOCOLS";
+  const char* current = g_getenv(kVariable);
+  std::string list = current ? current : "http,https,blob";
+  if (("," + list + ",").find("," + scheme + ",") != std::string::npos) return;
+  g_setenv(kVariable, (list + "," + scheme).c_str(), TRUE);
+}
+
+}  // namespace
+
+LinuxWebViewFactory::LinuxWebViewFactory(Options options) : options_(std::move(options)) {}
 
 LinuxWebViewFactory::~LinuxWebViewFactory() = default;
 
@@ -28,12 +37,13 @@ LinuxWebViewFactory::Context& LinuxWebViewFactory::contextFor(const void* pool) 
   Context& context = it->second;
   if (!made) return context;
   context.context = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new());
-  if (automation_) {
+  prepareMediaSource(context);
+  if (options_.automation) {
     webkit_web_context_set_automation_allowed(context.context.get(), TRUE);
     context.automationStarted = connectSignal<void, WebKitAutomationSession*>(
         context.context.get(), "automation-started", [this](WebKitAutomationSession* session) {
           auto* info = webkit_application_info_new();
-          webkit_application_info_set_name(info, applicationName_.c_str());
+          webkit_application_info_set_name(info, options_.applicationName.c_str());
           webkit_automation_session_set_application_info(session, info);
           webkit_application_info_unref(info);
           sessionConnections_.push_back(connectSignal<GtkWidget*>(
@@ -51,6 +61,25 @@ GtkWidget* LinuxWebViewFactory::viewForAutomation() {
   return nullptr;
 }
 
+// The web process's media player loads only http, https and blob URLs through the page; a module
+// in the web process gives it a source for the served schemes, reading the site folder.
+void LinuxWebViewFactory::prepareMediaSource(Context& context) {
+  if (options_.mediaRoot.empty()) return;
+  const char* directory = g_getenv("TAVOLIN_WEB_PROCESS_DIR");
+  webkit_web_context_set_web_process_extensions_directory(
+      context.context.get(), directory ? directory : TAVOLIN_WEB_PROCESS_DIR);
+  webkit_web_context_add_path_to_sandbox(context.context.get(), options_.mediaRoot.c_str(), TRUE);
+  context.initializeExtensions = connectSignal<void>(
+      context.context.get(), "initialize-web-process-extensions", [this, &context] {
+        std::vector<const char*> schemes;
+        for (const auto& scheme : context.schemes) schemes.push_back(scheme.c_str());
+        schemes.push_back(nullptr);
+        webkit_web_context_set_web_process_extensions_initialization_user_data(
+            context.context.get(),
+            g_variant_new("(^ass)", schemes.data(), options_.mediaRoot.c_str()));
+      });
+}
+
 void LinuxWebViewFactory::registerSchemes(Context& context,
                                           const WebViewConfiguration& configuration) {
   auto* security = webkit_web_context_get_security_manager(context.context.get());
@@ -61,6 +90,7 @@ void LinuxWebViewFactory::registerSchemes(Context& context,
                                            &LinuxWebViewFactory::serve, this, nullptr);
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+    allowMediaScheme(scheme);
   }
 }
 
@@ -84,7 +114,7 @@ std::shared_ptr<WebView> LinuxWebViewFactory::makeWebView(Rect frame,
     view = WEBKIT_WEB_VIEW(g_object_new(
         WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager",
         webkit_web_view_get_user_content_manager(related), "settings",
-        webkit_web_view_get_settings(related), "is-controlled-by-automation", automation_, nullptr));
+        webkit_web_view_get_settings(related), "is-controlled-by-automation", options_.automation, nullptr));
   } else {
     Context& context = contextFor(configuration.processPool);
     registerSchemes(context, configuration);
@@ -93,13 +123,13 @@ std::shared_ptr<WebView> LinuxWebViewFactory::makeWebView(Rect frame,
     view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
                                         context.context.get(), "user-content-manager", content,
                                         "settings", settings, "is-controlled-by-automation",
-                                        automation_, nullptr));
+                                        options_.automation, nullptr));
     g_object_unref(content);
     g_object_unref(settings);
   }
   WebViewConfiguration shown = configuration;
-  shown.userScripts.insert(shown.userScripts.begin(), extraUserScripts_.begin(),
-                           extraUserScripts_.end());
+  shown.userScripts.insert(shown.userScripts.begin(), options_.extraUserScripts.begin(),
+                           options_.extraUserScripts.end());
   auto webView = std::make_shared<LinuxWebView>(frame, std::move(shown), view, *this, opened);
   std::erase_if(made_, [](const auto& weak) { return weak.expired(); });
   made_.push_back(webView);

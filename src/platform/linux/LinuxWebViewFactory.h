@@ -2,6 +2,7 @@
 
 #include <webkit/webkit.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -20,10 +21,17 @@ class LinuxWebView;
 // XHR reach them. Main thread only.
 class LinuxWebViewFactory : public WebViewFactory {
  public:
-  // With `automation`, WebDriver may drive the web views.
-  // `extraUserScripts` run in every page of every web view made (a self-test switch).
-  explicit LinuxWebViewFactory(bool automation = false, std::string applicationName = {},
-                               std::vector<UserScript> extraUserScripts = {});
+  struct Options {
+    // WebDriver may drive the web views.
+    bool automation = false;
+    std::string applicationName;
+    // Scripts that run in every page of every web view (a self-test switch).
+    std::vector<UserScript> extraUserScripts;
+    // The site folder whose media files the pages play over the served schemes.
+    std::filesystem::path mediaRoot;
+  };
+
+  explicit LinuxWebViewFactory(Options options);
   ~LinuxWebViewFactory() override;
 
   std::shared_ptr<WebView> makeWebView(Rect frame,
@@ -39,16 +47,16 @@ class LinuxWebViewFactory : public WebViewFactory {
     GObjectPtr<WebKitWebContext> context;
     std::set<std::string> schemes;
     SignalConnection automationStarted;
+    SignalConnection initializeExtensions;
   };
 
   Context& contextFor(const void* pool);
   void registerSchemes(Context& context, const WebViewConfiguration& configuration);
   static void serve(WebKitURISchemeRequest* request, gpointer);
   GtkWidget* viewForAutomation();
+  void prepareMediaSource(Context& context);
 
-  bool automation_;
-  std::string applicationName_;
-  std::vector<UserScript> extraUserScripts_;
+  Options options_;
   std::map<const void*, Context> contexts_;
   LinuxWebView* opener_ = nullptr;
   std::vector<std::weak_ptr<LinuxWebView>> made_;
