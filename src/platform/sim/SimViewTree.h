@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/ViewTree.h"
@@ -11,17 +12,18 @@ namespace tvl {
 class SimViewTree : public ViewTree {
  public:
   explicit SimViewTree(Rect bounds = {0, 0, 390, 844})
-      : root_(std::make_shared<SimView>(bounds)) {}
+      : screen(bounds), window(bounds), root_(std::make_shared<SimView>(bounds)) {}
 
   std::shared_ptr<View> rootView() override { return root_; }
-  std::shared_ptr<View> makeView(Rect frame) override { return std::make_shared<SimView>(frame); }
+  std::shared_ptr<View> makeView(Rect frame) override { return make(frame); }
   Color systemBackgroundColor() const override { return Color{1, 1, 1, 1}; }
   void present(std::shared_ptr<View> view) override {
     presented.push_back(view);
     ViewTree::present(std::move(view));
   }
   void dismiss(View& view) override {
-    std::erase_if(presented, [&](const std::shared_ptr<View>& shown) { return shown.get() == &view; });
+    std::erase_if(presented,
+                  [&](const std::shared_ptr<View>& shown) { return shown.get() == &view; });
     ViewTree::dismiss(view);
   }
 
@@ -30,8 +32,54 @@ class SimViewTree : public ViewTree {
 
   SimView& root() { return *root_; }
 
+  // Bubble parts: plain sim views that carry what they show.
+  std::shared_ptr<View> makeLabel(Rect frame, const Label& label) override {
+    auto view = make(frame);
+    view->label = label;
+    return view;
+  }
+  std::shared_ptr<View> makeImageView(Rect frame, std::shared_ptr<const Image> image) override {
+    auto view = make(frame);
+    view->image = std::move(image);
+    return view;
+  }
+  std::shared_ptr<View> makeActivityIndicator(Point center) override {
+    auto view = make(Rect{center.x - 18.5, center.y - 18.5, 37, 37});
+    view->isActivityIndicator = true;
+    return view;
+  }
+  // Views made from now on, and the root, take their fades' time on this clock.
+  void setAnimationClock(std::shared_ptr<RunLoop> clock) {
+    clock_ = std::move(clock);
+    root_->setAnimationClock(clock_);
+  }
+
+  // Layout around the status bar: a test sets the sizes and taps the bar.
+  Rect screenBounds() const override { return screen; }
+  Rect windowBounds() const override { return window; }
+  std::shared_ptr<View> makeStatusBarTapDetector(Rect frame,
+                                                  std::function<void()> tapped) override;
+  // Calls every detector that is still in a view tree; answers how many there were.
+  int tapStatusBar();
+
+  Rect screen;
+  Rect window;
+
  private:
+  std::shared_ptr<SimView> make(Rect frame) {
+    auto view = std::make_shared<SimView>(frame);
+    view->setAnimationClock(clock_);
+    return view;
+  }
+
   std::shared_ptr<SimView> root_;
+  std::shared_ptr<RunLoop> clock_;
+  struct TapDetector {
+    std::weak_ptr<SimView> view;
+    std::function<void()> tapped;
+  };
+
+  std::vector<TapDetector> tapDetectors_;
 };
 
 }  // namespace tvl

@@ -176,7 +176,7 @@ const CARDS = [
     ],
   },
   {
-    id: 'links', title: 'Universal links', service: 'UniversalLinks', color: '#495057', mark: '⛓',
+    id: 'links', title: 'Universal links', service: 'UniversalLinks', color: '#495057', mark: 'U',
     text: 'Links to showcase.tavolin.dev and tavolin-showcase://open open the app and land here.',
     setup: (card) => {
       for (const name of ['didLaunchAppFromLink', 'openNews']) {
