@@ -8,7 +8,10 @@
 #include "platform/common/CurlHttpClient.h"
 #include "platform/common/FolderBundle.h"
 #include "platform/common/GLibRunLoop.h"
+#include "platform/common/GioReachability.h"
 #include "platform/common/KeyFileUserDefaults.h"
+#include "platform/common/LinuxDeviceFacts.h"
+#include "platform/common/PixbufImageCodec.h"
 #include "platform/common/ThreadPoolQueue.h"
 #include "platform/common/XdgAppFolders.h"
 #include "platform/linux/GioSystemOpener.h"
@@ -53,6 +56,10 @@ LinuxPlatform::LinuxPlatform(LinuxPlatformOptions options) {
   platform.bundle = bundle;
   platform.appFolders = std::make_shared<XdgAppFolders>(applicationId);
   platform.userDefaults = std::make_shared<KeyFileUserDefaults>(config);
+  platform.deviceFacts =
+      std::make_shared<LinuxDeviceFacts>(LinuxDeviceFacts::vendorOfApplicationId(applicationId));
+  platform.reachability = std::make_shared<GioReachability>();
+  platform.imageCodec = std::make_shared<PixbufImageCodec>();
   platform.viewTree = viewTree;
   platform.webViewFactory = webViews;
   platform.alertPresenter = alerts;
