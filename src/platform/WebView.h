@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -82,6 +85,11 @@ class SchemeTask {
   virtual const URLRequest& request() const = 0;
   virtual void didReceiveResponse(const SchemeResponse& response) = 0;
   virtual void didReceiveData(std::vector<std::uint8_t> data) = 0;
+  // The body is the file at `path`; a platform may stream it instead of reading it whole.
+  virtual void didReceiveFile(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    didReceiveData(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file), {}));
+  }
   virtual void didFinish() = 0;
 };
 

@@ -60,6 +60,14 @@ std::optional<std::vector<std::uint8_t>> readFile(const fs::path& path) {
   return data;
 }
 
+std::optional<std::int64_t> readableFileSize(const fs::path& path) {
+  std::error_code error;
+  if (!fs::is_regular_file(path, error) || !std::ifstream(path, std::ios::binary)) return std::nullopt;
+  auto size = fs::file_size(path, error);
+  if (error) return std::nullopt;
+  return static_cast<std::int64_t>(size);
+}
+
 }  // namespace
 
 TVLURLSchemeHandler::TVLURLSchemeHandler(std::weak_ptr<TVLPlugin> owner)
@@ -114,12 +122,23 @@ void TVLURLSchemeHandler::startURLSchemeTask(WebView&, std::shared_ptr<SchemeTas
   const std::string& text = task->request().url;
   auto url = URL::parse(text);
   std::string extension = url ? url->pathExtension() : "";
-  std::optional<std::vector<std::uint8_t>> data;
-  if (auto path = filePathForURL(text)) data = readFile(*path);
+  auto path = filePathForURL(text);
   std::string mimeType = getMimeType(extension);
 
   SchemeResponse response;
   response.url = text;
+  // Media files can be large: the body comes from the file, which the platform may stream.
+  if (auto size = path && isMediaExtension(extension) ? readableFileSize(*path) : std::nullopt) {
+    response.isHTTP = false;
+    response.mimeType = mimeType;
+    response.expectedContentLength = *size;
+    task->didReceiveResponse(response);
+    if (*size > 0) task->didReceiveFile(*path);
+    task->didFinish();
+    return;
+  }
+  std::optional<std::vector<std::uint8_t>> data;
+  if (path) data = readFile(*path);
   if (data && isMediaExtension(extension)) {
     response.isHTTP = false;
     response.mimeType = mimeType;

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <webkit/webkit.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/WebView.h"
+#include "platform/linux/GObjectPtr.h"
+
+namespace tvl {
+
+class LinuxWebView;
+
+// Makes WebKitGTK web views. One web context per process pool; each context serves the schemes
+// of the configurations made on it, marked secure and CORS-enabled so that the page's fetch and
+// XHR reach them. Main thread only.
+class LinuxWebViewFactory : public WebViewFactory {
+ public:
+  struct Options {
+    // WebDriver may drive the web views.
+    bool automation = false;
+    std::string applicationName;
+    // Scripts that run in every page of every web view (a self-test switch).
+    std::vector<UserScript> extraUserScripts;
+    // The site folder whose media files the pages play over the served schemes.
+    std::filesystem::path mediaRoot;
+  };
+
+  explicit LinuxWebViewFactory(Options options);
+  ~LinuxWebViewFactory() override;
+
+  std::shared_ptr<WebView> makeWebView(Rect frame,
+                                       const WebViewConfiguration& configuration) override;
+  bool handlesURLScheme(const std::string& scheme) const override;
+
+  // While set, the next web view made is a window that `opener`'s page opened: it shares the
+  // opener's process, content manager and settings.
+  void setOpener(LinuxWebView* opener) { opener_ = opener; }
+
+ private:
+  struct Context {
+    GObjectPtr<WebKitWebContext> context;
+    std::set<std::string> schemes;
+    SignalConnection automationStarted;
+    SignalConnection initializeExtensions;
+  };
+
+  Context& contextFor(const void* pool);
+  void registerSchemes(Context& context, const WebViewConfiguration& configuration);
+  static void serve(WebKitURISchemeRequest* request, gpointer);
+  GtkWidget* viewForAutomation();
+  void prepareMediaSource(Context& context);
+
+  Options options_;
+  std::map<const void*, Context> contexts_;
+  LinuxWebView* opener_ = nullptr;
+  std::vector<std::weak_ptr<LinuxWebView>> made_;
+  std::vector<SignalConnection> sessionConnections_;
+};
+
+}  // namespace tvl

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# A second run of an application hands its URL to the first, whose page receives it.
+# second-instance.sh LAUNCHER APP_DIR
+set -euo pipefail
+# Both runs must meet on one session bus.
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then exec dbus-run-session -- "$0" "$@"; fi
+launcher=$1 app=$2
+"$launcher" run "$app" --headless --self-test --timeout 60 &
+first=$!
+# The first instance owns the application's name on the bus once its page runs.
+sleep 4
+"$launcher" run "$app" --open "e2e-handover://opened/path?q=1"
+wait "$first"
