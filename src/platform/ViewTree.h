@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/View.h"
@@ -15,6 +16,15 @@ class ViewTree {
   virtual std::shared_ptr<View> makeView(Rect frame) = 0;
   // The colour the system uses behind content.
   virtual Color systemBackgroundColor() const = 0;
+
+  // Layout around the status bar.
+  virtual Rect screenBounds() const = 0;
+  // The bounds of the window that shows the root view; the zero rectangle without a window.
+  virtual Rect windowBounds() const = 0;
+  // An invisible view that calls `tapped` each time the user taps the status bar while the view
+  // is in the window.
+  virtual std::shared_ptr<View> makeStatusBarTapDetector(Rect frame,
+                                                          std::function<void()> tapped) = 0;
 };
 
 }  // namespace tvl
