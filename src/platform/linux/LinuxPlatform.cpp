@@ -1,0 +1,60 @@
+#include "platform/linux/LinuxPlatform.h"
+
+#include <gio/gio.h>
+
+#include <cctype>
+
+#include "platform/NotificationCenter.h"
+#include "platform/common/CurlHttpClient.h"
+#include "platform/common/FolderBundle.h"
+#include "platform/common/GLibRunLoop.h"
+#include "platform/common/KeyFileUserDefaults.h"
+#include "platform/common/ThreadPoolQueue.h"
+#include "platform/common/XdgAppFolders.h"
+#include "platform/linux/GioSystemOpener.h"
+
+namespace tvl {
+
+namespace fs = std::filesystem;
+
+std::string LinuxPlatform::applicationIdFor(const nlohmann::json& info,
+                                            const fs::path& appFolder) {
+  auto id = info.value("CFBundleIdentifier", nlohmann::json()).is_string()
+                ? info["CFBundleIdentifier"].get<std::string>()
+                : std::string();
+  if (g_application_id_is_valid(id.c_str())) return id;
+  std::string name;
+  for (char c : fs::absolute(appFolder).lexically_normal().filename().string()) {
+    name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  }
+  if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) name = "app" + name;
+  return "org.tavolin.apps." + name;
+}
+
+LinuxPlatform::LinuxPlatform(LinuxPlatformOptions options) {
+  auto bundle = std::make_shared<FolderBundle>(options.appFolder);
+  applicationId = applicationIdFor(bundle->infoDictionary(), options.appFolder);
+  auto config = fs::path(g_get_user_config_dir()) / applicationId / "defaults.ini";
+  auto name = bundle->stringForInfoDictionaryKey("CFBundleDisplayName");
+
+  viewTree = std::make_shared<LinuxViewTree>(options.windowSize);
+  webViews = std::make_shared<LinuxWebViewFactory>(options.automation, name);
+  alerts = std::make_shared<LinuxAlertPresenter>([this] { return window_; },
+                                                 std::move(options.panelAnswers));
+
+  platform.runLoop = std::make_shared<GLibRunLoop>();
+  platform.backgroundQueue = std::make_shared<ThreadPoolQueue>();
+  platform.notificationCenter = std::make_shared<NotificationCenter>();
+  platform.bundle = bundle;
+  platform.appFolders = std::make_shared<XdgAppFolders>(applicationId);
+  platform.userDefaults = std::make_shared<KeyFileUserDefaults>(config);
+  platform.viewTree = viewTree;
+  platform.webViewFactory = webViews;
+  platform.alertPresenter = alerts;
+  platform.systemOpener = std::make_shared<GioSystemOpener>();
+  platform.httpClient = std::make_shared<CurlHttpClient>();
+}
+
+LinuxPlatform::~LinuxPlatform() = default;
+
+}  // namespace tvl

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/Platform.h"
+#include "platform/linux/LinuxAlertPresenter.h"
+#include "platform/linux/LinuxViewTree.h"
+#include "platform/linux/LinuxWebViewFactory.h"
+
+namespace tvl {
+
+struct LinuxPlatformOptions {
+  std::filesystem::path appFolder;
+  Size windowSize{1024, 768};
+  bool automation = false;
+  std::deque<ScriptedAnswer> panelAnswers;
+};
+
+// The real facilities over an application folder. Build it on the main thread after GTK is
+// initialised; `setWindow` gives the panels their parent.
+class LinuxPlatform {
+ public:
+  explicit LinuxPlatform(LinuxPlatformOptions options);
+  ~LinuxPlatform();
+  LinuxPlatform(const LinuxPlatform&) = delete;
+  LinuxPlatform& operator=(const LinuxPlatform&) = delete;
+
+  // The bundle identifier of Info.json when it is a valid application id, else one made from
+  // the folder's name.
+  static std::string applicationIdFor(const nlohmann::json& info,
+                                      const std::filesystem::path& appFolder);
+
+  void setWindow(GtkWindow* window) { window_ = window; }
+
+  Platform platform;
+  std::string applicationId;
+  std::shared_ptr<LinuxViewTree> viewTree;
+  std::shared_ptr<LinuxWebViewFactory> webViews;
+  std::shared_ptr<LinuxAlertPresenter> alerts;
+
+ private:
+  GtkWindow* window_ = nullptr;
+};
+
+}  // namespace tvl

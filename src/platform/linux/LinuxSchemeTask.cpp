@@ -1,0 +1,203 @@
+#include "platform/linux/LinuxSchemeTask.h"
+
+#include <libsoup/soup.h>
+
+#include <cassert>
+#include <charconv>
+#include <string_view>
+
+namespace tvl {
+
+namespace {
+
+struct ByteRange {
+  std::int64_t first = 0;
+  std::optional<std::int64_t> last;
+};
+
+// A single "bytes=first-[last]" range; suffix and multiple ranges are not asked for by media.
+std::optional<ByteRange> parseRange(std::string_view header) {
+  constexpr std::string_view prefix = "bytes=";
+  if (!header.starts_with(prefix) || header.find(',') != std::string_view::npos) return {};
+  header.remove_prefix(prefix.size());
+  auto dash = header.find('-');
+  if (dash == 0 || dash == std::string_view::npos) return {};
+  ByteRange range;
+  auto first = header.substr(0, dash);
+  if (std::from_chars(first.data(), first.data() + first.size(), range.first).ec != std::errc())
+    return {};
+  auto last = header.substr(dash + 1);
+  if (!last.empty()) {
+    std::int64_t value = 0;
+    if (std::from_chars(last.data(), last.data() + last.size(), value).ec != std::errc() ||
+        value < range.first)
+      return {};
+    range.last = value;
+  }
+  return range;
+}
+
+std::optional<std::string> requestHeader(WebKitURISchemeRequest* request, const char* name) {
+  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+  const char* value = headers ? soup_message_headers_get_one(headers, name) : nullptr;
+  if (!value) return std::nullopt;
+  return std::string(value);
+}
+
+}  // namespace
+
+std::shared_ptr<LinuxSchemeTask> LinuxSchemeTask::make(
+    WebKitURISchemeRequest* request, std::function<void(std::shared_ptr<SchemeTask>)> onStop) {
+  std::shared_ptr<LinuxSchemeTask> task(new LinuxSchemeTask(request));
+  task->onStop_ = std::move(onStop);
+  return task;
+}
+
+LinuxSchemeTask::LinuxSchemeTask(WebKitURISchemeRequest* request) : webKitRequest_(request) {
+  request_.url = webkit_uri_scheme_request_get_uri(request);
+  // The web view keeps its own reference while the request is open and drops it when the
+  // page gives the request up; the toggle reference tells us when ours is the last one.
+  g_object_add_toggle_ref(G_OBJECT(request), &LinuxSchemeTask::toggled, this);
+}
+
+LinuxSchemeTask::~LinuxSchemeTask() {
+  g_object_remove_toggle_ref(G_OBJECT(webKitRequest_), &LinuxSchemeTask::toggled, this);
+}
+
+void LinuxSchemeTask::toggled(gpointer data, GObject*, gboolean isLastReference) {
+  auto* task = static_cast<LinuxSchemeTask*>(data);
+  if (!isLastReference || !task->answerable()) return;
+  task->stopped_ = true;
+  // The stop is told in a later turn: the handler may drop the task, which must not happen
+  // inside the reference count change that told us.
+  auto weak = task->weak_from_this();
+  g_idle_add_once(
+      [](gpointer data) {
+        std::unique_ptr<std::weak_ptr<LinuxSchemeTask>> weak(
+            static_cast<std::weak_ptr<LinuxSchemeTask>*>(data));
+        if (auto task = weak->lock(); task && task->onStop_) task->onStop_(task);
+      },
+      new std::weak_ptr<LinuxSchemeTask>(std::move(weak)));
+}
+
+void LinuxSchemeTask::didReceiveResponse(const SchemeResponse& response) {
+  if (!answerable() || response_) return;
+  response_ = response;
+}
+
+void LinuxSchemeTask::didReceiveData(std::vector<std::uint8_t> data) {
+  if (!answerable() || !response_) return;
+  data_ = std::move(data);
+  file_.reset();
+}
+
+void LinuxSchemeTask::didReceiveFile(const std::filesystem::path& path) {
+  if (!answerable() || !response_) return;
+  file_ = path;
+  data_.clear();
+}
+
+LinuxSchemeTask::Body LinuxSchemeTask::memoryBody() {
+  auto size = std::int64_t(data_.size());
+  auto* bytes = g_bytes_new(data_.data(), data_.size());
+  Body body{GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes)), size};
+  g_bytes_unref(bytes);
+  data_.clear();
+  return body;
+}
+
+WebKitURISchemeResponse* LinuxSchemeTask::makeResponse(Body& body) const {
+  auto* response = webkit_uri_scheme_response_new(body.stream.get(), body.length);
+  if (!response_->isHTTP) {
+    webkit_uri_scheme_response_set_content_type(response, response_->mimeType.c_str());
+    return response;
+  }
+  webkit_uri_scheme_response_set_status(response, guint(response_->statusCode), nullptr);
+  auto* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  for (const auto& [name, value] : response_->headerFields) {
+    soup_message_headers_append(headers, name.c_str(), value.c_str());
+    if (g_ascii_strcasecmp(name.c_str(), "Content-Type") == 0)
+      webkit_uri_scheme_response_set_content_type(response, value.c_str());
+  }
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  return response;
+}
+
+// A media element asks for byte ranges and cannot seek or finish playing without them, so a
+// ranged request for a file gets the part it asked for (206); other requests get the whole file.
+std::optional<LinuxSchemeTask::Body> LinuxSchemeTask::fileBody(const std::filesystem::path& path,
+                                                               WebKitURISchemeResponse*& out) {
+  auto file = GObjectPtr<GFile>::adopt(g_file_new_for_path(path.c_str()));
+  GError* raw = nullptr;
+  auto stream = GObjectPtr<GFileInputStream>::adopt(g_file_read(file.get(), nullptr, &raw));
+  GErrorPtr error(raw);
+  if (!stream) return std::nullopt;
+  auto info = GObjectPtr<GFileInfo>::adopt(g_file_input_stream_query_info(
+      stream.get(), G_FILE_ATTRIBUTE_STANDARD_SIZE, nullptr, nullptr));
+  std::int64_t size = info ? g_file_info_get_size(info.get()) : 0;
+  Body body{GObjectPtr<GInputStream>::retain(G_INPUT_STREAM(stream.get())), size};
+
+  auto rangeHeader = requestHeader(webKitRequest_, "Range");
+  auto range = rangeHeader ? parseRange(*rangeHeader) : std::nullopt;
+  if (!range) {
+    out = makeResponse(body);
+    return body;
+  }
+  auto* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Accept-Ranges", "bytes");
+  std::string type = response_->isHTTP ? "" : response_->mimeType;
+  if (auto it = response_->headerFields.find("Content-Type"); it != response_->headerFields.end())
+    type = it->second;
+  if (!type.empty()) soup_message_headers_append(headers, "Content-Type", type.c_str());
+  if (range->first >= size) {
+    soup_message_headers_append(headers, "Content-Range", ("bytes */" + std::to_string(size)).c_str());
+    Body empty{GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new()), 0};
+    out = webkit_uri_scheme_response_new(empty.stream.get(), 0);
+    webkit_uri_scheme_response_set_status(out, 416, nullptr);
+    webkit_uri_scheme_response_set_http_headers(out, headers);
+    return empty;
+  }
+  std::int64_t last = std::min(range->last.value_or(size - 1), size - 1);
+  body.length = last - range->first + 1;
+  g_seekable_seek(G_SEEKABLE(stream.get()), range->first, G_SEEK_SET, nullptr, nullptr);
+  if (last < size - 1) {
+    // The web view reads a stream to its end, so a bounded range is read out here.
+    std::vector<std::uint8_t> part(std::size_t(body.length));
+    gsize read = 0;
+    g_input_stream_read_all(body.stream.get(), part.data(), part.size(), &read, nullptr, nullptr);
+    part.resize(read);
+    data_ = std::move(part);
+    body = memoryBody();
+  }
+  soup_message_headers_append(headers, "Content-Range",
+                              ("bytes " + std::to_string(range->first) + "-" +
+                               std::to_string(last) + "/" + std::to_string(size))
+                                  .c_str());
+  out = webkit_uri_scheme_response_new(body.stream.get(), body.length);
+  webkit_uri_scheme_response_set_status(out, 206, nullptr);
+  if (!type.empty()) webkit_uri_scheme_response_set_content_type(out, type.c_str());
+  webkit_uri_scheme_response_set_http_headers(out, headers);
+  return body;
+}
+
+void LinuxSchemeTask::didFinish() {
+  if (!answerable()) return;
+  finished_ = true;
+  if (!response_) {
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "No response");
+    webkit_uri_scheme_request_finish_error(webKitRequest_, error);
+    g_error_free(error);
+    return;
+  }
+  WebKitURISchemeResponse* response = nullptr;
+  std::optional<Body> body;
+  if (file_) body = fileBody(*file_, response);
+  if (!body) {
+    body = memoryBody();
+    response = makeResponse(*body);
+  }
+  webkit_uri_scheme_request_finish_with_response(webKitRequest_, response);
+  g_object_unref(response);
+}
+
+}  // namespace tvl

@@ -1,0 +1,432 @@
+#include "platform/linux/LinuxWebView.h"
+
+#include <cassert>
+#include <cmath>
+
+#include "platform/linux/LinuxSchemeTask.h"
+#include "platform/linux/LinuxWebViewFactory.h"
+
+namespace tvl {
+
+namespace {
+
+constexpr const char* kWebViewKey = "tvl-web-view";
+
+// The value's JSON form, decoded; undefined and values without one give null.
+nlohmann::json jsonOf(JSCValue* value) {
+  if (!value || jsc_value_is_undefined(value)) return nullptr;
+  GCharPtr text(jsc_value_to_json(value, 0));
+  if (!text) return nullptr;
+  auto decoded = nlohmann::json::parse(text.get(), nullptr, false);
+  return decoded.is_discarded() ? nlohmann::json() : decoded;
+}
+
+NavigationType navigationTypeOf(WebKitNavigationType type) {
+  switch (type) {
+    case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED: return NavigationType::LinkActivated;
+    case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED: return NavigationType::FormSubmitted;
+    case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD: return NavigationType::BackForward;
+    case WEBKIT_NAVIGATION_TYPE_RELOAD: return NavigationType::Reload;
+    case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED: return NavigationType::FormResubmitted;
+    default: return NavigationType::Other;
+  }
+}
+
+NavigationAction navigationActionOf(WebKitNavigationAction* action, bool targetsMainFrame) {
+  NavigationAction result;
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  if (const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr)
+    result.request.url = uri;
+  result.navigationType = navigationTypeOf(webkit_navigation_action_get_navigation_type(action));
+  result.targetsMainFrame = targetsMainFrame;
+  return result;
+}
+
+WebError webErrorOf(const GError* error) {
+  return WebError{error->code, error->message ? error->message : ""};
+}
+
+// A policy decision answered exactly once: by the delegate, or refused if it never answers.
+class Decision {
+ public:
+  explicit Decision(WebKitPolicyDecision* decision)
+      : decision_(GObjectPtr<WebKitPolicyDecision>::retain(decision)) {}
+  ~Decision() { decide(false); }
+  void decide(bool allow) {
+    if (!decision_) return;
+    if (allow) webkit_policy_decision_use(decision_.get());
+    else webkit_policy_decision_ignore(decision_.get());
+    decision_.reset();
+  }
+
+ private:
+  GObjectPtr<WebKitPolicyDecision> decision_;
+};
+
+// A page panel kept open until its completion runs; closed with the page's default answer if
+// the completion is dropped without running.
+class OpenDialog {
+ public:
+  explicit OpenDialog(WebKitScriptDialog* dialog) : dialog_(webkit_script_dialog_ref(dialog)) {}
+  ~OpenDialog() { close(); }
+  OpenDialog(const OpenDialog&) = delete;
+  OpenDialog& operator=(const OpenDialog&) = delete;
+  WebKitScriptDialog* get() const { return dialog_; }
+  void close() {
+    if (!dialog_) return;
+    webkit_script_dialog_close(dialog_);
+    webkit_script_dialog_unref(dialog_);
+    dialog_ = nullptr;
+  }
+
+ private:
+  WebKitScriptDialog* dialog_;
+};
+
+struct Evaluation {
+  WebView::EvaluationCompletion completion;
+
+  static void finished(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<Evaluation> evaluation(static_cast<Evaluation*>(data));
+    GError* raw = nullptr;
+    JSCValue* value =
+        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &raw);
+    GErrorPtr error(raw);
+    auto owned = GObjectPtr<JSCValue>::adopt(value);
+    if (!evaluation->completion) return;
+    std::optional<WebError> failure;
+    if (error) failure = webErrorOf(error.get());
+    evaluation->completion(jsonOf(value), failure);
+  }
+};
+
+}  // namespace
+
+LinuxWebView::LinuxWebView(Rect frame, WebViewConfiguration configuration, WebKitWebView* webView,
+                           LinuxWebViewFactory& factory, bool sharesContent)
+    : LinuxView(frame),
+      configuration_(std::move(configuration)),
+      webView_(GObjectPtr<WebKitWebView>::adopt(webView)),
+      factory_(factory),
+      sharesContent_(sharesContent) {
+  g_object_set_data(G_OBJECT(webView), kWebViewKey, this);
+  gtk_widget_set_hexpand(GTK_WIDGET(webView), TRUE);
+  gtk_widget_set_vexpand(GTK_WIDGET(webView), TRUE);
+  gtk_overlay_set_child(GTK_OVERLAY(widget()), GTK_WIDGET(webView));
+  defaultUserAgent_ = webkit_settings_get_user_agent(webkit_web_view_get_settings(webView));
+  if (!sharesContent_) installContent();
+  connectSignals();
+}
+
+LinuxWebView::~LinuxWebView() {
+  connections_.clear();
+  g_object_set_data(G_OBJECT(webView_.get()), kWebViewKey, nullptr);
+  // Scripts still waiting see the page gone.
+  for (auto& evaluation : pendingEvaluations_) {
+    if (evaluation.completion) evaluation.completion(nullptr, WebError{0, "The web view is gone"});
+  }
+}
+
+LinuxWebView* LinuxWebView::from(WebKitWebView* webView) {
+  return static_cast<LinuxWebView*>(g_object_get_data(G_OBJECT(webView), kWebViewKey));
+}
+
+void LinuxWebView::installContent() {
+  auto* settings = webkit_web_view_get_settings(webView_.get());
+  // Desktop windows always play media inline; the inline preference matters on phones only.
+  webkit_settings_set_media_playback_allows_inline(settings, TRUE);
+  webkit_settings_set_media_playback_requires_user_gesture(
+      settings, configuration_.mediaTypesRequiringUserActionForPlayback != MediaTypesNone);
+  webkit_settings_set_minimum_font_size(settings, guint32(std::lround(configuration_.minimumFontSize)));
+  applyUserAgent();
+
+  auto* content = webkit_web_view_get_user_content_manager(webView_.get());
+  for (const auto& script : configuration_.userScripts) {
+    auto* userScript = webkit_user_script_new(
+        script.source.c_str(),
+        script.forMainFrameOnly ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME
+                                : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+        script.injectionTime == UserScriptInjectionTime::DocumentStart
+            ? WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START
+            : WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END,
+        nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, userScript);
+    webkit_user_script_unref(userScript);
+  }
+  for (const auto& [name, handler] : configuration_.scriptMessageHandlers)
+    addScriptMessageHandler(handler, name);
+}
+
+void LinuxWebView::connectSignals() {
+  gpointer view = webView_.get();
+  connections_.push_back(connectSignal<void, WebKitLoadEvent>(
+      view, "load-changed", [this](WebKitLoadEvent event) { loadChanged(event); }));
+  connections_.push_back(connectSignal<gboolean, WebKitLoadEvent, gchar*, GError*>(
+      view, "load-failed",
+      [this](WebKitLoadEvent event, gchar*, GError* error) { return loadFailed(event, error); }));
+  connections_.push_back(connectSignal<gboolean, WebKitPolicyDecision*, WebKitPolicyDecisionType>(
+      view, "decide-policy", [this](WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
+        return decidePolicy(decision, type);
+      }));
+  connections_.push_back(connectSignal<gboolean, WebKitScriptDialog*>(
+      view, "script-dialog", [this](WebKitScriptDialog* dialog) { return scriptDialog(dialog); }));
+  connections_.push_back(connectSignal<GtkWidget*, WebKitNavigationAction*>(
+      view, "create", [this](WebKitNavigationAction* action) { return create(action); }));
+  connections_.push_back(connectSignal<void>(view, "ready-to-show", [this] {
+    gtk_widget_set_visible(widget(), TRUE);
+    becomeFirstResponder();
+  }));
+  connections_.push_back(connectSignal<void>(view, "close", [this] {
+    if (uiDelegate_) uiDelegate_->webViewDidClose(*this);
+  }));
+  connections_.push_back(connectSignal<void, WebKitWebProcessTerminationReason>(
+      view, "web-process-terminated", [this](WebKitWebProcessTerminationReason) {
+        if (navigationDelegate_) navigationDelegate_->webContentProcessDidTerminate(*this);
+      }));
+}
+
+// Loads.
+
+NavigationId LinuxWebView::beginLoad() {
+  pendingNavigation_ = nextNavigation_++;
+  return pendingNavigation_;
+}
+
+NavigationId LinuxWebView::loadRequest(const URLRequest& request) {
+  NavigationId navigation = beginLoad();
+  auto* webRequest = webkit_uri_request_new(request.url.c_str());
+  webkit_web_view_load_request(webView_.get(), webRequest);
+  g_object_unref(webRequest);
+  return navigation;
+}
+
+NavigationId LinuxWebView::loadFileURL(const std::string& url, const std::string&) {
+  // File pages may read the files beside them; the web view grants no narrower access.
+  NavigationId navigation = beginLoad();
+  webkit_web_view_load_uri(webView_.get(), url.c_str());
+  return navigation;
+}
+
+NavigationId LinuxWebView::loadHTMLString(const std::string& html,
+                                          const std::optional<std::string>& baseURL) {
+  NavigationId navigation = beginLoad();
+  webkit_web_view_load_html(webView_.get(), html.c_str(), baseURL ? baseURL->c_str() : nullptr);
+  return navigation;
+}
+
+NavigationId LinuxWebView::reload() {
+  NavigationId navigation = beginLoad();
+  webkit_web_view_reload(webView_.get());
+  return navigation;
+}
+
+void LinuxWebView::loadChanged(WebKitLoadEvent event) {
+  switch (event) {
+    case WEBKIT_LOAD_STARTED:
+      currentNavigation_ = pendingNavigation_ ? pendingNavigation_ : nextNavigation_++;
+      pendingNavigation_ = 0;
+      currentFailed_ = false;
+      if (navigationDelegate_) navigationDelegate_->didStartProvisionalNavigation(*this, currentNavigation_);
+      break;
+    case WEBKIT_LOAD_COMMITTED:
+      committed_ = true;
+      break;
+    case WEBKIT_LOAD_FINISHED:
+      // A failed load also ends with this event; its failure was told already.
+      if (!currentFailed_ && navigationDelegate_)
+        navigationDelegate_->didFinishNavigation(*this, currentNavigation_);
+      if (!firstPageLoaded_) {
+        firstPageLoaded_ = true;
+        while (!pendingEvaluations_.empty()) {
+          run(std::move(pendingEvaluations_.front()));
+          pendingEvaluations_.pop_front();
+        }
+      }
+      break;
+    case WEBKIT_LOAD_REDIRECTED:
+      break;
+  }
+}
+
+gboolean LinuxWebView::loadFailed(WebKitLoadEvent event, GError* error) {
+  currentFailed_ = true;
+  WebError failure = webErrorOf(error);
+  if (navigationDelegate_) {
+    if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_REDIRECTED)
+      navigationDelegate_->didFailProvisionalNavigation(*this, currentNavigation_, failure);
+    else
+      navigationDelegate_->didFailNavigation(*this, currentNavigation_, failure);
+  }
+  // The host shows its own error page, never the web view's.
+  return TRUE;
+}
+
+gboolean LinuxWebView::decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE || !navigationDelegate_) return FALSE;
+  auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+  auto action = navigationActionOf(
+      webkit_navigation_policy_decision_get_navigation_action(navigation),
+      type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION);
+  auto once = std::make_shared<Decision>(decision);
+  navigationDelegate_->decidePolicyForNavigationAction(
+      *this, action, [once](bool allow) { once->decide(allow); });
+  return TRUE;
+}
+
+// Scripts.
+
+void LinuxWebView::evaluateJavaScript(const std::string& script, EvaluationCompletion completion) {
+  PendingEvaluation evaluation{script, std::move(completion)};
+  if (!firstPageLoaded_) {
+    pendingEvaluations_.push_back(std::move(evaluation));
+    return;
+  }
+  run(std::move(evaluation));
+}
+
+void LinuxWebView::run(PendingEvaluation evaluation) {
+  auto* call = new Evaluation{std::move(evaluation.completion)};
+  webkit_web_view_evaluate_javascript(webView_.get(), evaluation.script.c_str(),
+                                      gssize(evaluation.script.size()), nullptr, nullptr, nullptr,
+                                      &Evaluation::finished, call);
+}
+
+void LinuxWebView::addScriptMessageHandler(std::weak_ptr<ScriptMessageHandler> handler,
+                                           const std::string& name) {
+  auto* content = webkit_web_view_get_user_content_manager(webView_.get());
+  if (!webkit_user_content_manager_register_script_message_handler(content, name.c_str(), nullptr))
+    return;
+  std::string signal = "script-message-received::" + name;
+  connections_.push_back(connectSignal<void, JSCValue*>(
+      content, signal.c_str(), [handler, name](JSCValue* value) {
+        if (auto receiver = handler.lock())
+          receiver->didReceiveScriptMessage(ScriptMessage{name, jsonOf(value)});
+      }));
+}
+
+// Page panels and windows.
+
+gboolean LinuxWebView::scriptDialog(WebKitScriptDialog* dialog) {
+  auto type = webkit_script_dialog_get_dialog_type(dialog);
+  std::string message = webkit_script_dialog_get_message(dialog);
+  if (type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) {
+    webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
+    return TRUE;
+  }
+  if (!uiDelegate_) {
+    // Without a delegate the page gets its answer at once, as if the panel was dismissed.
+    if (type == WEBKIT_SCRIPT_DIALOG_CONFIRM) webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
+    return TRUE;
+  }
+  auto open = std::make_shared<OpenDialog>(dialog);
+  switch (type) {
+    case WEBKIT_SCRIPT_DIALOG_ALERT:
+      uiDelegate_->runJavaScriptAlertPanel(*this, message, [open] { open->close(); });
+      break;
+    case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+      webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
+      uiDelegate_->runJavaScriptConfirmPanel(*this, message, [open](bool confirmed) {
+        if (open->get()) webkit_script_dialog_confirm_set_confirmed(open->get(), confirmed);
+        open->close();
+      });
+      break;
+    case WEBKIT_SCRIPT_DIALOG_PROMPT:
+      uiDelegate_->runJavaScriptTextInputPanel(
+          *this, message, webkit_script_dialog_prompt_get_default_text(dialog),
+          [open](std::optional<std::string> text) {
+            if (open->get() && text) webkit_script_dialog_prompt_set_text(open->get(), text->c_str());
+            open->close();
+          });
+      break;
+    default:
+      break;
+  }
+  return TRUE;
+}
+
+GtkWidget* LinuxWebView::create(WebKitNavigationAction* action) {
+  if (!uiDelegate_) return nullptr;
+  auto navigation = navigationActionOf(action, false);
+  factory_.setOpener(this);
+  auto created = uiDelegate_->createWebView(*this, configuration_, navigation, WindowFeatures{});
+  factory_.setOpener(nullptr);
+  auto* linux = dynamic_cast<LinuxWebView*>(created.get());
+  if (!linux) return nullptr;
+  // The web view takes a reference of its own to the window it asked for.
+  return GTK_WIDGET(g_object_ref(linux->webKitView()));
+}
+
+void LinuxWebView::startSchemeTask(WebKitURISchemeRequest* request) {
+  auto it = configuration_.schemeHandlers.find(webkit_uri_scheme_request_get_scheme(request));
+  if (it == configuration_.schemeHandlers.end() || !it->second) {
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED, "No handler");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  std::weak_ptr<LinuxWebView> weak = weak_from_this();
+  std::weak_ptr<SchemeHandler> handler = it->second;
+  auto task = LinuxSchemeTask::make(request, [weak, handler](std::shared_ptr<SchemeTask> task) {
+    auto view = weak.lock();
+    auto receiver = handler.lock();
+    if (view && receiver) receiver->stopURLSchemeTask(*view, std::move(task));
+  });
+  it->second->startURLSchemeTask(*this, task);
+}
+
+// State and settings.
+
+std::string LinuxWebView::URL() const {
+  const char* uri = webkit_web_view_get_uri(webView_.get());
+  return uri ? uri : "";
+}
+
+std::optional<std::string> LinuxWebView::title() const {
+  if (const char* text = webkit_web_view_get_title(webView_.get())) return std::string(text);
+  // A loaded page without a title has an empty one; only a view without a page has none.
+  if (committed_) return std::string();
+  return std::nullopt;
+}
+
+void LinuxWebView::applyUserAgent() {
+  std::string agent = customUserAgent_.value_or("");
+  if (agent.empty()) {
+    agent = defaultUserAgent_;
+    if (!configuration_.applicationNameForUserAgent.empty())
+      agent += " " + configuration_.applicationNameForUserAgent;
+  }
+  webkit_settings_set_user_agent(webkit_web_view_get_settings(webView_.get()), agent.c_str());
+}
+
+void LinuxWebView::setCustomUserAgent(const std::string& userAgent) {
+  customUserAgent_ = userAgent;
+  applyUserAgent();
+}
+
+void LinuxWebView::setInspectable(bool inspectable) {
+  webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(webView_.get()),
+                                              inspectable);
+}
+
+void LinuxWebView::setAllowsBackForwardNavigationGestures(bool allows) {
+  webkit_settings_set_enable_back_forward_navigation_gestures(
+      webkit_web_view_get_settings(webView_.get()), allows);
+}
+
+bool LinuxWebView::allowsBackForwardNavigationGestures() const {
+  return webkit_settings_get_enable_back_forward_navigation_gestures(
+      webkit_web_view_get_settings(webView_.get()));
+}
+
+void LinuxWebView::setMinimumFontSize(double size) {
+  webkit_settings_set_minimum_font_size(webkit_web_view_get_settings(webView_.get()),
+                                        guint32(std::lround(std::max(0.0, size))));
+}
+
+void LinuxWebView::setBackgroundColor(Color color) {
+  LinuxView::setBackgroundColor(color);
+  GdkRGBA rgba{float(color.red), float(color.green), float(color.blue), float(color.alpha)};
+  webkit_web_view_set_background_color(webView_.get(), &rgba);
+}
+
+}  // namespace tvl

@@ -1,0 +1,103 @@
+#include "platform/linux/LinuxWebViewFactory.h"
+
+#include <algorithm>
+
+#include "platform/linux/LinuxWebView.h"
+
+namespace tvl {
+
+LinuxWebViewFactory::LinuxWebViewFactory(bool automation, std::string applicationName)
+    : automation_(automation), applicationName_(std::move(applicationName)) {}
+
+LinuxWebViewFactory::~LinuxWebViewFactory() = default;
+
+bool LinuxWebViewFactory::handlesURLScheme(const std::string& scheme) const {
+  static const char* const served[] = {"http", "https", "ws",   "wss",  "file",
+                                       "about", "data", "blob", "ftp", "javascript"};
+  std::string lower(scheme);
+  std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+  return std::any_of(std::begin(served), std::end(served),
+                     [&](const char* name) { return lower == name; });
+}
+
+LinuxWebViewFactory::Context& LinuxWebViewFactory::contextFor(const void* pool) {
+  auto [it, made] = contexts_.try_emplace(pool);
+  Context& context = it->second;
+  if (!made) return context;
+  context.context = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new());
+  if (automation_) {
+    webkit_web_context_set_automation_allowed(context.context.get(), TRUE);
+    context.automationStarted = connectSignal<void, WebKitAutomationSession*>(
+        context.context.get(), "automation-started", [this](WebKitAutomationSession* session) {
+          auto* info = webkit_application_info_new();
+          webkit_application_info_set_name(info, applicationName_.c_str());
+          webkit_automation_session_set_application_info(session, info);
+          webkit_application_info_unref(info);
+          sessionConnections_.push_back(connectSignal<GtkWidget*>(
+              session, "create-web-view", [this] { return viewForAutomation(); }));
+        });
+  }
+  return context;
+}
+
+// WebDriver drives the application's own window: the first web view still alive.
+GtkWidget* LinuxWebViewFactory::viewForAutomation() {
+  for (const auto& weak : made_) {
+    if (auto view = weak.lock()) return GTK_WIDGET(view->webKitView());
+  }
+  return nullptr;
+}
+
+void LinuxWebViewFactory::registerSchemes(Context& context,
+                                          const WebViewConfiguration& configuration) {
+  auto* security = webkit_web_context_get_security_manager(context.context.get());
+  for (const auto& [scheme, handler] : configuration.schemeHandlers) {
+    if (!context.schemes.insert(scheme).second) continue;
+    // Every web view of the context asks here; the request tells which one it came from.
+    webkit_web_context_register_uri_scheme(context.context.get(), scheme.c_str(),
+                                           &LinuxWebViewFactory::serve, this, nullptr);
+    webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+  }
+}
+
+void LinuxWebViewFactory::serve(WebKitURISchemeRequest* request, gpointer) {
+  auto* view = LinuxWebView::from(webkit_uri_scheme_request_get_web_view(request));
+  if (view) {
+    view->startSchemeTask(request);
+    return;
+  }
+  GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "No web view");
+  webkit_uri_scheme_request_finish_error(request, error);
+  g_error_free(error);
+}
+
+std::shared_ptr<WebView> LinuxWebViewFactory::makeWebView(Rect frame,
+                                                          const WebViewConfiguration& configuration) {
+  WebKitWebView* view = nullptr;
+  bool opened = opener_ != nullptr;
+  if (opened) {
+    WebKitWebView* related = opener_->webKitView();
+    view = WEBKIT_WEB_VIEW(g_object_new(
+        WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager",
+        webkit_web_view_get_user_content_manager(related), "settings",
+        webkit_web_view_get_settings(related), "is-controlled-by-automation", automation_, nullptr));
+  } else {
+    Context& context = contextFor(configuration.processPool);
+    registerSchemes(context, configuration);
+    auto* content = webkit_user_content_manager_new();
+    auto* settings = webkit_settings_new();
+    view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
+                                        context.context.get(), "user-content-manager", content,
+                                        "settings", settings, "is-controlled-by-automation",
+                                        automation_, nullptr));
+    g_object_unref(content);
+    g_object_unref(settings);
+  }
+  auto webView = std::make_shared<LinuxWebView>(frame, configuration, view, *this, opened);
+  std::erase_if(made_, [](const auto& weak) { return weak.expired(); });
+  made_.push_back(webView);
+  return webView;
+}
+
+}  // namespace tvl
