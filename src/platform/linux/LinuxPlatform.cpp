@@ -66,7 +66,8 @@ LinuxPlatform::LinuxPlatform(LinuxPlatformOptions options) {
   auto name = bundle->stringForInfoDictionaryKey("CFBundleDisplayName");
 
   viewTree = std::make_shared<LinuxViewTree>(options.windowSize);
-  webViews = std::make_shared<LinuxWebViewFactory>(options.automation, name);
+  webViews = std::make_shared<LinuxWebViewFactory>(options.automation, name,
+                                                   std::move(options.extraUserScripts));
   alerts = std::make_shared<LinuxAlertPresenter>([this] { return window_; },
                                                  std::move(options.panelAnswers));
 

@@ -21,6 +21,7 @@ struct LinuxPlatformOptions {
   Size windowSize{1024, 768};
   bool automation = false;
   std::deque<ScriptedAnswer> panelAnswers;
+  std::vector<UserScript> extraUserScripts;
 };
 
 // The real facilities over an application folder. Build it on the main thread after GTK is

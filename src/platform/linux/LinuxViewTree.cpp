@@ -2,12 +2,16 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "platform/linux/LinuxContentView.h"
 #include "platform/linux/LinuxTextMetrics.h"
 
 namespace tvl {
 
 namespace {
+
+constexpr double kPresentationSeconds = 0.25;
 
 PangoAlignment pangoAlignment(ViewTree::TextAlignment alignment) {
   switch (alignment) {
@@ -141,6 +145,22 @@ std::shared_ptr<View> LinuxViewTree::makeActivityIndicator(Point center) {
   styleText(spinner, Color{1, 1, 1, 1}, Color{0, 0, 0, 0});
   return std::make_shared<LinuxContentView>(Rect{center.x - 18.5, center.y - 18.5, 37, 37},
                                             spinner);
+}
+
+void LinuxViewTree::present(std::shared_ptr<View> view) {
+  view->setAlpha(0);
+  auto* shown = view.get();
+  root_->addSubview(std::move(view));
+  shown->setAlpha(1, kPresentationSeconds);
+}
+
+void LinuxViewTree::dismiss(View& view) {
+  // The view is kept until it has faded: the caller may drop its last reference now.
+  auto it = std::find_if(root_->subviews().begin(), root_->subviews().end(),
+                         [&](const auto& shown) { return shown.get() == &view; });
+  if (it == root_->subviews().end()) return;
+  std::shared_ptr<View> kept = *it;
+  kept->setAlpha(0, kPresentationSeconds, [kept] { kept->removeFromSuperview(); });
 }
 
 }  // namespace tvl

@@ -18,6 +18,8 @@ class LinuxViewTree : public ViewTree {
   std::shared_ptr<View> rootView() override { return root_; }
   std::shared_ptr<View> makeView(Rect frame) override;
   Color systemBackgroundColor() const override;
+  void present(std::shared_ptr<View> view) override;
+  void dismiss(View& view) override;
 
   // A desktop application's screen is its window.
   Rect screenBounds() const override;

@@ -37,6 +37,9 @@ NavigationAction navigationActionOf(WebKitNavigationAction* action, bool targets
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
   if (const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr)
     result.request.url = uri;
+  // The web view does not tell which frame a navigation is for; every one is taken as the
+  // main frame's.
+  result.request.mainDocumentURL = result.request.url;
   result.navigationType = navigationTypeOf(webkit_navigation_action_get_navigation_type(action));
   result.targetsMainFrame = targetsMainFrame;
   return result;

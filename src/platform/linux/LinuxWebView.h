@@ -53,8 +53,8 @@ class LinuxWebView : public WebView, public LinuxView,
   ScrollSettings scrollSettings() const override { return scrollSettings_; }
   void setBackgroundColor(Color color) override;
 
-  NavigationDelegate* navigationDelegate() const { return navigationDelegate_; }
-  WebUIDelegate* uiDelegate() const { return uiDelegate_; }
+  NavigationDelegate* navigationDelegate() const override { return navigationDelegate_; }
+  WebUIDelegate* uiDelegate() const override { return uiDelegate_; }
   // A request of the page to one of the configuration's schemes.
   void startSchemeTask(WebKitURISchemeRequest* request);
 

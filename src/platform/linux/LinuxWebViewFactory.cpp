@@ -6,8 +6,11 @@
 
 namespace tvl {
 
-LinuxWebViewFactory::LinuxWebViewFactory(bool automation, std::string applicationName)
-    : automation_(automation), applicationName_(std::move(applicationName)) {}
+LinuxWebViewFactory::LinuxWebViewFactory(bool automation, std::string applicationName,
+                                         std::vector<UserScript> extraUserScripts)
+    : automation_(automation),
+      applicationName_(std::move(applicationName)),
+      extraUserScripts_(std::move(extraUserScripts)) {}
 
 LinuxWebViewFactory::~LinuxWebViewFactory() = default;
 
@@ -94,7 +97,10 @@ std::shared_ptr<WebView> LinuxWebViewFactory::makeWebView(Rect frame,
     g_object_unref(content);
     g_object_unref(settings);
   }
-  auto webView = std::make_shared<LinuxWebView>(frame, configuration, view, *this, opened);
+  WebViewConfiguration shown = configuration;
+  shown.userScripts.insert(shown.userScripts.begin(), extraUserScripts_.begin(),
+                           extraUserScripts_.end());
+  auto webView = std::make_shared<LinuxWebView>(frame, std::move(shown), view, *this, opened);
   std::erase_if(made_, [](const auto& weak) { return weak.expired(); });
   made_.push_back(webView);
   return webView;

@@ -21,7 +21,9 @@ class LinuxWebView;
 class LinuxWebViewFactory : public WebViewFactory {
  public:
   // With `automation`, WebDriver may drive the web views.
-  explicit LinuxWebViewFactory(bool automation = false, std::string applicationName = {});
+  // `extraUserScripts` run in every page of every web view made (a self-test switch).
+  explicit LinuxWebViewFactory(bool automation = false, std::string applicationName = {},
+                               std::vector<UserScript> extraUserScripts = {});
   ~LinuxWebViewFactory() override;
 
   std::shared_ptr<WebView> makeWebView(Rect frame,
@@ -46,6 +48,7 @@ class LinuxWebViewFactory : public WebViewFactory {
 
   bool automation_;
   std::string applicationName_;
+  std::vector<UserScript> extraUserScripts_;
   std::map<const void*, Context> contexts_;
   LinuxWebView* opener_ = nullptr;
   std::vector<std::weak_ptr<LinuxWebView>> made_;

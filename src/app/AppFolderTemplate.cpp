@@ -1,0 +1,178 @@
+#include "app/AppFolderTemplate.h"
+
+#include <fmt/format.h>
+
+#include <cctype>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "app/EmbeddedFiles.h"
+
+namespace tvl {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Service {
+  const char* name;
+  const char* className;
+  bool onload;
+};
+
+// Every service of the host, under the names pages use.
+constexpr Service kServices[] = {
+    {"Device", "TVLDevice", false},
+    {"NetworkStatus", "TVLConnection", false},
+    {"Geolocation", "TVLLocation", false},
+    {"StatusBar", "TVLStatusBar", false},
+    {"LaunchReview", "LaunchReview", false},
+    {"SQLitePlugin", "SQLitePlugin", false},
+    {"Notification", "TVLNotification", false},
+    {"Toast", "Toast", false},
+    {"SocialSharing", "SocialSharing", false},
+    {"UniversalLinks", "TULPlugin", false},
+    {"HandleOpenURL", "TVLHandleOpenURL", true},
+    {"LaunchScreen", "TVLLaunchScreen", false},
+    {"GestureHandler", "TVLGestureHandler", true},
+    {"Console", "TVLLogger", false},
+    {"IntentAndNavigationFilter", "TVLIntentAndNavigationFilter", true},
+};
+
+std::string escapeMarkup(const std::string& text) {
+  std::string escaped;
+  for (char c : text) {
+    switch (c) {
+      case '&': escaped += "&amp;"; break;
+      case '<': escaped += "&lt;"; break;
+      case '>': escaped += "&gt;"; break;
+      case '"': escaped += "&quot;"; break;
+      case '\'': escaped += "&#39;"; break;
+      default: escaped += c;
+    }
+  }
+  return escaped;
+}
+
+bool writeFile(const fs::path& path, const std::string& content, std::string& error) {
+  std::ofstream file(path, std::ios::binary);
+  file << content;
+  if (file.flush()) return true;
+  error = "cannot write " + path.string();
+  return false;
+}
+
+}  // namespace
+
+AppFolderTemplate::AppFolderTemplate(std::string identifier, std::string name)
+    : identifier_(std::move(identifier)), name_(std::move(name)) {}
+
+std::string AppFolderTemplate::urlScheme() const {
+  std::string last = identifier_.substr(identifier_.rfind('.') + 1);
+  std::string scheme;
+  for (char c : last) {
+    if (std::isalnum(static_cast<unsigned char>(c)) || c == '-')
+      scheme += char(std::tolower(static_cast<unsigned char>(c)));
+  }
+  if (scheme.empty() || !std::isalpha(static_cast<unsigned char>(scheme[0]))) scheme = "app-" + scheme;
+  return scheme;
+}
+
+std::string AppFolderTemplate::configXML() const {
+  std::string features;
+  for (const auto& service : kServices) {
+    features += fmt::format("  <feature name=\"{}\">\n    <param name=\"ios-package\" value=\"{}\" />\n",
+                            service.name, service.className);
+    if (service.onload) features += "    <param name=\"onload\" value=\"true\" />\n";
+    features += "  </feature>\n";
+  }
+  return fmt::format(R"(<?xml version='1.0' encoding='utf-8'?>
+<widget id="{0}" version="1.0.0">
+  <name>{1}</name>
+  <content src="index.html" />
+  <preference name="scheme" value="app" />
+  <preference name="hostname" value="localhost" />
+  <preference name="AllowInlineMediaPlayback" value="true" />
+{2}
+  <allow-intent href="http://*/*" />
+  <allow-intent href="https://*/*" />
+  <allow-intent href="mailto:*" />
+</widget>
+)",
+                     escapeMarkup(identifier_), escapeMarkup(name_), features);
+}
+
+std::string AppFolderTemplate::infoJSON() const {
+  nlohmann::ordered_json info = {
+      {"CFBundleDisplayName", name_},
+      {"CFBundleName", name_},
+      {"CFBundleIdentifier", identifier_},
+      {"CFBundleExecutable", urlScheme()},
+      {"CFBundleShortVersionString", "1.0.0"},
+      {"CFBundleVersion", "1"},
+      {"BackgroundColor", "#FFFFFF"},
+      {"SplashScreenBackgroundColor", "#3B5BDB"},
+      {"UISupportedInterfaceOrientations",
+       {"UIInterfaceOrientationPortrait", "UIInterfaceOrientationLandscapeLeft",
+        "UIInterfaceOrientationLandscapeRight"}},
+      {"CFBundleURLTypes", {{{"CFBundleURLName", identifier_},
+                             {"CFBundleURLSchemes", {urlScheme()}}}}},
+  };
+  return info.dump(2) + "\n";
+}
+
+std::string AppFolderTemplate::indexHTML() const {
+  return fmt::format(R"(<!doctype html>
+<html lang="en">
+<head>
+  <meta charset="utf-8">
+  <meta name="viewport" content="width=device-width, initial-scale=1">
+  <title>{0}</title>
+  <style>
+    body {{ font: 16px/1.5 system-ui, sans-serif; margin: 0; padding: 2rem; color: #1c1e26; }}
+    h1 {{ font-size: 1.6rem; margin: 0 0 1rem; }}
+    .state {{ color: #3b5bdb; font-weight: 600; }}
+  </style>
+</head>
+<body>
+  <h1>{0}</h1>
+  <p>Bridge: <span id="state" class="state">starting…</span></p>
+  <p id="device"></p>
+  <script src="tavolin.js"></script>
+  <script>
+    document.addEventListener('deviceready', async () => {{
+      document.getElementById('state').textContent = 'ready';
+      tavolin.console.log(document.title + ' is ready');
+      try {{
+        const device = await tavolin.device.getInfo();
+        document.getElementById('device').textContent =
+          device.manufacturer + ' ' + device.model + ', ' + device.platform + ' ' + device.version;
+      }} catch (error) {{
+        document.getElementById('device').textContent = String(error);
+      }}
+    }});
+  </script>
+</body>
+</html>
+)",
+                     escapeMarkup(name_));
+}
+
+bool AppFolderTemplate::write(const fs::path& folder, std::string& error) const {
+  std::error_code code;
+  if (fs::exists(folder, code) && !fs::is_empty(folder, code)) {
+    error = folder.string() + " exists and is not empty";
+    return false;
+  }
+  fs::create_directories(folder / "www", code);
+  if (code) {
+    error = "cannot make " + (folder / "www").string() + ": " + code.message();
+    return false;
+  }
+  return writeFile(folder / "config.xml", configXML(), error) &&
+         writeFile(folder / "Info.json", infoJSON(), error) &&
+         writeFile(folder / "www" / "index.html", indexHTML(), error) &&
+         writeFile(folder / "www" / "tavolin.js", std::string(kTavolinJS), error);
+}
+
+}  // namespace tvl

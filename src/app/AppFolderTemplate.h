@@ -1,0 +1,28 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace tvl {
+
+// Writes a new application folder that runs as it is: config.xml with every service of the
+// host, Info.json, and a www site with the bridge module. Refuses a folder that holds files.
+class AppFolderTemplate {
+ public:
+  AppFolderTemplate(std::string identifier, std::string name);
+
+  // False, with `error` set, when nothing or not everything could be written.
+  bool write(const std::filesystem::path& folder, std::string& error) const;
+
+  std::string configXML() const;
+  std::string infoJSON() const;
+  std::string indexHTML() const;
+  // The URL scheme the new application declares: the identifier's last part, lower-cased.
+  std::string urlScheme() const;
+
+ private:
+  std::string identifier_;
+  std::string name_;
+};
+
+}  // namespace tvl

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace tvl {
+
+// `tavolin run APP_DIR ...`
+struct RunCommand {
+  std::filesystem::path appFolder;
+  std::vector<std::string> openURLs;
+  bool headless = false;
+  bool selfTest = false;
+  bool automation = false;
+  std::optional<std::filesystem::path> screenshot;
+  std::optional<double> timeoutSeconds;
+};
+
+// `tavolin create DIR --id ID --name NAME`
+struct CreateCommand {
+  std::filesystem::path folder;
+  std::string identifier;
+  std::string name;
+};
+
+// `tavolin install APP_DIR`
+struct InstallCommand {
+  std::filesystem::path appFolder;
+};
+
+struct UsageError {
+  std::string message;
+};
+
+using LauncherCommand = std::variant<RunCommand, CreateCommand, InstallCommand, UsageError>;
+
+// Reads the launcher's arguments (without the program name).
+LauncherCommand parseLauncherArguments(const std::vector<std::string>& arguments);
+
+extern const char* const kLauncherUsage;
+
+}  // namespace tvl

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/LaunchOptions.h"
+#include "platform/Geometry.h"
+#include "platform/NotificationCenter.h"
+#include "platform/linux/GObjectPtr.h"
+
+namespace tvl {
+
+class AppDelegate;
+class HeadlessDisplay;
+class LinuxPlatform;
+
+// One run of an application folder: a single-instance GTK application whose one window shows
+// the host view controller, with the application's life told to the host as notifications.
+// A second run of the same application hands its URLs to the first and ends.
+class LinuxApplication {
+ public:
+  explicit LinuxApplication(RunCommand command);
+  ~LinuxApplication();
+  LinuxApplication(const LinuxApplication&) = delete;
+  LinuxApplication& operator=(const LinuxApplication&) = delete;
+
+  // The process's exit status: 0 for a run that ended normally or a self-test that passed,
+  // 1 for a failed self-test, 2 when its time ran out, other values for errors.
+  int run();
+
+ private:
+  void launch();
+  void openURL(const std::string& url);
+  void handOver(GApplication* application);
+  void watchWindow();
+  void watchSurface();
+  void post(const char* notification);
+  void becomeActive(bool active);
+  void enterBackground(bool background);
+  void resized();
+  void shutdown();
+  void logLine(const std::string& line);
+  void endRun(int status);
+  void finishRun();
+  bool saveScreenshot(const std::string& path);
+
+  RunCommand command_;
+  std::unique_ptr<HeadlessDisplay> display_;
+  GObjectPtr<GtkApplication> application_;
+  std::unique_ptr<LinuxPlatform> platform_;
+  std::unique_ptr<AppDelegate> delegate_;
+  GtkWindow* window_ = nullptr;
+  std::vector<SignalConnection> connections_;
+  GObjectPtr<GMemoryMonitor> memoryMonitor_;
+  std::vector<Observation> observations_;
+  std::optional<int> exitStatus_;
+  bool active_ = false;
+  bool background_ = false;
+  Size size_;
+  guint timeout_ = 0;
+  guint ending_ = 0;
+};
+
+}  // namespace tvl
