@@ -29,6 +29,11 @@ class ViewTree {
   virtual std::shared_ptr<View> makeStatusBarTapDetector(Rect frame,
                                                           std::function<void()> tapped) = 0;
 
+  // Shows `view` over everything in the window (a page's new window), animated where the
+  // platform animates; `dismiss` takes such a view away again.
+  virtual void present(std::shared_ptr<View> view) { rootView()->addSubview(std::move(view)); }
+  virtual void dismiss(View& view) { view.removeFromSuperview(); }
+
   // Parts of transient bubbles (toasts, activity).
   enum class TextAlignment { Left, Center, Right };
   struct Label {
@@ -56,11 +61,6 @@ class ViewTree {
   }
   // The view of the screen presented on top of all others (the root view when none is).
   virtual std::shared_ptr<View> topPresentedView() { return rootView(); }
-
-  // Shows `view` over everything in the window (a page's new window), animated where the
-  // platform animates; `dismiss` takes such a view away again.
-  virtual void present(std::shared_ptr<View> view) { rootView()->addSubview(std::move(view)); }
-  virtual void dismiss(View& view) { view.removeFromSuperview(); }
 };
 
 }  // namespace tvl

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "LocalHttpServer.h"
+#include "StoreHttpServer.h"
 #include "platform/ReviewController.h"
 #include "plugins/review/LaunchReview.h"
 #include "support/SimHost.h"
@@ -37,7 +37,7 @@ class LaunchReviewTest : public ::testing::Test {
     server.answer("/lookup", {status, body});
   }
 
-  LocalHttpServer server;
+  StoreHttpServer server;
   SimHost host;
 };
 
@@ -130,7 +130,7 @@ TEST_F(LaunchReviewTest, LaunchWaitsForTheLookupOffTheMainThread) {
 class LaunchReviewWithoutServerTest : public LaunchReviewTest {
  protected:
   LaunchReviewWithoutServerTest()
-      : LaunchReviewTest("http://127.0.0.1:" + std::to_string(LocalHttpServer::unusedPort())) {}
+      : LaunchReviewTest("http://127.0.0.1:" + std::to_string(StoreHttpServer::unusedPort())) {}
 };
 
 TEST_F(LaunchReviewWithoutServerTest, ReportsAnUnknownServerError) {

@@ -1,4 +1,4 @@
-#include "LocalHttpServer.h"
+#include "StoreHttpServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -38,39 +38,39 @@ const char* reason(int status) {
 
 }  // namespace
 
-LocalHttpServer::LocalHttpServer() {
+StoreHttpServer::StoreHttpServer() {
   listener_ = listenOnLoopback(port_);
   if (listener_ >= 0) thread_ = std::thread([this] { serve(); });
 }
 
-LocalHttpServer::~LocalHttpServer() {
+StoreHttpServer::~StoreHttpServer() {
   stopping_ = true;
   if (thread_.joinable()) thread_.join();
   if (listener_ >= 0) close(listener_);
 }
 
-std::string LocalHttpServer::address() const {
+std::string StoreHttpServer::address() const {
   return "http://127.0.0.1:" + std::to_string(port_);
 }
 
-void LocalHttpServer::answer(const std::string& prefix, Reply reply) {
+void StoreHttpServer::answer(const std::string& prefix, Reply reply) {
   std::lock_guard lock(mutex_);
   replies_[prefix] = std::move(reply);
 }
 
-std::vector<std::string> LocalHttpServer::requests() const {
+std::vector<std::string> StoreHttpServer::requests() const {
   std::lock_guard lock(mutex_);
   return requests_;
 }
 
-int LocalHttpServer::unusedPort() {
+int StoreHttpServer::unusedPort() {
   int port = 0;
   int fd = listenOnLoopback(port);
   if (fd >= 0) close(fd);
   return port;
 }
 
-void LocalHttpServer::serve() {
+void StoreHttpServer::serve() {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
   while (!stopping_ && std::chrono::steady_clock::now() < deadline) {
     pollfd waiting{listener_, POLLIN, 0};
@@ -82,7 +82,7 @@ void LocalHttpServer::serve() {
   }
 }
 
-void LocalHttpServer::handle(int connection) {
+void StoreHttpServer::handle(int connection) {
   std::string head;
   char buffer[4096];
   while (head.find("\r\n\r\n") == std::string::npos && head.size() < 65536) {

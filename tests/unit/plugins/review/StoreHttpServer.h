@@ -11,17 +11,17 @@ namespace tvl::test {
 
 // An HTTP/1.1 server on 127.0.0.1 with canned answers by path; one request per connection.
 // It stops when destroyed, and by itself after a minute at most.
-class LocalHttpServer {
+class StoreHttpServer {
  public:
   struct Reply {
     int status = 200;
     std::string body;
   };
 
-  LocalHttpServer();
-  ~LocalHttpServer();
-  LocalHttpServer(const LocalHttpServer&) = delete;
-  LocalHttpServer& operator=(const LocalHttpServer&) = delete;
+  StoreHttpServer();
+  ~StoreHttpServer();
+  StoreHttpServer(const StoreHttpServer&) = delete;
+  StoreHttpServer& operator=(const StoreHttpServer&) = delete;
 
   // "http://127.0.0.1:<port>"
   std::string address() const;
