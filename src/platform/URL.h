@@ -2,8 +2,15 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tvl {
+
+// One item of a query: "name=value", or a bare "name" without a value.
+struct URLQueryItem {
+  std::string name;
+  std::optional<std::string> value;
+};
 
 // An absolute URL, RFC 3986. Components are kept as written (percent-encoded) except `path()`,
 // which answers the decoded path.
@@ -20,8 +27,14 @@ class URL {
   std::optional<int> port() const;
   std::string path() const;
   std::string encodedPath() const;
+  // The decoded path as written, before the scheme's normalisation: "https://a.com" answers ""
+  // where `path()` answers "/".
+  std::string writtenPath() const;
   std::optional<std::string> query() const;
   std::optional<std::string> fragment() const;
+  // The query split at "&" into items, names and values percent-decoded ("+" stays as it is);
+  // empty pieces give no item.
+  std::vector<URLQueryItem> queryItems() const;
   std::string lastPathComponent() const;
   std::string pathExtension() const;
   bool isFileURL() const;

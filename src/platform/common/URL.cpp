@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace tvl {
@@ -85,8 +86,35 @@ std::string URL::path() const {
   auto encoded = encodedPath();
   return percentDecode(encoded).value_or(encoded);
 }
+std::string URL::writtenPath() const {
+  constexpr auto flags = GUriFlags(G_URI_FLAGS_ENCODED | G_URI_FLAGS_PARSE_RELAXED);
+  UriHandle uri(g_uri_parse(text_.c_str(), flags, nullptr));
+  std::string encoded = uri ? text(g_uri_get_path(uri.get())) : "";
+  return percentDecode(encoded).value_or(encoded);
+}
 std::optional<std::string> URL::query() const { return parts().query; }
 std::optional<std::string> URL::fragment() const { return parts().fragment; }
+std::vector<URLQueryItem> URL::queryItems() const {
+  std::vector<URLQueryItem> items;
+  auto query = parts().query;
+  if (!query) return items;
+  auto decoded = [](const std::string& s) { return percentDecode(s).value_or(s); };
+  std::size_t start = 0;
+  while (start <= query->size()) {
+    auto end = std::min(query->find('&', start), query->size());
+    std::string piece = query->substr(start, end - start);
+    start = end + 1;
+    if (piece.empty()) continue;
+    auto equals = piece.find('=');
+    if (equals == std::string::npos) {
+      items.push_back({decoded(piece), std::nullopt});
+    } else {
+      items.push_back({decoded(piece.substr(0, equals)), decoded(piece.substr(equals + 1))});
+    }
+  }
+  return items;
+}
+
 bool URL::isFileURL() const { return scheme() == "file"; }
 
 std::string URL::lastPathComponent() const {

@@ -1,0 +1,69 @@
+// Loads tavolin.js into a fresh context that stands in for a page: a document, timers and a
+// fake script-message channel that records every posted command.
+'use strict';
+
+const fs = require('node:fs');
+const path = require('node:path');
+const vm = require('node:vm');
+
+const source = fs.readFileSync(path.join(__dirname, '..', 'tavolin.js'), 'utf8');
+
+class FakeDocument extends EventTarget {
+  constructor(readyState) {
+    super();
+    this.readyState = readyState;
+  }
+}
+
+function loadBridge({ withHandler = true, readyState = 'complete' } = {}) {
+  const posted = [];
+  const errors = [];
+  const document = new FakeDocument(readyState);
+  const context = {
+    document,
+    setTimeout,
+    clearTimeout,
+    btoa,
+    atob,
+    CustomEvent,
+    console: { error: (...values) => errors.push(values), log() {} },
+  };
+  if (withHandler) {
+    // The real channel clones its argument; a JSON round trip is what the host decodes.
+    context.webkit = { messageHandlers: { tavolin: { postMessage: (body) => posted.push(JSON.parse(JSON.stringify(body))) } } };
+  }
+  context.window = context;
+  vm.createContext(context);
+  vm.runInContext(source, context, { filename: 'tavolin.js' });
+  const tavolin = context.tavolin;
+  const exec = tavolin.require('tavolin/exec');
+  return {
+    tavolin,
+    exec,
+    document,
+    posted,
+    errors,
+    context,
+    // Runs a script the way the host evaluates it and answers its value.
+    evaluate: (script) => vm.runInContext(script, context),
+    // The result script the host evaluates for a plugin result.
+    answer(callbackId, status, messageJSON, keep) {
+      return vm.runInContext(`tavolin.require('tavolin/exec').nativeCallback('${callbackId}',${status},${messageJSON},${keep ? 1 : 0}, 0)`, context);
+    },
+    // The command most recently posted for service.action.
+    last(service, action) {
+      for (let i = posted.length - 1; i >= 0; i--) {
+        if (posted[i][1] === service && posted[i][2] === action) return posted[i];
+      }
+      throw new Error(`no command ${service}.${action} was posted`);
+    },
+  };
+}
+
+const tick = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+// Values made inside the page context have that context's prototypes; comparisons take them
+// out as plain data.
+const plain = (value) => (value === undefined ? undefined : JSON.parse(JSON.stringify(value)));
+
+module.exports = { loadBridge, tick, plain };
