@@ -15,6 +15,10 @@ class ViewTree {
   virtual std::shared_ptr<View> makeView(Rect frame) = 0;
   // The colour the system uses behind content.
   virtual Color systemBackgroundColor() const = 0;
+  // Shows `view` over everything in the window (a page's new window), animated where the
+  // platform animates; `dismiss` takes such a view away again.
+  virtual void present(std::shared_ptr<View> view) { rootView()->addSubview(std::move(view)); }
+  virtual void dismiss(View& view) { view.removeFromSuperview(); }
 };
 
 }  // namespace tvl

@@ -28,6 +28,9 @@ enum class NavigationType : int {
 struct URLRequest {
   std::string url;
   double timeoutInterval = 60;
+  // The URL of the top-level document the request loads into: the request's own URL for a
+  // main-frame navigation, the page's URL for a sub-frame; empty when not known.
+  std::string mainDocumentURL = {};
 };
 
 struct NavigationAction {
@@ -148,6 +151,13 @@ class WebUIDelegate {
   virtual void webViewDidClose(WebView& webView) = 0;
 };
 
+// Long presses of at least `minimumPressDuration` seconds that move less than
+// `allowableMovement` points are claimed and dropped, so that no selection or link menu starts.
+struct LongPressSuppression {
+  double minimumPressDuration = 0.5;
+  double allowableMovement = 10;
+};
+
 struct ScrollSettings {
   bool bounces = true;
   bool alwaysBounceVertical = false;
@@ -176,7 +186,9 @@ class WebView : public virtual View {
   virtual void addScriptMessageHandler(std::weak_ptr<ScriptMessageHandler> handler,
                                        const std::string& name) = 0;
   virtual void setNavigationDelegate(NavigationDelegate* delegate) = 0;
+  virtual NavigationDelegate* navigationDelegate() const = 0;
   virtual void setUIDelegate(WebUIDelegate* delegate) = 0;
+  virtual WebUIDelegate* uiDelegate() const = 0;
   virtual void setCustomUserAgent(const std::string& userAgent) = 0;
   virtual void setInspectable(bool inspectable) = 0;
   virtual void setAllowsBackForwardNavigationGestures(bool allows) = 0;
@@ -185,6 +197,9 @@ class WebView : public virtual View {
   virtual void setMinimumFontSize(double size) = 0;
   virtual void setScrollSettings(const ScrollSettings& settings) = 0;
   virtual ScrollSettings scrollSettings() const = 0;
+  // Installs the suppression on the view that shows the page's content; false when the web
+  // view has no such view (yet), and nothing is installed.
+  virtual bool suppressLongPress(const LongPressSuppression&) { return false; }
 };
 
 class WebViewFactory {

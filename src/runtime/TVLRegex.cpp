@@ -53,4 +53,36 @@ bool TVLRegex::matches(const std::string& text) const {
              [](icu::RegexMatcher& m, UErrorCode& status) { return m.matches(status); });
 }
 
+std::optional<std::vector<std::optional<std::string>>> TVLRegex::lookingAtGroups(
+    const std::string& text) const {
+  std::optional<std::vector<std::optional<std::string>>> groups;
+  run(*compiled_->pattern, text, [&](icu::RegexMatcher& m, UErrorCode& status) {
+    if (!m.lookingAt(status) || U_FAILURE(status)) return false;
+    std::vector<std::optional<std::string>> found;
+    for (int32_t i = 0; i <= m.groupCount(); ++i) {
+      if (m.start(i, status) < 0) {
+        found.emplace_back();
+        continue;
+      }
+      std::string group;
+      m.group(i, status).toUTF8String(group);
+      found.emplace_back(std::move(group));
+    }
+    if (U_FAILURE(status)) return false;
+    groups = std::move(found);
+    return true;
+  });
+  return groups;
+}
+
+std::string TVLRegex::escapedPattern(const std::string& text) {
+  static const std::string special = "\\^$.|?*+()[]{}/-#&~ ";
+  std::string escaped;
+  for (char c : text) {
+    if (special.find(c) != std::string::npos) escaped += '\\';
+    escaped += c;
+  }
+  return escaped;
+}
+
 }  // namespace tvl

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tvl {
 
@@ -29,6 +30,13 @@ class TVLRegex {
   bool lookingAt(const std::string& text) const;
   // The whole text matches.
   bool matches(const std::string& text) const;
+  // The groups of a match that starts at the beginning of the text (group 0 is the whole
+  // match; a group that took no part is empty); nothing when there is no such match.
+  std::optional<std::vector<std::optional<std::string>>> lookingAtGroups(
+      const std::string& text) const;
+
+  // The text with a backslash before every metacharacter and "/", so that it matches itself.
+  static std::string escapedPattern(const std::string& text);
 
  private:
   struct Compiled;

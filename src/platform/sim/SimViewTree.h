@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "platform/ViewTree.h"
 #include "platform/sim/SimView.h"
 
@@ -14,6 +16,17 @@ class SimViewTree : public ViewTree {
   std::shared_ptr<View> rootView() override { return root_; }
   std::shared_ptr<View> makeView(Rect frame) override { return std::make_shared<SimView>(frame); }
   Color systemBackgroundColor() const override { return Color{1, 1, 1, 1}; }
+  void present(std::shared_ptr<View> view) override {
+    presented.push_back(view);
+    ViewTree::present(std::move(view));
+  }
+  void dismiss(View& view) override {
+    std::erase_if(presented, [&](const std::shared_ptr<View>& shown) { return shown.get() == &view; });
+    ViewTree::dismiss(view);
+  }
+
+  // The views presented and not dismissed, oldest first.
+  std::vector<std::shared_ptr<View>> presented;
 
   SimView& root() { return *root_; }
 

@@ -90,6 +90,15 @@ void SimWebView::terminateContentProcess() {
   if (navigationDelegate_) navigationDelegate_->webContentProcessDidTerminate(*this);
 }
 
+std::shared_ptr<WebView> SimWebView::openWindow(const NavigationAction& action) {
+  if (!uiDelegate_) return nullptr;
+  return uiDelegate_->createWebView(*this, configuration_, action, WindowFeatures{});
+}
+
+void SimWebView::closeWindow() {
+  if (uiDelegate_) uiDelegate_->webViewDidClose(*this);
+}
+
 std::shared_ptr<SimSchemeTask> SimWebView::startSchemeTask(const std::string& url) {
   auto colon = url.find(':');
   if (colon == std::string::npos) return nullptr;

@@ -69,6 +69,11 @@ class SimWebView : public WebView, public SimView {
   void setMinimumFontSize(double size) override { minimumFontSize = size; }
   void setScrollSettings(const ScrollSettings& settings) override { scroll_ = settings; }
   ScrollSettings scrollSettings() const override { return scroll_; }
+  bool suppressLongPress(const LongPressSuppression& suppression) override {
+    if (!hasContentView) return false;
+    longPressSuppression = suppression;
+    return true;
+  }
 
   // The page's part.
   // Delivers a message as the page would post it; false when no handler took it.
@@ -96,8 +101,11 @@ class SimWebView : public WebView, public SimView {
   std::shared_ptr<SimSchemeTask> startSchemeTask(const std::string& url);
   void stopSchemeTask(const std::shared_ptr<SimSchemeTask>& task);
 
-  NavigationDelegate* navigationDelegate() const { return navigationDelegate_; }
-  WebUIDelegate* uiDelegate() const { return uiDelegate_; }
+  NavigationDelegate* navigationDelegate() const override { return navigationDelegate_; }
+  WebUIDelegate* uiDelegate() const override { return uiDelegate_; }
+  // Plays the page's new-window request and its window.close() through the UI delegate.
+  std::shared_ptr<WebView> openWindow(const NavigationAction& action);
+  void closeWindow();
 
   std::vector<Load> loads;
   std::vector<Evaluation> evaluations;
@@ -105,6 +113,9 @@ class SimWebView : public WebView, public SimView {
   bool inspectable = false;
   bool allowsLinkPreview = true;
   double minimumFontSize = 0;
+  // False plays a web view whose content is not in place, so nothing can be installed on it.
+  bool hasContentView = true;
+  std::optional<LongPressSuppression> longPressSuppression;
 
  private:
   NavigationId record(Load::Kind kind, std::string url, std::string content);

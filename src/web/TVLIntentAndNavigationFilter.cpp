@@ -1,0 +1,94 @@
+#include "web/TVLIntentAndNavigationFilter.h"
+
+#include "platform/SystemOpener.h"
+#include "runtime/TVLLog.h"
+#include "runtime/TVLPluginClasses.h"
+#include "runtime/TVLViewController.h"
+
+namespace tvl {
+
+TVL_REGISTER_PLUGIN(TVLIntentAndNavigationFilter)
+
+void TVLIntentAndNavigationFilter::pluginInitialize() {
+  if (!viewController()) return;
+  // The lists are built from whatever the parse reached, also when the document is malformed
+  // or missing, so that the site's own URLs stay navigable.
+  parserDidStartDocument();
+  viewController()->parseSettingsWithParser(*this);
+  parserDidEndDocument();
+}
+
+void TVLIntentAndNavigationFilter::parserDidStartDocument() {
+  allowNavigations_ = {"file://"};
+  if (viewController() && viewController()->appScheme())
+    allowNavigations_.push_back(*viewController()->appScheme() + "://");
+  allowIntents_.clear();
+}
+
+void TVLIntentAndNavigationFilter::didStartElement(const std::string& name,
+                                                   const TVLXMLAttributes& attributes) {
+  auto href = attributes.find("href");
+  if (href == attributes.end()) return;
+  if (name == "allow-navigation") allowNavigations_.push_back(href->second);
+  if (name == "allow-intent") allowIntents_.push_back(href->second);
+}
+
+void TVLIntentAndNavigationFilter::parserDidEndDocument() {
+  allowIntentsList_.emplace(allowIntents_);
+  allowNavigationsList_.emplace(allowNavigations_);
+}
+
+TVLIntentAndNavigationFilterValue TVLIntentAndNavigationFilter::filterUrl(const URL& url) const {
+  return filterUrl(url, allowIntentsList_ ? &*allowIntentsList_ : nullptr,
+                   allowNavigationsList_ ? &*allowNavigationsList_ : nullptr);
+}
+
+TVLIntentAndNavigationFilterValue TVLIntentAndNavigationFilter::filterUrl(
+    const URL& url, const TVLAllowList* allowIntentsList,
+    const TVLAllowList* navigationsAllowList) {
+  bool intent = allowIntentsList && allowIntentsList->URLIsAllowed(url, false);
+  bool navigation = navigationsAllowList && navigationsAllowList->URLIsAllowed(url, false);
+  if (navigation) return TVLIntentAndNavigationFilterValueNavigationAllowed;
+  if (intent) return TVLIntentAndNavigationFilterValueIntentAllowed;
+  return TVLIntentAndNavigationFilterValueNoneAllowed;
+}
+
+bool TVLIntentAndNavigationFilter::shouldOpenURLRequest(const URLRequest& request,
+                                                        NavigationType navigationType) {
+  return navigationType == NavigationType::LinkActivated ||
+         (navigationType == NavigationType::Other && request.mainDocumentURL == request.url);
+}
+
+bool TVLIntentAndNavigationFilter::shouldOverrideLoadWithRequest(
+    const URLRequest& request, NavigationType navigationType,
+    TVLIntentAndNavigationFilterValue filterValue,
+    const std::function<void(const std::string&)>& open) {
+  switch (filterValue) {
+    case TVLIntentAndNavigationFilterValueNavigationAllowed:
+      return true;
+    case TVLIntentAndNavigationFilterValueIntentAllowed:
+      if (shouldOpenURLRequest(request, navigationType)) open(request.url);
+      return false;
+    case TVLIntentAndNavigationFilterValueNoneAllowed:
+      TVLLog("ERROR Internal navigation rejected - <allow-navigation> not set for url='{}'",
+             request.url);
+      if (navigationType == NavigationType::LinkActivated)
+        TVLLog("ERROR External navigation rejected - <allow-intent> not set for url='{}'",
+               request.url);
+      return false;
+  }
+  return false;
+}
+
+std::optional<bool> TVLIntentAndNavigationFilter::shouldOverrideLoadWithRequest(
+    const URLRequest& request, NavigationType navigationType) {
+  auto url = URL::parse(request.url);
+  auto value = url ? filterUrl(*url) : TVLIntentAndNavigationFilterValueNoneAllowed;
+  auto opener = platform().systemOpener;
+  return shouldOverrideLoadWithRequest(request, navigationType, value,
+                                       [opener](const std::string& target) {
+                                         if (opener) opener->openURL(target);
+                                       });
+}
+
+}  // namespace tvl

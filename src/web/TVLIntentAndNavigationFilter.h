@@ -1,0 +1,57 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/URL.h"
+#include "runtime/TVLPlugin.h"
+#include "runtime/TVLXMLParser.h"
+#include "web/TVLAllowList.h"
+
+namespace tvl {
+
+enum TVLIntentAndNavigationFilterValue : int {
+  TVLIntentAndNavigationFilterValueIntentAllowed = 0,
+  TVLIntentAndNavigationFilterValueNavigationAllowed = 1,
+  TVLIntentAndNavigationFilterValueNoneAllowed = 2,
+};
+
+// Decides each navigation from config.xml's allow-navigation and allow-intent entries: load
+// it, hand it to another application, or refuse it. Main thread only.
+class TVLIntentAndNavigationFilter : public TVLPlugin, public TVLXMLParserDelegate {
+ public:
+  void pluginInitialize() override;
+
+  void parserDidStartDocument();
+  void didStartElement(const std::string& name, const TVLXMLAttributes& attributes) override;
+  void didEndElement(const std::string&) override {}
+  void parserDidEndDocument();
+
+  TVLIntentAndNavigationFilterValue filterUrl(const URL& url) const;
+  std::optional<bool> shouldOverrideLoadWithRequest(const URLRequest& request,
+                                                    NavigationType navigationType) override;
+
+  static TVLIntentAndNavigationFilterValue filterUrl(const URL& url,
+                                                     const TVLAllowList* allowIntentsList,
+                                                     const TVLAllowList* navigationsAllowList);
+  static bool shouldOpenURLRequest(const URLRequest& request, NavigationType navigationType);
+  // `open` hands a URL to another application.
+  static bool shouldOverrideLoadWithRequest(const URLRequest& request,
+                                            NavigationType navigationType,
+                                            TVLIntentAndNavigationFilterValue filterValue,
+                                            const std::function<void(const std::string&)>& open);
+
+  const std::vector<std::string>& allowIntents() const { return allowIntents_; }
+  const std::vector<std::string>& allowNavigations() const { return allowNavigations_; }
+
+ private:
+  std::vector<std::string> allowIntents_;
+  std::vector<std::string> allowNavigations_;
+  // Absent until the end of the document; an absent list allows nothing.
+  std::optional<TVLAllowList> allowIntentsList_;
+  std::optional<TVLAllowList> allowNavigationsList_;
+};
+
+}  // namespace tvl

@@ -1,0 +1,33 @@
+#include "web/TVLLogger.h"
+
+#include "runtime/TVLLog.h"
+#include "runtime/TVLPluginClasses.h"
+
+namespace tvl {
+
+TVL_REGISTER_PLUGIN(TVLLogger)
+
+namespace {
+
+// Strings as they are; any other value as its JSON text.
+std::string text(const json& value) {
+  if (value.is_string()) return value.get<std::string>();
+  if (value.is_null()) return "";
+  return value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+}  // namespace
+
+TVLLogger::TVLLogger() { defineActions<TVLLogger>({{"logLevel:", &TVLLogger::logLevel}}); }
+
+void TVLLogger::logLevel(const TVLInvokedUrlCommand& command) {
+  std::string level = text(command.argumentAtIndex(0));
+  std::string message = text(command.argumentAtIndex(1));
+  if (level == "LOG") {
+    TVLLog("{}", message);
+  } else {
+    TVLLog("{}: {}", level, message);
+  }
+}
+
+}  // namespace tvl

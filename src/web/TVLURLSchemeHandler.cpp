@@ -1,0 +1,140 @@
+#include "web/TVLURLSchemeHandler.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "platform/Bundle.h"
+#include "platform/MimeTypes.h"
+#include "platform/URL.h"
+#include "runtime/TVLPlugin.h"
+#include "runtime/TVLSettings.h"
+#include "runtime/TVLViewController.h"
+
+namespace tvl {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kAppFilePrefix = "/_app_file_";
+
+std::string removingAll(std::string text, const std::string& part) {
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at))
+    text.erase(at, part.size());
+  return text;
+}
+
+// The path's segments with "." and ".." applied; nothing when ".." would climb above the
+// start of the path.
+std::optional<fs::path> containedRelativePath(const std::string& path) {
+  std::vector<std::string> segments;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    auto slash = path.find('/', start);
+    if (slash == std::string::npos) slash = path.size();
+    std::string segment = path.substr(start, slash - start);
+    if (segment == "..") {
+      if (segments.empty()) return std::nullopt;
+      segments.pop_back();
+    } else if (!segment.empty() && segment != ".") {
+      segments.push_back(segment);
+    }
+    start = slash + 1;
+  }
+  fs::path relative;
+  for (const auto& segment : segments) relative /= segment;
+  return relative;
+}
+
+// The whole file, or nothing when it is missing, not a regular file or unreadable.
+std::optional<std::vector<std::uint8_t>> readFile(const fs::path& path) {
+  std::error_code error;
+  if (!fs::is_regular_file(path, error)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)),
+                                 std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return data;
+}
+
+}  // namespace
+
+TVLURLSchemeHandler::TVLURLSchemeHandler(std::weak_ptr<TVLPlugin> owner)
+    : owner_(std::move(owner)) {}
+
+TVLViewController* TVLURLSchemeHandler::viewController() const {
+  auto owner = owner_.lock();
+  return owner ? owner->viewController() : nullptr;
+}
+
+std::string TVLURLSchemeHandler::getMimeType(const std::string& extension) {
+  return mimeTypeForExtension(extension);
+}
+
+bool TVLURLSchemeHandler::isMediaExtension(const std::string& extension) {
+  static const std::vector<std::string> media = {"m4v", "mov", "mp4",  "aac", "ac3", "aiff",
+                                                 "au",  "flac", "m4a", "mp3", "wav"};
+  return std::find(media.begin(), media.end(), TVLLowercase(extension)) != media.end();
+}
+
+bool TVLURLSchemeHandler::pluginTookTask(const std::shared_ptr<SchemeTask>& task) {
+  auto* controller = viewController();
+  if (!controller) return false;
+  auto plugins = controller->pluginObjects();
+  for (const auto& [name, plugin] : plugins) {
+    schemePlugin_ = plugin;
+    if (plugin->overrideSchemeTask(task).value_or(false)) return true;
+  }
+  return false;
+}
+
+std::optional<fs::path> TVLURLSchemeHandler::filePathForURL(const std::string& text) const {
+  auto* controller = viewController();
+  auto url = URL::parse(text);
+  if (!controller || !controller->platform().bundle || !url) return std::nullopt;
+  auto site = controller->platform().bundle->pathForResource(controller->wwwFolderName());
+  if (!site || url->scheme() != controller->appScheme()) return std::nullopt;
+  std::string path = url->path();
+  // Any local file, by design: the page names it by its absolute path.
+  if (path.rfind(kAppFilePrefix, 0) == 0) return fs::path(removingAll(path, kAppFilePrefix));
+  if (path.empty() || url->pathExtension().empty()) {
+    std::string startPage = controller->startPage().value_or("index.html");
+    path = startPage.substr(0, startPage.find_first_of("?#"));
+  }
+  auto relative = containedRelativePath(path);
+  if (!relative) return std::nullopt;
+  return *site / *relative;
+}
+
+void TVLURLSchemeHandler::startURLSchemeTask(WebView&, std::shared_ptr<SchemeTask> task) {
+  if (pluginTookTask(task)) return;
+  const std::string& text = task->request().url;
+  auto url = URL::parse(text);
+  std::string extension = url ? url->pathExtension() : "";
+  std::optional<std::vector<std::uint8_t>> data;
+  if (auto path = filePathForURL(text)) data = readFile(*path);
+  std::string mimeType = getMimeType(extension);
+
+  SchemeResponse response;
+  response.url = text;
+  if (data && isMediaExtension(extension)) {
+    response.isHTTP = false;
+    response.mimeType = mimeType;
+    response.expectedContentLength = static_cast<std::int64_t>(data->size());
+  } else {
+    response.statusCode = data ? 200 : 404;
+    response.headerFields = {{"Content-Type", mimeType}, {"Cache-Control", "no-cache"}};
+  }
+  task->didReceiveResponse(response);
+  if (data && !data->empty()) task->didReceiveData(std::move(*data));
+  task->didFinish();
+}
+
+void TVLURLSchemeHandler::stopURLSchemeTask(WebView&, std::shared_ptr<SchemeTask> task) {
+  if (schemePlugin_) schemePlugin_->stopSchemeTask(task);
+}
+
+}  // namespace tvl

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/WebView.h"
+
+namespace tvl {
+
+class TVLPlugin;
+class TVLViewController;
+
+// Serves the packaged site over the application's own scheme: the site folder, local files
+// under "/_app_file_", and the start page for paths without an extension. Plugins may take a
+// request over first. Main thread only.
+class TVLURLSchemeHandler : public SchemeHandler {
+ public:
+  // The controller is reached through `owner` (the engine), so that a handler that outlives
+  // the host answers nothing.
+  explicit TVLURLSchemeHandler(std::weak_ptr<TVLPlugin> owner);
+
+  void startURLSchemeTask(WebView& webView, std::shared_ptr<SchemeTask> task) override;
+  void stopURLSchemeTask(WebView& webView, std::shared_ptr<SchemeTask> task) override;
+
+  static std::string getMimeType(const std::string& extension);
+  static bool isMediaExtension(const std::string& extension);
+
+  // The plugin most recently asked to take a request.
+  const std::shared_ptr<TVLPlugin>& schemePlugin() const { return schemePlugin_; }
+
+ private:
+  TVLViewController* viewController() const;
+  bool pluginTookTask(const std::shared_ptr<SchemeTask>& task);
+  // The file that answers the URL; nothing when no file may answer it.
+  std::optional<std::filesystem::path> filePathForURL(const std::string& url) const;
+
+  std::weak_ptr<TVLPlugin> owner_;
+  std::shared_ptr<TVLPlugin> schemePlugin_;
+};
+
+}  // namespace tvl

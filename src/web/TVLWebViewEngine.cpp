@@ -1,0 +1,346 @@
+#include "web/TVLWebViewEngine.h"
+
+#include "platform/Bundle.h"
+#include "platform/DeviceFacts.h"
+#include "platform/URL.h"
+#include "runtime/TVLCommandDelegate.h"
+#include "runtime/TVLCommandQueue.h"
+#include "runtime/TVLLog.h"
+#include "runtime/TVLNotifications.h"
+#include "runtime/TVLPluginClasses.h"
+#include "runtime/TVLViewController.h"
+#include "web/TVLURLSchemeHandler.h"
+#include "web/TVLWebViewProcessPoolFactory.h"
+#include "web/TVLWebViewUIDelegate.h"
+#include "web/TVLWebViewWeakScriptMessageHandler.h"
+
+namespace tvl {
+
+TVL_REGISTER_PLUGIN(TVLWebViewEngine)
+
+namespace {
+
+constexpr const char* kBridgeMessageName = "tavolin";
+
+unsigned mediaTypesRequiringUserAction(const TVLSettings& settings) {
+  auto value = settings.tavolinStringSettingForKey("MediaTypesRequiringUserActionForPlayback");
+  if (value == "none") return MediaTypesNone;
+  if (value == "audio") return MediaTypesAudio;
+  if (value == "video") return MediaTypesVideo;
+  if (value != "all")
+    TVLLog("Invalid \"MediaTypesRequiringUserActionForPlayback\" was detected. Fallback to "
+           "default value of \"all\" types.");
+  return MediaTypesAll;
+}
+
+}  // namespace
+
+TVLWebViewEngine::TVLWebViewEngine() {
+  defineActions<TVLWebViewEngine>(
+      {{"allowsBackForwardNavigationGestures:",
+        &TVLWebViewEngine::allowsBackForwardNavigationGestures}});
+}
+
+TVLWebViewEngine::~TVLWebViewEngine() {
+  // The web view may outlive the engine (a view tree still holds it); it must not call back.
+  if (engineWebView_) {
+    engineWebView_->setNavigationDelegate(nullptr);
+    engineWebView_->setUIDelegate(nullptr);
+  }
+}
+
+bool TVLWebViewEngine::initWithFrame(Rect frame) {
+  frame_ = frame;
+  return true;
+}
+
+bool TVLWebViewEngine::initWithFrame(Rect frame, WebViewConfiguration configuration) {
+  configuration_ = std::move(configuration);
+  return initWithFrame(frame);
+}
+
+// Start-up.
+
+void TVLWebViewEngine::pluginInitialize() {
+  if (!viewController() || !platform().webViewFactory) return;
+  const TVLSettings& settings = viewController()->settings();
+  chooseLocalContentOrigin(settings);
+
+  std::string title;
+  if (platform().bundle) title = platform().bundle->stringForInfoDictionaryKey("CFBundleDisplayName");
+  uiDelegate_ = std::make_shared<TVLWebViewUIDelegate>(title, platform());
+  uiDelegate_->setAllowNewWindows(settings.tavolinBoolSettingForKey("AllowNewWindows", false));
+
+  createWebView(settings);
+  updateSettings(settings);
+
+  TVLLog("{}", "TVLWebViewEngine will reload WKWebView if required on resume");
+  std::weak_ptr<TVLPlugin> weak = weak_from_this();
+  foregroundObservation_ = platform().notificationCenter->addObserver(
+      ApplicationWillEnterForegroundNotification, [weak](const Notification&) {
+        if (auto self = std::static_pointer_cast<TVLWebViewEngine>(weak.lock()))
+          self->onAppWillEnterForeground();
+      });
+  TVLLog("Using WKWebView");
+}
+
+void TVLWebViewEngine::chooseLocalContentOrigin(const TVLSettings& settings) {
+  auto scheme = settings.tavolinStringSettingForKey("scheme");
+  tvlIsFileScheme_ = !scheme || *scheme == "file";
+  if (tvlIsFileScheme_) return;
+  // Schemes are case-insensitive and the web view reports them in lower case.
+  std::string chosen = TVLLowercase(*scheme);
+  if (platform().webViewFactory->handlesURLScheme(chosen)) chosen = "app";
+  viewController()->setAppScheme(chosen);
+  std::string host = settings.tavolinStringSettingForKey("hostname").value_or("localhost");
+  TVL_ASSETS_URL_ = fmt::format("{}://{}", chosen, host);
+}
+
+void TVLWebViewEngine::createWebView(const TVLSettings& settings) {
+  auto self = std::dynamic_pointer_cast<ScriptMessageHandler>(shared_from_this());
+  messageHandler_ = std::make_shared<TVLWebViewWeakScriptMessageHandler>(self);
+
+  WebViewConfiguration configuration = createConfigurationFromSettings(&settings);
+  configuration.scriptMessageHandlers[kBridgeMessageName] = messageHandler_;
+  if (TVL_ASSETS_URL_) {
+    configuration.userScripts.push_back(
+        UserScript{fmt::format("window.TVL_ASSETS_URL = '{}';", *TVL_ASSETS_URL_),
+                   UserScriptInjectionTime::DocumentStart, true});
+    schemeHandler_ = std::make_shared<TVLURLSchemeHandler>(weak_from_this());
+    configuration.schemeHandlers[*viewController()->appScheme()] = schemeHandler_;
+  }
+
+  engineWebView_ = platform().webViewFactory->makeWebView(frame_, configuration);
+  if (!engineWebView_) return;
+  engineWebView_->setUIDelegate(uiDelegate_.get());
+  engineWebView_->setInspectable(settings.tavolinBoolSettingForKey("InspectableWebview", false));
+  if (auto userAgent = settings.tavolinStringSettingForKey("OverrideUserAgent"))
+    engineWebView_->setCustomUserAgent(*userAgent);
+  engineWebView_->setNavigationDelegate(this);
+}
+
+WebViewConfiguration TVLWebViewEngine::createConfigurationFromSettings(
+    const TVLSettings* settings) const {
+  WebViewConfiguration configuration;
+  if (configuration_) {
+    configuration = *configuration_;
+  } else {
+    configuration.processPool = TVLWebViewProcessPoolFactory::sharedFactory().sharedProcessPool();
+  }
+  if (!settings) return configuration;
+
+  configuration.allowsInlineMediaPlayback =
+      settings->tavolinBoolSettingForKey("AllowInlineMediaPlayback", false);
+  configuration.mediaTypesRequiringUserActionForPlayback = mediaTypesRequiringUserAction(*settings);
+  configuration.suppressesIncrementalRendering =
+      settings->tavolinBoolSettingForKey("SuppressesIncrementalRendering", false);
+  configuration.allowsAirPlayForMediaPlayback =
+      settings->tavolinSettingForKey("AllowsAirPlayForMediaPlayback")
+          ? settings->tavolinBoolSettingForKey("AllowsAirPlayForMediaPlayback", true)
+          : settings->tavolinBoolSettingForKey("MediaPlaybackAllowsAirPlay", true);
+  auto append = settings->tavolinStringSettingForKey("AppendUserAgent");
+  if (append && !settings->tavolinSettingForKey("OverrideUserAgent")) {
+    std::string& name = configuration.applicationNameForUserAgent;
+    name = name.empty() ? *append : fmt::format("{} {}", name, *append);
+  }
+  auto contentMode = settings->tavolinStringSettingForKey("PreferredContentMode");
+  if (contentMode == "mobile") configuration.preferredContentMode = ContentMode::Mobile;
+  if (contentMode == "desktop") configuration.preferredContentMode = ContentMode::Desktop;
+  configuration.limitsNavigationsToAppBoundDomains =
+      settings->tavolinBoolSettingForKey("LimitsNavigationsToAppBoundDomains", false);
+  return configuration;
+}
+
+void TVLWebViewEngine::updateSettings(const TVLSettings& settings) {
+  if (!engineWebView_) return;
+  engineWebView_->setMinimumFontSize(settings.tavolinFloatSettingForKey("MinimumFontSize", 0));
+  ScrollSettings scroll = engineWebView_->scrollSettings();
+  if (settings.tavolinBoolSettingForKey("DisallowOverscroll", false)) {
+    scroll.bounces = false;
+    scroll.alwaysBounceVertical = false;
+    scroll.alwaysBounceHorizontal = false;
+  }
+  scroll.fastDeceleration =
+      settings.tavolinStringSettingForKey("WKWebViewDecelerationSpeed") == "fast";
+  engineWebView_->setScrollSettings(scroll);
+  engineWebView_->setAllowsBackForwardNavigationGestures(
+      settings.tavolinBoolSettingForKey("AllowBackForwardNavigationGestures", false));
+  engineWebView_->setAllowsLinkPreview(
+      settings.tavolinBoolSettingForKey("Allow3DTouchLinkPreview", true));
+}
+
+void TVLWebViewEngine::updateWithInfo(const TVLWebViewEngineUpdateInfo& info) {
+  if (!engineWebView_) return;
+  for (const auto& [name, handler] : info.scriptMessageHandlers)
+    if (!handler.expired()) engineWebView_->addScriptMessageHandler(handler, name);
+  if (info.navigationDelegate) engineWebView_->setNavigationDelegate(info.navigationDelegate);
+  if (info.uiDelegate) engineWebView_->setUIDelegate(info.uiDelegate);
+  if (info.webViewPreferences) updateSettings(*info.webViewPreferences);
+}
+
+// Loading.
+
+bool TVLWebViewEngine::canLoadRequest(const URLRequest& request) const {
+  // File URLs load through the web view's file loading, which every web view offers; a URL
+  // that does not parse cannot be loaded at all.
+  return tvl::URL::parse(request.url).has_value();
+}
+
+bool TVLWebViewEngine::defaultResourcePolicyForURL(const std::string& url) {
+  auto parsed = tvl::URL::parse(url);
+  return parsed && parsed->isFileURL();
+}
+
+std::string TVLWebViewEngine::appSchemeURLForFileURL(const tvl::URL& fileURL) const {
+  std::string startPage = viewController()->startPage().value_or("");
+  std::string startPath = startPage.substr(0, startPage.find_first_of("?#"));
+  auto startFile = commandDelegate()->pathForResource(percentDecode(startPath).value_or(startPath));
+  auto assets = tvl::URL::parse(*TVL_ASSETS_URL_);
+  if (!assets) return fileURL.absoluteString();
+  auto rewritten = assets->appendingPathComponent(fileURL.path());
+  if (startFile && fileURL.path() == *startFile) {
+    if (auto start = tvl::URL::parse(fmt::format("{}/{}", *TVL_ASSETS_URL_, startPage)))
+      rewritten = *start;
+  }
+  if (auto query = fileURL.query())
+    rewritten = tvl::URL::resolve("?" + *query, rewritten).value_or(rewritten);
+  if (auto fragment = fileURL.fragment())
+    rewritten = tvl::URL::resolve("#" + *fragment, rewritten).value_or(rewritten);
+  return rewritten.absoluteString();
+}
+
+std::optional<NavigationId> TVLWebViewEngine::loadRequest(const URLRequest& request) {
+  if (!engineWebView_) return std::nullopt;
+  if (!canLoadRequest(request)) {
+    std::string version = platform().deviceFacts ? platform().deviceFacts->systemVersion() : "";
+    return loadHTMLString(
+        fmt::format("<!doctype html><title>Error</title><div style='font-size:2em'>   <p>The "
+                    "WebView engine '{}' is unable to load the request: {}</p>   <p>Most likely "
+                    "the cause of the error is that the loading of file urls is not supported in "
+                    "iOS {}.</p></div>",
+                    className(), request.url, version),
+        std::nullopt);
+  }
+  auto url = tvl::URL::parse(request.url);
+  if (url->isFileURL() && tvlIsFileScheme_)
+    return engineWebView_->loadFileURL(request.url,
+                                       url->deletingLastPathComponent().absoluteString());
+  URLRequest load = request;
+  if (url->isFileURL()) load.url = appSchemeURLForFileURL(*url);
+  return engineWebView_->loadRequest(load);
+}
+
+std::optional<NavigationId> TVLWebViewEngine::loadHTMLString(
+    const std::string& html, const std::optional<std::string>& baseURL) {
+  if (!engineWebView_) return std::nullopt;
+  return engineWebView_->loadHTMLString(html, baseURL);
+}
+
+void TVLWebViewEngine::evaluateJavaScript(const std::string& script,
+                                          WebView::EvaluationCompletion completion) {
+  if (engineWebView_) engineWebView_->evaluateJavaScript(script, std::move(completion));
+}
+
+std::string TVLWebViewEngine::URL() const {
+  return engineWebView_ ? engineWebView_->URL() : std::string();
+}
+
+// Reloading.
+
+bool TVLWebViewEngine::shouldReloadWebView() const {
+  return engineWebView_ && shouldReloadWebView(engineWebView_->URL(), engineWebView_->title());
+}
+
+bool TVLWebViewEngine::shouldReloadWebView(const std::string& url,
+                                           const std::optional<std::string>& title) {
+  return !title || url == "about:blank";
+}
+
+void TVLWebViewEngine::onAppWillEnterForeground() {
+  if (!shouldReloadWebView()) return;
+  TVLLog("TVLWebViewEngine reloading!");
+  engineWebView_->reload();
+}
+
+void TVLWebViewEngine::webContentProcessDidTerminate(WebView& webView) { webView.reload(); }
+
+// Actions and the bridge.
+
+void TVLWebViewEngine::allowsBackForwardNavigationGestures(const TVLInvokedUrlCommand& command) {
+  json value = command.argumentAtIndex(0);
+  bool allows = value.is_boolean() ? value.get<bool>() : value.is_number() && value.get<double>() != 0;
+  if (engineWebView_) engineWebView_->setAllowsBackForwardNavigationGestures(allows);
+}
+
+void TVLWebViewEngine::didReceiveScriptMessage(const ScriptMessage& message) {
+  if (message.name != kBridgeMessageName || !viewController()) return;
+  if (!TVLInvokedUrlCommand::isCommandArray(message.body)) {
+    TVLLog("ERROR: Dropped a bridge message that is not a command array.");
+    return;
+  }
+  viewController()->commandQueue()->execute(TVLInvokedUrlCommand::commandFromJson(message.body));
+}
+
+// Navigation.
+
+void TVLWebViewEngine::decidePolicyForNavigationAction(WebView&, const NavigationAction& action,
+                                                       std::function<void(bool)> decide) {
+  bool anyPluginAnswered = false;
+  if (viewController()) {
+    auto plugins = viewController()->pluginObjects();
+    for (const auto& [name, plugin] : plugins) {
+      auto answer = plugin->shouldOverrideLoadWithRequest(action.request, action.navigationType);
+      if (!answer) continue;
+      anyPluginAnswered = true;
+      if (!*answer) {
+        decide(false);
+        return;
+      }
+    }
+  }
+  if (anyPluginAnswered || defaultResourcePolicyForURL(action.request.url)) {
+    decide(true);
+    return;
+  }
+  platform().notificationCenter->post(TVLPluginHandleOpenURLNotification, nullptr,
+                                      action.request.url);
+  decide(false);
+}
+
+void TVLWebViewEngine::didStartProvisionalNavigation(WebView& webView, NavigationId) {
+  platform().notificationCenter->post(TVLPluginResetNotification, &webView);
+}
+
+void TVLWebViewEngine::didFinishNavigation(WebView& webView, NavigationId) {
+  platform().notificationCenter->post(TVLPageDidLoadNotification, &webView);
+}
+
+void TVLWebViewEngine::didFailProvisionalNavigation(WebView& webView, NavigationId navigation,
+                                                    const WebError& error) {
+  loadErrorPage(webView, navigation, error);
+}
+
+void TVLWebViewEngine::didFailNavigation(WebView& webView, NavigationId navigation,
+                                         const WebError& error) {
+  loadErrorPage(webView, navigation, error);
+}
+
+void TVLWebViewEngine::loadErrorPage(WebView& webView, NavigationId failed,
+                                     const WebError& error) {
+  std::string message =
+      fmt::format("Failed to load webpage with error: {}", error.localizedDescription);
+  TVLLog("{}", message);
+  if (!viewController()) return;
+  auto errorURL = viewController()->errorURL();
+  if (!errorURL) return;
+  // The error page failing in turn would otherwise load itself without end.
+  if (errorPageWebView_ == &webView && errorPageNavigation_ == failed) return;
+  auto url = tvl::URL::resolve("?error=" + percentEncode(message, URLCharacters::Fragment),
+                               *errorURL);
+  if (!url) return;
+  TVLLog("{}", url->absoluteString());
+  errorPageWebView_ = &webView;
+  errorPageNavigation_ = webView.loadRequest(URLRequest{url->absoluteString()});
+}
+
+}  // namespace tvl

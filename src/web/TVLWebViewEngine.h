@@ -1,0 +1,96 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/NotificationCenter.h"
+#include "platform/WebView.h"
+#include "runtime/TVLPlugin.h"
+#include "runtime/TVLSettings.h"
+#include "runtime/TVLWebViewEngineProtocol.h"
+
+namespace tvl {
+
+class TVLURLSchemeHandler;
+class TVLWebViewUIDelegate;
+class TVLWebViewWeakScriptMessageHandler;
+
+// Owns the web view the site runs in: configures it from the preferences, serves local
+// content as file URLs or over the application's scheme, hands the page's bridge messages to
+// the command queue, decides navigations with the plugins, and recovers from failed loads and
+// dead pages. Main thread only.
+class TVLWebViewEngine : public TVLPlugin,
+                         public TVLWebViewEngineProtocol,
+                         public ScriptMessageHandler,
+                         public NavigationDelegate {
+ public:
+  TVLWebViewEngine();
+  ~TVLWebViewEngine() override;
+
+  bool initWithFrame(Rect frame) override;
+  bool initWithFrame(Rect frame, WebViewConfiguration configuration);
+  void pluginInitialize() override;
+
+  WebViewConfiguration createConfigurationFromSettings(const TVLSettings* settings) const;
+  void updateSettings(const TVLSettings& settings);
+  void updateWithInfo(const TVLWebViewEngineUpdateInfo& info) override;
+
+  std::optional<NavigationId> loadRequest(const URLRequest& request) override;
+  std::optional<NavigationId> loadHTMLString(const std::string& html,
+                                             const std::optional<std::string>& baseURL) override;
+  void evaluateJavaScript(const std::string& script,
+                          WebView::EvaluationCompletion completion) override;
+  std::string URL() const override;
+  bool canLoadRequest(const URLRequest& request) const override;
+  static bool defaultResourcePolicyForURL(const std::string& url);
+  bool shouldReloadWebView() const;
+  static bool shouldReloadWebView(const std::string& url, const std::optional<std::string>& title);
+  void onAppWillEnterForeground();
+
+  // Action: argument 0 (a number or boolean) turns the back and forward swipes on or off.
+  void allowsBackForwardNavigationGestures(const TVLInvokedUrlCommand& command);
+
+  // The bridge intake.
+  void didReceiveScriptMessage(const ScriptMessage& message) override;
+
+  void decidePolicyForNavigationAction(WebView& webView, const NavigationAction& action,
+                                       std::function<void(bool)> decide) override;
+  void didStartProvisionalNavigation(WebView& webView, NavigationId navigation) override;
+  void didFinishNavigation(WebView& webView, NavigationId navigation) override;
+  void didFailProvisionalNavigation(WebView& webView, NavigationId navigation,
+                                    const WebError& error) override;
+  void didFailNavigation(WebView& webView, NavigationId navigation,
+                         const WebError& error) override;
+  void webContentProcessDidTerminate(WebView& webView) override;
+
+  std::shared_ptr<WebView> engineWebView() const override { return engineWebView_; }
+  std::shared_ptr<WebView> webView() const override { return engineWebView_; }
+  const std::shared_ptr<TVLWebViewUIDelegate>& uiDelegate() const { return uiDelegate_; }
+  const std::shared_ptr<TVLURLSchemeHandler>& schemeHandler() const { return schemeHandler_; }
+  const std::optional<std::string>& TVL_ASSETS_URL() const { return TVL_ASSETS_URL_; }
+  bool tvlIsFileScheme() const { return tvlIsFileScheme_; }
+
+ private:
+  void chooseLocalContentOrigin(const TVLSettings& settings);
+  void createWebView(const TVLSettings& settings);
+  // The file URL as served over the application's scheme.
+  std::string appSchemeURLForFileURL(const class URL& fileURL) const;
+  void loadErrorPage(WebView& webView, NavigationId failed, const WebError& error);
+
+  std::shared_ptr<WebView> engineWebView_;
+  std::shared_ptr<TVLWebViewUIDelegate> uiDelegate_;
+  std::shared_ptr<TVLURLSchemeHandler> schemeHandler_;
+  std::optional<std::string> TVL_ASSETS_URL_;
+  bool tvlIsFileScheme_ = true;
+  std::optional<WebViewConfiguration> configuration_;
+
+  Rect frame_;
+  std::shared_ptr<TVLWebViewWeakScriptMessageHandler> messageHandler_;
+  // The error page's own navigation, so that its failure does not load it again.
+  const WebView* errorPageWebView_ = nullptr;
+  std::optional<NavigationId> errorPageNavigation_;
+  Observation foregroundObservation_;
+};
+
+}  // namespace tvl

@@ -1,0 +1,10 @@
+#include "web/TVLWebViewProcessPoolFactory.h"
+
+namespace tvl {
+
+TVLWebViewProcessPoolFactory& TVLWebViewProcessPoolFactory::sharedFactory() {
+  static TVLWebViewProcessPoolFactory factory;
+  return factory;
+}
+
+}  // namespace tvl

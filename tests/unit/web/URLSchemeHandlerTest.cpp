@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include "WebHost.h"
+#include "runtime/TVLPluginClasses.h"
+#include "web/TVLURLSchemeHandler.h"
+
+namespace tvl {
+
+// Takes over requests whose path holds "/taken" and records the stops it is given.
+class SchemeTaker : public TVLPlugin {
+ public:
+  std::optional<bool> overrideSchemeTask(const std::shared_ptr<SchemeTask>& task) override {
+    return task->request().url.find("/taken") != std::string::npos;
+  }
+  bool stopSchemeTask(const std::shared_ptr<SchemeTask>&) override {
+    ++stops;
+    return true;
+  }
+  static inline int stops = 0;
+};
+TVL_REGISTER_PLUGIN(SchemeTaker)
+
+namespace {
+
+using test::preference;
+
+std::string text(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+class SchemeHandlerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    host.app.write("www/css/site.css", "body{}");
+    host.app.write("www/media/clip.MP4", "0123456789");
+    host.app.write("www/dir.v1/inner.txt", "x");
+    host.app.write("secret.txt", "outside the site");
+    host.app.write("photos/x.jpg", "jpeg bytes");
+    host.start(preference("scheme", "app") + test::startupFeature("Taker", "SchemeTaker"));
+  }
+
+  std::shared_ptr<SimSchemeTask> request(const std::string& url) {
+    auto task = host.webView()->startSchemeTask(url);
+    EXPECT_TRUE(task) << url;
+    return task;
+  }
+
+  test::WebHost host;
+};
+
+struct PathCase {
+  std::string path;
+  int status;
+  std::string contentType;
+  std::string body;
+};
+
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.path; }
+
+class SchemeHandlerPaths : public SchemeHandlerTest, public testing::WithParamInterface<PathCase> {};
+
+TEST_P(SchemeHandlerPaths, AnswerWithTheFileOrNotFound) {
+  const PathCase& c = GetParam();
+  auto task = request("app://localhost" + c.path);
+  ASSERT_EQ(task->responses.size(), 1u);
+  const auto& response = task->responses[0];
+  EXPECT_TRUE(response.isHTTP);
+  EXPECT_EQ(response.statusCode, c.status);
+  EXPECT_EQ(response.url, "app://localhost" + c.path);
+  EXPECT_EQ(response.headerFields, (std::map<std::string, std::string>{
+                                       {"Content-Type", c.contentType},
+                                       {"Cache-Control", "no-cache"}}));
+  if (c.body.empty()) {
+    EXPECT_TRUE(task->bodies.empty());
+  } else {
+    ASSERT_EQ(task->bodies.size(), 1u);
+    EXPECT_EQ(text(task->bodies[0]), c.body);
+  }
+  EXPECT_EQ(task->finishCount, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SchemeHandlerPaths,
+    testing::Values(PathCase{"", 200, "text/html", "<p>start</p>"},
+                    PathCase{"/", 200, "text/html", "<p>start</p>"},
+                    PathCase{"/products/42", 200, "text/html", "<p>start</p>"},
+                    PathCase{"/css", 200, "text/html", "<p>start</p>"},
+                    PathCase{"/css/site.css", 200, "text/css", "body{}"},
+                    PathCase{"/css/../css/site.css", 200, "text/css", "body{}"},
+                    PathCase{"/missing.js", 404, "text/javascript", ""},
+                    PathCase{"/dir.v1", 404, "application/octet-stream", ""},
+                    PathCase{"/media/none.mp3", 404, "audio/mpeg", ""},
+                    // Nothing outside the site, however the climb is written.
+                    PathCase{"/../secret.txt", 404, "text/plain", ""},
+                    PathCase{"/%2e%2e/secret.txt", 404, "text/plain", ""},
+                    PathCase{"/css/%2E%2E/%2e%2e/secret.txt", 404, "text/plain", ""},
+                    PathCase{"/css/..%2f..%2fsecret.txt", 404, "text/plain", ""}));
+
+TEST_F(SchemeHandlerTest, ServesAnyLocalFileUnderTheAppFilePrefix) {
+  std::string file = (host.app.root() / "photos" / "x.jpg").string();
+  auto task = request("app://localhost/_app_file_" + file);
+  ASSERT_EQ(task->responses.size(), 1u);
+  EXPECT_EQ(task->responses[0].statusCode, 200);
+  EXPECT_EQ(task->responses[0].headerFields.at("Content-Type"), "image/jpeg");
+  EXPECT_EQ(text(task->bodies.at(0)), "jpeg bytes");
+}
+
+TEST_F(SchemeHandlerTest, AnswersMediaAsAPlainResponseWithItsLength) {
+  auto task = request("app://localhost/media/clip.MP4");
+  ASSERT_EQ(task->responses.size(), 1u);
+  const auto& response = task->responses[0];
+  EXPECT_FALSE(response.isHTTP);
+  EXPECT_TRUE(response.headerFields.empty());
+  EXPECT_EQ(response.mimeType, "video/mp4");
+  EXPECT_EQ(response.expectedContentLength, 10);
+  EXPECT_EQ(text(task->bodies.at(0)), "0123456789");
+  EXPECT_EQ(task->finishCount, 1);
+}
+
+TEST_F(SchemeHandlerTest, AnotherSchemeGetsNotFound) {
+  auto task = std::make_shared<SimSchemeTask>(URLRequest{"other://localhost/index.html"});
+  host.engine()->schemeHandler()->startURLSchemeTask(*host.webView(), task);
+  ASSERT_EQ(task->responses.size(), 1u);
+  EXPECT_EQ(task->responses[0].statusCode, 404);
+  EXPECT_TRUE(task->bodies.empty());
+}
+
+TEST_F(SchemeHandlerTest, APluginMayTakeTheRequestAndItsStop) {
+  SchemeTaker::stops = 0;
+  auto task = request("app://localhost/taken/x.json");
+  EXPECT_TRUE(task->responses.empty());
+  EXPECT_EQ(task->finishCount, 0);
+  host.webView()->stopSchemeTask(task);
+  EXPECT_EQ(SchemeTaker::stops, 1);
+}
+
+TEST(SchemeHandler, KnowsTheMediaExtensionsAndTypes) {
+  EXPECT_TRUE(TVLURLSchemeHandler::isMediaExtension("MP4"));
+  EXPECT_TRUE(TVLURLSchemeHandler::isMediaExtension("flac"));
+  EXPECT_FALSE(TVLURLSchemeHandler::isMediaExtension("webm"));
+  EXPECT_EQ(TVLURLSchemeHandler::getMimeType(""), "text/html");
+  EXPECT_EQ(TVLURLSchemeHandler::getMimeType("woff2"), "font/woff2");
+  EXPECT_EQ(TVLURLSchemeHandler::getMimeType("WASM"), "application/wasm");
+  EXPECT_EQ(TVLURLSchemeHandler::getMimeType("nosuchtype"), "application/octet-stream");
+}
+
+}  // namespace
+}  // namespace tvl

@@ -1,0 +1,431 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "WebHost.h"
+#include "platform/NotificationCenter.h"
+#include "platform/URL.h"
+#include "runtime/TVLNotifications.h"
+#include "runtime/TVLPluginClasses.h"
+#include "web/TVLURLSchemeHandler.h"
+#include "web/TVLWebViewProcessPoolFactory.h"
+#include "web/TVLWebViewUIDelegate.h"
+
+namespace tvl {
+
+// Plugins that take part in navigation decisions; the registry walks them in name order.
+struct NavigationVoters {
+  static inline bool firstAnswer = true;
+  static inline int secondAsked = 0;
+};
+
+class NavVoterA : public TVLPlugin {
+ public:
+  std::optional<bool> shouldOverrideLoadWithRequest(const URLRequest&, NavigationType) override {
+    return NavigationVoters::firstAnswer;
+  }
+};
+class NavVoterB : public TVLPlugin {
+ public:
+  std::optional<bool> shouldOverrideLoadWithRequest(const URLRequest&, NavigationType) override {
+    ++NavigationVoters::secondAsked;
+    return true;
+  }
+};
+TVL_REGISTER_PLUGIN(NavVoterA)
+TVL_REGISTER_PLUGIN(NavVoterB)
+
+namespace {
+
+using test::preference;
+using test::startupFeature;
+using test::WebHost;
+
+NavigationAction navigation(const std::string& url,
+                            NavigationType type = NavigationType::LinkActivated) {
+  return NavigationAction{URLRequest{url, 60, url}, type, true};
+}
+
+TEST(WebViewEngine, IsTheControllersDefaultEngine) {
+  WebHost host;
+  host.start();
+  ASSERT_TRUE(host.engine());
+  EXPECT_EQ(host.controller->pluginObjects().count("TVLWebViewEngine"), 1u);
+  EXPECT_TRUE(host.log.contains("TVLWebViewEngine will reload WKWebView if required on resume"));
+  EXPECT_TRUE(host.log.contains("Using WKWebView"));
+}
+
+TEST(WebViewEngine, FileSchemeModeLoadsTheStartPageAsAFile) {
+  WebHost host;
+  host.start();
+  auto engine = host.engine();
+  EXPECT_TRUE(engine->tvlIsFileScheme());
+  EXPECT_FALSE(engine->TVL_ASSETS_URL());
+  EXPECT_FALSE(engine->schemeHandler());
+  EXPECT_FALSE(host.controller->appScheme());
+  const auto& configuration = host.webView()->configuration();
+  EXPECT_TRUE(configuration.userScripts.empty());
+  EXPECT_TRUE(configuration.schemeHandlers.empty());
+  ASSERT_EQ(host.webView()->loads.size(), 1u);
+  const auto& load = host.webView()->loads[0];
+  EXPECT_EQ(load.kind, SimWebView::Load::File);
+  EXPECT_EQ(load.url, URL::fileURLWithPath(host.sitePath("index.html")).absoluteString());
+  EXPECT_EQ(load.content, URL::fileURLWithPath(host.sitePath("")).absoluteString());
+}
+
+TEST(WebViewEngine, AppSchemeModeSetsTheOriginForThePage) {
+  struct Case {
+    std::string preferences;
+    std::string scheme;
+    std::string assets;
+  };
+  for (const auto& c : {Case{preference("scheme", "https"), "app", "app://localhost"},
+                        Case{preference("scheme", "myapp"), "myapp", "myapp://localhost"},
+                        Case{preference("scheme", "MyApp") + preference("hostname", "tavola.local"),
+                             "myapp", "myapp://tavola.local"}}) {
+    WebHost host;
+    host.start(c.preferences);
+    auto engine = host.engine();
+    EXPECT_FALSE(engine->tvlIsFileScheme());
+    EXPECT_EQ(host.controller->appScheme(), c.scheme);
+    EXPECT_EQ(engine->TVL_ASSETS_URL(), c.assets);
+    const auto& configuration = host.webView()->configuration();
+    ASSERT_EQ(configuration.userScripts.size(), 1u);
+    EXPECT_EQ(configuration.userScripts[0].source, "window.TVL_ASSETS_URL = '" + c.assets + "';");
+    EXPECT_EQ(configuration.userScripts[0].injectionTime, UserScriptInjectionTime::DocumentStart);
+    EXPECT_TRUE(configuration.userScripts[0].forMainFrameOnly);
+    ASSERT_EQ(configuration.schemeHandlers.count(c.scheme), 1u);
+    EXPECT_EQ(configuration.schemeHandlers.at(c.scheme), engine->schemeHandler());
+  }
+}
+
+TEST(WebViewEngine, AppSchemeModeRewritesFileURLs) {
+  WebHost host;
+  host.app.write("www/other.html", "");
+  host.start(preference("scheme", "app") + "<content src='index.html?a=1#top'/>");
+  auto web = host.webView();
+  ASSERT_EQ(web->loads.size(), 1u);
+  EXPECT_EQ(web->loads[0].kind, SimWebView::Load::Request);
+  EXPECT_EQ(web->loads[0].url, "app://localhost/index.html?a=1#top");
+
+  auto other = URL::fileURLWithPath(host.sitePath("other.html"));
+  host.engine()->loadRequest(URLRequest{other.absoluteString()});
+  EXPECT_EQ(web->loads.back().url, "app://localhost" + other.encodedPath());
+  host.engine()->loadRequest(URLRequest{"https://example.com/x"});
+  EXPECT_EQ(web->loads.back().url, "https://example.com/x");
+}
+
+TEST(WebViewEngine, ARequestThatCannotBeLoadedShowsTheErrorPage) {
+  WebHost host;
+  host.start();
+  EXPECT_FALSE(host.engine()->canLoadRequest(URLRequest{"no url at all"}));
+  host.engine()->loadRequest(URLRequest{"no url at all"});
+  const auto& load = host.webView()->loads.back();
+  EXPECT_EQ(load.kind, SimWebView::Load::HTML);
+  EXPECT_NE(load.content.find("<p>The WebView engine 'TVLWebViewEngine' is unable to load the "
+                              "request: no url at all</p>"),
+            std::string::npos);
+}
+
+struct PreferenceCase {
+  std::string name;
+  std::string preferences;
+  std::function<void(const SimWebView&, const test::LogCapture&)> check;
+};
+
+void PrintTo(const PreferenceCase& c, std::ostream* os) { *os << c.name; }
+
+class EnginePreferences : public testing::TestWithParam<PreferenceCase> {};
+
+TEST_P(EnginePreferences, ConfigureTheWebView) {
+  WebHost host;
+  host.start(GetParam().preferences);
+  GetParam().check(*host.webView(), host.log);
+}
+
+const char* kMediaFallback =
+    "Invalid \"MediaTypesRequiringUserActionForPlayback\" was detected. Fallback to default "
+    "value of \"all\" types.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EnginePreferences,
+    testing::Values(
+        PreferenceCase{"defaults", "",
+                       [](const SimWebView& web, const test::LogCapture& log) {
+                         const auto& c = web.configuration();
+                         EXPECT_FALSE(c.allowsInlineMediaPlayback);
+                         EXPECT_EQ(c.mediaTypesRequiringUserActionForPlayback, MediaTypesAll);
+                         EXPECT_TRUE(log.contains(kMediaFallback));
+                         EXPECT_FALSE(c.suppressesIncrementalRendering);
+                         EXPECT_TRUE(c.allowsAirPlayForMediaPlayback);
+                         EXPECT_EQ(c.applicationNameForUserAgent, "");
+                         EXPECT_EQ(c.preferredContentMode, ContentMode::Recommended);
+                         EXPECT_FALSE(c.limitsNavigationsToAppBoundDomains);
+                         EXPECT_EQ(c.processPool, TVLWebViewProcessPoolFactory::sharedFactory()
+                                                      .sharedProcessPool());
+                         EXPECT_FALSE(web.customUserAgent);
+                         EXPECT_FALSE(web.inspectable);
+                         EXPECT_EQ(web.minimumFontSize, 0);
+                         EXPECT_TRUE(web.scrollSettings().bounces);
+                         EXPECT_FALSE(web.scrollSettings().fastDeceleration);
+                         EXPECT_FALSE(web.allowsBackForwardNavigationGestures());
+                         EXPECT_TRUE(web.allowsLinkPreview);
+                       }},
+        PreferenceCase{"switches on",
+                       preference("AllowInlineMediaPlayback", "true") +
+                           preference("SuppressesIncrementalRendering", "true") +
+                           preference("LimitsNavigationsToAppBoundDomains", "true") +
+                           preference("InspectableWebview", "true") +
+                           preference("AllowBackForwardNavigationGestures", "true") +
+                           preference("Allow3DTouchLinkPreview", "false") +
+                           preference("MinimumFontSize", "12.5") +
+                           preference("PreferredContentMode", "desktop"),
+                       [](const SimWebView& web, const test::LogCapture&) {
+                         const auto& c = web.configuration();
+                         EXPECT_TRUE(c.allowsInlineMediaPlayback);
+                         EXPECT_TRUE(c.suppressesIncrementalRendering);
+                         EXPECT_TRUE(c.limitsNavigationsToAppBoundDomains);
+                         EXPECT_EQ(c.preferredContentMode, ContentMode::Desktop);
+                         EXPECT_TRUE(web.inspectable);
+                         EXPECT_TRUE(web.allowsBackForwardNavigationGestures());
+                         EXPECT_FALSE(web.allowsLinkPreview);
+                         EXPECT_EQ(web.minimumFontSize, 12.5);
+                       }},
+        PreferenceCase{"media types",
+                       preference("MediaTypesRequiringUserActionForPlayback", "audio"),
+                       [](const SimWebView& web, const test::LogCapture& log) {
+                         EXPECT_EQ(web.configuration().mediaTypesRequiringUserActionForPlayback,
+                                   MediaTypesAudio);
+                         EXPECT_FALSE(log.contains(kMediaFallback));
+                       }},
+        PreferenceCase{"no media type",
+                       preference("MediaTypesRequiringUserActionForPlayback", "none"),
+                       [](const SimWebView& web, const test::LogCapture&) {
+                         EXPECT_EQ(web.configuration().mediaTypesRequiringUserActionForPlayback,
+                                   MediaTypesNone);
+                       }},
+        PreferenceCase{"unknown media type",
+                       preference("MediaTypesRequiringUserActionForPlayback", "Video"),
+                       [](const SimWebView& web, const test::LogCapture& log) {
+                         EXPECT_EQ(web.configuration().mediaTypesRequiringUserActionForPlayback,
+                                   MediaTypesAll);
+                         EXPECT_EQ(log.count(kMediaFallback), 1);
+                       }},
+        PreferenceCase{"air play key wins", preference("AllowsAirPlayForMediaPlayback", "false") +
+                                                preference("MediaPlaybackAllowsAirPlay", "true"),
+                       [](const SimWebView& web, const test::LogCapture&) {
+                         EXPECT_FALSE(web.configuration().allowsAirPlayForMediaPlayback);
+                       }},
+        PreferenceCase{"older air play key", preference("MediaPlaybackAllowsAirPlay", "false"),
+                       [](const SimWebView& web, const test::LogCapture&) {
+                         EXPECT_FALSE(web.configuration().allowsAirPlayForMediaPlayback);
+                       }},
+        PreferenceCase{"override user agent", preference("OverrideUserAgent", "Whole/1") +
+                                                  preference("AppendUserAgent", "Extra/2"),
+                       [](const SimWebView& web, const test::LogCapture&) {
+                         EXPECT_EQ(web.customUserAgent, "Whole/1");
+                         EXPECT_EQ(web.configuration().applicationNameForUserAgent, "");
+                       }},
+        PreferenceCase{"append user agent", preference("AppendUserAgent", "Extra/2"),
+                       [](const SimWebView& web, const test::LogCapture&) {
+                         EXPECT_FALSE(web.customUserAgent);
+                         EXPECT_EQ(web.configuration().applicationNameForUserAgent, "Extra/2");
+                       }},
+        PreferenceCase{"deceleration is case-sensitive",
+                       preference("WKWebViewDecelerationSpeed", "Fast"),
+                       [](const SimWebView& web, const test::LogCapture&) {
+                         EXPECT_FALSE(web.scrollSettings().fastDeceleration);
+                       }},
+        PreferenceCase{"fast deceleration", preference("WKWebViewDecelerationSpeed", "fast"),
+                       [](const SimWebView& web, const test::LogCapture&) {
+                         EXPECT_TRUE(web.scrollSettings().fastDeceleration);
+                       }},
+        PreferenceCase{"no overscroll", preference("DisallowOverscroll", "true"),
+                       [](const SimWebView& web, const test::LogCapture&) {
+                         EXPECT_FALSE(web.scrollSettings().bounces);
+                         EXPECT_FALSE(web.scrollSettings().alwaysBounceVertical);
+                         EXPECT_FALSE(web.scrollSettings().alwaysBounceHorizontal);
+                       }},
+        PreferenceCase{"new windows", preference("AllowNewWindows", "true"),
+                       [](const SimWebView& web, const test::LogCapture&) {
+                         auto* ui = dynamic_cast<TVLWebViewUIDelegate*>(web.uiDelegate());
+                         ASSERT_TRUE(ui);
+                         EXPECT_TRUE(ui->allowNewWindows());
+                         EXPECT_EQ(ui->title(), "Tavola");
+                       }}),
+    [](const testing::TestParamInfo<PreferenceCase>& info) {
+      std::string name;
+      for (char c : info.param.name) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      return name;
+    });
+
+TEST(WebViewEngine, UpdateWithInfoReappliesPreferences) {
+  WebHost host;
+  host.start();
+  TVLSettings preferences;
+  preferences.setTavolinSettingForKey("true", "DisallowOverscroll");
+  TVLWebViewEngineUpdateInfo info;
+  info.webViewPreferences = preferences;
+  host.engine()->updateWithInfo(info);
+  EXPECT_FALSE(host.webView()->scrollSettings().bounces);
+}
+
+TEST(WebViewEngine, BridgeMessagesReachTheCommandQueue) {
+  WebHost host;
+  host.start("<feature name='Logger'><param name='ios-package' value='TVLLogger'/></feature>");
+  auto web = host.webView();
+  EXPECT_TRUE(web->postScriptMessage("tavolin", {"cb1", "Logger", "logLevel", {"LOG", "hello"}}));
+  EXPECT_TRUE(host.log.contains("hello"));
+  // Other names have no handler at all.
+  EXPECT_FALSE(web->postScriptMessage("other", {"cb2", "Logger", "logLevel", {"LOG", "x"}}));
+  host.log.clear();
+  for (const json& body : {json("text"), json{"cb3", "Logger", "logLevel"},
+                           json{"cb3", "Logger", "logLevel", "not a list"}}) {
+    web->postScriptMessage("tavolin", body);
+  }
+  EXPECT_EQ(host.log.count("ERROR: Dropped a bridge message that is not a command array."), 3);
+}
+
+TEST(WebViewEngine, TheWebViewDoesNotKeepTheEngineAlive) {
+  WebHost host;
+  host.start("<feature name='Logger'><param name='ios-package' value='TVLLogger'/></feature>");
+  auto web = host.webView();
+  std::weak_ptr<TVLWebViewEngine> engine = host.engine();
+  host.controller.reset();
+  EXPECT_TRUE(engine.expired());
+  EXPECT_FALSE(web->postScriptMessage("tavolin", {"cb1", "Logger", "logLevel", {"LOG", "x"}}));
+  EXPECT_FALSE(web->navigationDelegate());
+  EXPECT_FALSE(web->uiDelegate());
+}
+
+TEST(WebViewEngine, WithoutNavigationPluginsOnlyFileURLsLoad) {
+  WebHost host;
+  host.start();
+  std::vector<std::string> opened;
+  auto observation = host.sim->platform.notificationCenter->addObserver(
+      TVLPluginHandleOpenURLNotification,
+      [&](const Notification& n) { opened.push_back(n.value.get<std::string>()); });
+  auto web = host.webView();
+  EXPECT_EQ(web->requestNavigation(navigation("file:///tmp/x.html")), true);
+  EXPECT_TRUE(opened.empty());
+  EXPECT_EQ(web->requestNavigation(navigation("mailto:ann@example.com")), false);
+  EXPECT_EQ(opened, std::vector<std::string>{"mailto:ann@example.com"});
+}
+
+TEST(WebViewEngine, NavigationPluginAnswersCombineByAnd) {
+  WebHost host;
+  host.start(startupFeature("A", "NavVoterA") + startupFeature("B", "NavVoterB"));
+  int openNotifications = 0;
+  auto observation = host.sim->platform.notificationCenter->addObserver(
+      TVLPluginHandleOpenURLNotification, [&](const Notification&) { ++openNotifications; });
+  auto web = host.webView();
+
+  NavigationVoters::firstAnswer = true;
+  NavigationVoters::secondAsked = 0;
+  EXPECT_EQ(web->requestNavigation(navigation("https://example.com/")), true);
+  EXPECT_EQ(NavigationVoters::secondAsked, 1);
+
+  NavigationVoters::firstAnswer = false;
+  NavigationVoters::secondAsked = 0;
+  EXPECT_EQ(web->requestNavigation(navigation("https://example.com/")), false);
+  EXPECT_EQ(NavigationVoters::secondAsked, 0);
+  EXPECT_EQ(openNotifications, 0);
+}
+
+TEST(WebViewEngine, AnnouncesNavigationStartAndFinish) {
+  WebHost host;
+  host.start();
+  auto web = host.webView();
+  std::vector<std::pair<std::string, const void*>> seen;
+  auto& center = *host.sim->platform.notificationCenter;
+  auto record = [&](const Notification& n) { seen.emplace_back(n.name, n.object); };
+  auto reset = center.addObserver(TVLPluginResetNotification, record);
+  auto loaded = center.addObserver(TVLPageDidLoadNotification, record);
+  web->startNavigation();
+  web->finishNavigation("file:///index.html");
+  const void* object = static_cast<WebView*>(web.get());
+  EXPECT_EQ(seen, (std::vector<std::pair<std::string, const void*>>{
+                      {TVLPluginResetNotification, object}, {TVLPageDidLoadNotification, object}}));
+  EXPECT_FALSE(web->isHidden());
+}
+
+TEST(WebViewEngine, FailedLoadsShowTheErrorPageButNotForItsOwnFailure) {
+  WebHost host;
+  host.app.write("www/error.html", "");
+  host.start(preference("ErrorUrl", "error.html"));
+  auto web = host.webView();
+  auto loadsBefore = web->loads.size();
+  web->failNavigation(WebError{1, "boom"}, true, 1);
+  EXPECT_TRUE(host.log.contains("Failed to load webpage with error: boom"));
+  ASSERT_EQ(web->loads.size(), loadsBefore + 1);
+  const auto& errorLoad = web->loads.back();
+  std::string expected = URL::fileURLWithPath(host.sitePath("error.html")).absoluteString() +
+                         "?error=Failed%20to%20load%20webpage%20with%20error:%20boom";
+  EXPECT_EQ(errorLoad.kind, SimWebView::Load::Request);
+  EXPECT_EQ(errorLoad.url, expected);
+  EXPECT_TRUE(host.log.contains(expected));
+
+  web->failNavigation(WebError{2, "again"}, false, errorLoad.navigation);
+  EXPECT_EQ(web->loads.size(), loadsBefore + 1);
+  web->failNavigation(WebError{3, "later"}, false, errorLoad.navigation + 1);
+  EXPECT_EQ(web->loads.size(), loadsBefore + 2);
+}
+
+TEST(WebViewEngine, FailedLoadsWithoutErrorPageAreOnlyLogged) {
+  WebHost host;
+  host.start();
+  auto web = host.webView();
+  auto loadsBefore = web->loads.size();
+  web->failNavigation(WebError{1, "offline"}, false);
+  EXPECT_TRUE(host.log.contains("Failed to load webpage with error: offline"));
+  EXPECT_EQ(web->loads.size(), loadsBefore);
+}
+
+int reloads(const SimWebView& web) {
+  return static_cast<int>(std::count_if(web.loads.begin(), web.loads.end(), [](const auto& load) {
+    return load.kind == SimWebView::Load::Reload;
+  }));
+}
+
+TEST(WebViewEngine, ReloadsAfterAContentProcessEnds) {
+  WebHost host;
+  host.start();
+  host.webView()->terminateContentProcess();
+  EXPECT_EQ(reloads(*host.webView()), 1);
+}
+
+TEST(WebViewEngine, ReloadsOnResumeOnlyWhenThePageIsBlank) {
+  WebHost host;
+  host.start();
+  auto web = host.webView();
+  auto& center = *host.sim->platform.notificationCenter;
+  web->setPageState("file:///index.html", "Home");
+  center.post(ApplicationWillEnterForegroundNotification);
+  EXPECT_EQ(reloads(*web), 0);
+  web->setPageState("about:blank", "Home");
+  center.post(ApplicationWillEnterForegroundNotification);
+  EXPECT_EQ(reloads(*web), 1);
+  EXPECT_EQ(host.log.count("TVLWebViewEngine reloading!"), 1);
+  web->setPageState("file:///index.html", std::nullopt);
+  center.post(ApplicationWillEnterForegroundNotification);
+  EXPECT_EQ(reloads(*web), 2);
+}
+
+TEST(WebViewEngine, BackForwardGesturesActionTakesNumbersOnly) {
+  WebHost host;
+  host.start();
+  auto engine = host.engine();
+  auto web = host.webView();
+  auto call = [&](json argument) {
+    engine->allowsBackForwardNavigationGestures(
+        TVLInvokedUrlCommand(json::array({argument}), "cb", "Engine", "allowsBack"));
+    return web->allowsBackForwardNavigationGestures();
+  };
+  EXPECT_TRUE(call(1));
+  EXPECT_FALSE(call(0));
+  EXPECT_TRUE(call(true));
+  EXPECT_FALSE(call("yes"));
+}
+
+}  // namespace
+}  // namespace tvl
