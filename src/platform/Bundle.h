@@ -13,8 +13,8 @@ class Bundle {
   virtual ~Bundle() = default;
 
   virtual std::filesystem::path bundlePath() const = 0;
-  // The file named `name` (with `type` as its extension when not empty) inside the sub-folder
-  // `directory` of the bundle, when such a regular file exists.
+  // The file or folder named `name` (with `type` as its extension when not empty) inside the
+  // sub-folder `directory` of the bundle, when it exists and lies inside the bundle.
   virtual std::optional<std::filesystem::path> pathForResource(
       const std::string& name, const std::string& type = "",
       const std::string& directory = "") const = 0;

@@ -21,11 +21,12 @@ struct Notification {
 
 class NotificationCenter;
 
-// Observing lasts as long as this handle does.
+// Observing lasts as long as this handle does. The handle may outlive its centre (a plugin kept
+// alive by background work after the host is gone); it then does nothing.
 class Observation {
  public:
   Observation() = default;
-  Observation(NotificationCenter* center, std::uint64_t id) : center_(center), id_(id) {}
+  Observation(NotificationCenter* center, std::uint64_t id);
   Observation(Observation&& other) noexcept { *this = std::move(other); }
   Observation& operator=(Observation&& other) noexcept;
   Observation(const Observation&) = delete;
@@ -35,7 +36,9 @@ class Observation {
   void reset();
 
  private:
-  NotificationCenter* center_ = nullptr;
+  friend class NotificationCenter;
+  struct Registry;
+  std::weak_ptr<Registry> registry_;
   std::uint64_t id_ = 0;
 };
 
@@ -44,6 +47,10 @@ class Observation {
 class NotificationCenter {
  public:
   using Handler = std::function<void(const Notification&)>;
+
+  NotificationCenter();
+  NotificationCenter(const NotificationCenter&) = delete;
+  NotificationCenter& operator=(const NotificationCenter&) = delete;
 
   [[nodiscard]] Observation addObserver(const std::string& name, Handler handler,
                                         const void* object = nullptr);
@@ -55,18 +62,8 @@ class NotificationCenter {
 
  private:
   friend class Observation;
-  struct Entry {
-    std::uint64_t id;
-    std::string name;
-    const void* object;
-    std::shared_ptr<Handler> handler;
-  };
 
-  void remove(std::uint64_t id);
-
-  std::mutex mutex_;
-  std::vector<Entry> entries_;
-  std::uint64_t nextId_ = 1;
+  std::shared_ptr<Observation::Registry> registry_;
 };
 
 }  // namespace tvl

@@ -24,21 +24,23 @@ TVLCommandDelegateImpl::TVLCommandDelegateImpl(TVLViewController* viewController
 TVLCommandDelegateImpl::~TVLCommandDelegateImpl() = default;
 
 std::optional<std::string> TVLCommandDelegateImpl::pathForResource(const std::string& path) {
-  if (!viewController_ || !viewController_->platform().bundle) return std::nullopt;
-  std::string folder = viewController_->wwwFolderName();
+  TVLViewController* controller = viewController_;
+  if (!controller || !controller->platform().bundle) return std::nullopt;
+  std::string folder = controller->wwwFolderName();
   std::string file = path;
   if (auto slash = path.rfind('/'); slash != std::string::npos) {
     file = path.substr(slash + 1);
     std::string directory = path.substr(0, slash);
     if (!directory.empty()) folder = fmt::format("{}/{}", folder, directory);
   }
-  auto found = viewController_->platform().bundle->pathForResource(file, "", folder);
+  auto found = controller->platform().bundle->pathForResource(file, "", folder);
   if (!found) return std::nullopt;
   return found->string();
 }
 
 std::shared_ptr<TVLPlugin> TVLCommandDelegateImpl::getCommandInstance(const std::string& name) {
-  return viewController_ ? viewController_->getCommandInstance(name) : nullptr;
+  TVLViewController* controller = viewController_;
+  return controller ? controller->getCommandInstance(name) : nullptr;
 }
 
 bool TVLCommandDelegateImpl::isValidCallbackId(const std::optional<std::string>& callbackId) const {
@@ -92,8 +94,9 @@ void TVLCommandDelegateImpl::evalJsHelper(const std::string& js) {
 }
 
 void TVLCommandDelegateImpl::evalJsHelper2(const std::string& js) {
-  if (!viewController_) return;
-  auto engine = viewController_->webViewEngine();
+  TVLViewController* controller = viewController_;
+  if (!controller) return;
+  auto engine = controller->webViewEngine();
   if (!engine) return;
   std::weak_ptr<TVLCommandQueue> weakQueue = commandQueue_;
   engine->evaluateJavaScript(js, [weakQueue](const json& value, const std::optional<WebError>&) {
@@ -112,12 +115,21 @@ void TVLCommandDelegateImpl::flushCommandQueueWithDelayedJs() {
 }
 
 void TVLCommandDelegateImpl::runInBackground(std::function<void()> work) {
-  backgroundQueue_->submit(std::move(work));
+  backgroundQueue_->submit([work = std::move(work)] {
+    try {
+      work();
+    } catch (const std::exception& e) {
+      TVLLog("ERROR: Background work of a plugin failed: {}", e.what());
+    } catch (...) {
+      TVLLog("ERROR: Background work of a plugin failed");
+    }
+  });
 }
 
 const TVLSettings& TVLCommandDelegateImpl::settings() const {
   static const TVLSettings none;
-  return viewController_ ? viewController_->settings() : none;
+  TVLViewController* controller = viewController_;
+  return controller ? controller->settings() : none;
 }
 
 }  // namespace tvl

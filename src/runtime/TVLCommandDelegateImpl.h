@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -44,12 +45,14 @@ class TVLCommandDelegateImpl : public TVLCommandDelegate,
   static std::string resultScript(const std::string& callbackId, const TVLPluginResult& result);
 
  private:
-  TVLViewController* viewController_;  // main thread only
+  // Plugins read the settings and resource paths from background work too.
+  std::atomic<TVLViewController*> viewController_;
   std::shared_ptr<RunLoop> runLoop_;
   std::shared_ptr<BackgroundQueue> backgroundQueue_;
   std::optional<TVLRegex> callbackIdPattern_;
   std::weak_ptr<TVLCommandQueue> commandQueue_;
-  bool delayResponses_ = false;
+  // Written on the main thread, read by senders on any thread.
+  std::atomic<bool> delayResponses_ = false;
   UrlTransformer urlTransformer_;
 };
 

@@ -1,5 +1,6 @@
 #include "runtime/TVLCommandQueue.h"
 
+#include <cassert>
 #include <exception>
 
 #include "platform/BackgroundQueue.h"
@@ -21,6 +22,7 @@ std::size_t TVLUTF16Length(const std::string& text) {
 }
 
 bool TVLCommandQueue::execute(const TVLInvokedUrlCommand& command) {
+  assert(!viewController_ || viewController_->platform().runLoop->isMainThread());
   if (!command.className() || !command.methodName()) {
     TVLLog("ERROR: Classname and/or methodName not found for command.");
     return false;
@@ -66,9 +68,13 @@ std::optional<std::deque<json>> TVLCommandQueue::parseBatch(const std::string& t
 
 void TVLCommandQueue::enqueueCommandBatch(const std::string& batchJSON) {
   if (batchJSON.empty()) return;
+  bool background = TVLUTF16Length(batchJSON) >= kBackgroundParseLength;
+  // Without a controller there is no background queue; a holder left empty would block the
+  // queue for good.
+  if (background && !viewController_) return;
   auto holder = std::make_shared<BatchHolder>();
   queue_.push_back(holder);
-  if (TVLUTF16Length(batchJSON) < kBackgroundParseLength) {
+  if (!background) {
     auto batch = parseBatch(batchJSON);
     // A batch that does not parse must not hold the ones after it.
     if (!batch) {
@@ -80,7 +86,6 @@ void TVLCommandQueue::enqueueCommandBatch(const std::string& batchJSON) {
     holder->filled = true;
     return;
   }
-  if (!viewController_) return;
   const auto& platform = viewController_->platform();
   std::weak_ptr<TVLCommandQueue> weak = weak_from_this();
   auto runLoop = platform.runLoop;
@@ -101,7 +106,13 @@ void TVLCommandQueue::enqueueCommandBatch(const std::string& batchJSON) {
 void TVLCommandQueue::executePending() {
   if (startExecutionTime_ > 0 || !viewController_) return;
   auto& runLoop = *viewController_->platform().runLoop;
+  assert(runLoop.isMainThread());
   startExecutionTime_ = runLoop.now();
+  // Whatever leaves this function, the queue is idle again afterwards.
+  struct Idle {
+    double& start;
+    ~Idle() { start = 0; }
+  } idle{startExecutionTime_};
   while (!queue_.empty()) {
     auto holder = queue_.front();
     {
@@ -118,7 +129,6 @@ void TVLCommandQueue::executePending() {
       break;
     }
   }
-  startExecutionTime_ = 0;
 }
 
 // Runs the first command of the front batch; false when there was none to run.

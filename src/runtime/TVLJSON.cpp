@@ -6,7 +6,21 @@ namespace tvl {
 
 namespace {
 
+// Byte buffers have no JSON form; the encoder would otherwise write them as an object of its
+// own making, which the page could not tell from data.
+bool containsBinary(const json& value) {
+  if (value.is_binary()) return true;
+  if (!value.is_structured()) return false;
+  for (const auto& element : value)
+    if (containsBinary(element)) return true;
+  return false;
+}
+
 std::optional<std::string> encode(const json& value, int indent, const char* what) {
+  if (containsBinary(value)) {
+    TVLLog("{} JSONString error: Invalid type in JSON write (byte buffer)", what);
+    return std::nullopt;
+  }
   try {
     return value.dump(indent);
   } catch (const json::exception& e) {

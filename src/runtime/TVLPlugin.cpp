@@ -1,8 +1,10 @@
 #include "runtime/TVLPlugin.h"
 
+#include <exception>
 #include <fstream>
 
 #include "platform/Bundle.h"
+#include "runtime/TVLLog.h"
 #include "runtime/TVLNotifications.h"
 #include "runtime/TVLViewController.h"
 #include "runtime/TVLWebViewEngineProtocol.h"
@@ -19,8 +21,17 @@ void TVLPlugin::initWithWebViewEngine(std::weak_ptr<TVLWebViewEngineProtocol> en
                   const void* object = nullptr) {
       observations_.push_back(center->addObserver(
           name,
-          [weak, call](const Notification& n) {
-            if (auto self = weak.lock()) call(*self, n);
+          [weak, call, name](const Notification& n) {
+            auto self = weak.lock();
+            if (!self) return;
+            // A hook that throws must not reach whoever posted the notification.
+            try {
+              call(*self, n);
+            } catch (const std::exception& e) {
+              TVLLog("ERROR: Plugin '{}' failed on {}: {}", self->className(), name, e.what());
+            } catch (...) {
+              TVLLog("ERROR: Plugin '{}' failed on {}", self->className(), name);
+            }
           },
           object));
     };
@@ -30,18 +41,32 @@ void TVLPlugin::initWithWebViewEngine(std::weak_ptr<TVLWebViewEngineProtocol> en
     on(TVLPluginHandleOpenURLNotification, [](TVLPlugin& p, auto& n) { p.handleOpenURL(n); });
     on(TVLPluginHandleOpenURLWithAppSourceAndAnnotationNotification,
        [](TVLPlugin& p, auto& n) { p.handleOpenURLWithApplicationSourceAndAnnotation(n); });
-    // Only resets of the web view the engine shows now; a filter of null would take them all.
-    if (auto current = engine.lock(); current && current->engineWebView()) {
-      on(TVLPluginResetNotification, [](TVLPlugin& p, auto&) { p.onReset(); },
-         current->engineWebView().get());
-    }
+    // Only resets of the web view the engine shows now; without one, every reset.
+    auto current = engine.lock();
+    const WebView* shown = current ? current->engineWebView().get() : nullptr;
+    on(TVLPluginResetNotification, [](TVLPlugin& p, auto&) { p.onReset(); }, shown);
   }
   webViewEngine_ = std::move(engine);
 }
 
+void TVLPlugin::setViewController(TVLViewController* controller) {
+  viewController_ = controller;
+  if (controller) platform_ = controller->platform();
+}
+
+std::shared_ptr<TVLCommandDelegate> TVLPlugin::commandDelegate() const {
+  std::lock_guard lock(commandDelegateMutex_);
+  return commandDelegate_;
+}
+
+void TVLPlugin::setCommandDelegate(std::shared_ptr<TVLCommandDelegate> delegate) {
+  std::lock_guard lock(commandDelegateMutex_);
+  commandDelegate_ = std::move(delegate);
+}
+
 void TVLPlugin::dispose() {
   viewController_ = nullptr;
-  commandDelegate_.reset();
+  setCommandDelegate(nullptr);
 }
 
 std::shared_ptr<WebView> TVLPlugin::webView() const {
@@ -60,14 +85,9 @@ bool TVLPlugin::respondsToAction(const std::string& selector) const {
   return actions_.count(selector) > 0;
 }
 
-const Platform& TVLPlugin::platform() const {
-  static const Platform none;
-  return viewController_ ? viewController_->platform() : none;
-}
-
 void TVLPlugin::sendPluginResult(const TVLPluginResult& result,
                                  const std::optional<std::string>& callbackId) {
-  if (auto delegate = commandDelegate_) delegate->sendPluginResult(result, callbackId);
+  if (auto delegate = commandDelegate()) delegate->sendPluginResult(result, callbackId);
 }
 
 std::string TVLPlugin::pluginLocalizedString(const std::string& key) const {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,18 +60,18 @@ class TVLPlugin : public std::enable_shared_from_this<TVLPlugin> {
     webViewEngine_ = std::move(engine);
   }
   TVLViewController* viewController() const { return viewController_; }
-  void setViewController(TVLViewController* controller) { viewController_ = controller; }
-  std::shared_ptr<TVLCommandDelegate> commandDelegate() const { return commandDelegate_; }
-  void setCommandDelegate(std::shared_ptr<TVLCommandDelegate> delegate) {
-    commandDelegate_ = std::move(delegate);
-  }
+  void setViewController(TVLViewController* controller);
+  // Any thread: background work asks for it while the main thread may dispose the plugin.
+  std::shared_ptr<TVLCommandDelegate> commandDelegate() const;
+  void setCommandDelegate(std::shared_ptr<TVLCommandDelegate> delegate);
 
   // The class name the plugin was created under.
   const std::string& className() const { return className_; }
   void setClassName(std::string name) { className_ = std::move(name); }
 
-  // The platform of the host view controller; empty before the plugin is registered.
-  const Platform& platform() const;
+  // The platform of the host view controller; empty before the plugin is registered. It stays
+  // after `dispose`, so that background work still under way can finish. Any thread.
+  const Platform& platform() const { return platform_; }
 
   // Localised text of the plugin's "<ClassName>.bundle" resource folder (Localizable.json).
   std::string pluginLocalizedString(const std::string& key) const;
@@ -100,8 +101,10 @@ class TVLPlugin : public std::enable_shared_from_this<TVLPlugin> {
 
   std::atomic<bool> hasPendingOperation_{false};
   std::weak_ptr<TVLWebViewEngineProtocol> webViewEngine_;
-  TVLViewController* viewController_ = nullptr;
+  std::atomic<TVLViewController*> viewController_ = nullptr;
+  mutable std::mutex commandDelegateMutex_;
   std::shared_ptr<TVLCommandDelegate> commandDelegate_;
+  Platform platform_;
   std::string className_;
   std::map<std::string, Action> actions_;
   std::vector<Observation> observations_;

@@ -1,7 +1,11 @@
 #include "runtime/TVLPluginClasses.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
 #include <map>
 #include <mutex>
+#include <typeinfo>
 
 #include "runtime/TVLPlugin.h"
 
@@ -43,6 +47,16 @@ std::shared_ptr<TVLPlugin> TVLPluginClasses::create(const std::string& className
 bool TVLPluginClasses::exists(const std::string& className) {
   std::lock_guard lock(tableMutex());
   return table().count(className) > 0;
+}
+
+std::string TVLPluginClasses::nameOf(const TVLPlugin& plugin) {
+  const char* mangled = typeid(plugin).name();
+  int status = 0;
+  char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+  std::string name = status == 0 && demangled ? demangled : mangled;
+  std::free(demangled);
+  auto scope = name.rfind("::");
+  return scope == std::string::npos ? name : name.substr(scope + 2);
 }
 
 }  // namespace tvl

@@ -17,6 +17,8 @@ class TVLPluginClasses {
   // A new instance, or nothing when no class has that name.
   static std::shared_ptr<TVLPlugin> create(const std::string& className);
   static bool exists(const std::string& className);
+  // The name of the plugin's own class, without its namespaces.
+  static std::string nameOf(const TVLPlugin& plugin);
 };
 
 }  // namespace tvl

@@ -55,6 +55,10 @@ class TVLPluginResult {
   const std::optional<json>& message() const { return message_; }
   bool keepCallback() const { return keepCallback_; }
   void setKeepCallbackAsBool(bool keep) { keepCallback_ = keep; }
+  // From a boolean value object: true, or a number other than 0.
+  void setKeepCallback(const json& keep) {
+    keepCallback_ = keep.is_boolean() ? keep.get<bool>() : keep.is_number() && keep != 0;
+  }
   const std::any& associatedObject() const { return associatedObject_; }
   void setAssociatedObject(std::any object) { associatedObject_ = std::move(object); }
 

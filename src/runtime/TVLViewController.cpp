@@ -1,5 +1,6 @@
 #include "runtime/TVLViewController.h"
 
+#include <exception>
 #include <filesystem>
 
 #include "platform/AppFolders.h"
@@ -62,6 +63,7 @@ void TVLViewController::observeApplication() {
 
 TVLViewController::~TVLViewController() {
   observations_.clear();
+  if (splashTimer_) platform_.runLoop->cancel(*splashTimer_);
   commandQueue_->dispose();
   commandDelegate_->dispose();
   for (auto& [name, plugin] : pluginObjects_) plugin->dispose();
@@ -140,9 +142,9 @@ void TVLViewController::viewDidLoad() {
 }
 
 void TVLViewController::loadStartPage() {
-  if (!webViewEngine_) return;
   if (auto url = appUrl()) {
-    webViewEngine_->loadRequest(URLRequest{url->absoluteString(), kStartPageTimeout});
+    if (webViewEngine_)
+      webViewEngine_->loadRequest(URLRequest{url->absoluteString(), kStartPageTimeout});
     return;
   }
   std::string message = fmt::format("ERROR: Start Page at '{}/{}' was not found.", wwwFolderName_,
@@ -152,12 +154,13 @@ void TVLViewController::loadStartPage() {
     auto url = URL::resolve("?error=" + percentEncode(message, URLCharacters::Path), *error);
     if (url) {
       TVLLog("{}", url->absoluteString());
-      webViewEngine_->loadRequest(URLRequest{url->absoluteString()});
+      if (webViewEngine_) webViewEngine_->loadRequest(URLRequest{url->absoluteString()});
       return;
     }
   }
-  webViewEngine_->loadHTMLString(fmt::format("<html><body> {} </body></html>", message),
-                                 std::nullopt);
+  if (webViewEngine_)
+    webViewEngine_->loadHTMLString(fmt::format("<html><body> {} </body></html>", message),
+                                   std::nullopt);
 }
 
 void TVLViewController::applyColors() {
@@ -196,7 +199,8 @@ std::optional<URL> TVLViewController::errorURL() {
   auto text = settings_.tavolinStringSettingForKey("ErrorUrl");
   if (!text) return std::nullopt;
   if (contains(*text, "://")) return URL::parse(*text);
-  auto path = commandDelegate_->pathForResource(text->substr(0, text->find_first_of("?#")));
+  std::string filePart = text->substr(0, text->find_first_of("?#"));
+  auto path = commandDelegate_->pathForResource(percentDecode(filePart).value_or(filePart));
   if (!path) return std::nullopt;
   return URL::fileURLWithPath(*path);
 }
@@ -262,7 +266,11 @@ void TVLViewController::onWebViewPageDidLoad() {
     showLaunchScreen(false);
     return;
   }
-  platform_.runLoop->postAfter(delay / 1000, [this] { showLaunchScreen(false); });
+  if (splashTimer_) platform_.runLoop->cancel(*splashTimer_);
+  splashTimer_ = platform_.runLoop->postAfter(delay / 1000, [this] {
+    splashTimer_.reset();
+    showLaunchScreen(false);
+  });
 }
 
 // Application life.
@@ -306,12 +314,23 @@ void TVLViewController::emptyTemporaryFolder() {
   if (!platform_.appFolders) return;
   fs::path folder = platform_.appFolders->temporaryFolder();
   std::error_code error;
-  // remove_all does not follow links, so nothing outside the folder is touched.
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+  // A folder that is a link, or no folder of its own, would have us empty someone else's.
+  if (!folder.is_absolute() || folder == folder.root_path() || fs::is_symlink(folder, error))
+    return;
+  // The walk does not follow links, so nothing outside the folder is touched. Entries are
+  // removed deepest first, so that one that cannot go leaves the rest of the walk intact.
+  std::vector<fs::path> entries;
+  for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied,
+                                           error),
+       end;
+       !error && it != end; it.increment(error)) {
+    entries.push_back(it->path());
+  }
+  for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
     std::error_code removeError;
-    fs::remove_all(it->path(), removeError);
+    fs::remove(*entry, removeError);
     if (removeError)
-      TVLLog("Failed to delete: {} (error: {})", it->path().string(), removeError.message());
+      TVLLog("Failed to delete: {} (error: {})", entry->string(), removeError.message());
   }
 }
 
@@ -402,20 +421,42 @@ void TVLViewController::registerPluginWithClassName(const std::shared_ptr<TVLPlu
   plugin->setViewController(this);
   plugin->setCommandDelegate(commandDelegate_);
   pluginObjects_[className] = plugin;
-  plugin->pluginInitialize();
+  initializePlugin(*plugin);
 }
 
 void TVLViewController::registerPluginWithPluginName(const std::shared_ptr<TVLPlugin>& plugin,
                                                      const std::string& pluginName) {
+  // A plugin built by code rather than by name knows its class only from its type.
+  if (plugin->className().empty()) plugin->setClassName(TVLPluginClasses::nameOf(*plugin));
   plugin->setViewController(this);
   plugin->setCommandDelegate(commandDelegate_);
   pluginObjects_[plugin->className()] = plugin;
   pluginsMap_[TVLLowercase(pluginName)] = plugin->className();
-  plugin->pluginInitialize();
+  initializePlugin(*plugin);
+}
+
+// A plugin's failure to start is its own; the host and the other plugins go on.
+void TVLViewController::initializePlugin(TVLPlugin& plugin) {
+  try {
+    plugin.pluginInitialize();
+  } catch (const std::exception& e) {
+    TVLLog("ERROR: Plugin '{}' failed in pluginInitialize: {}", plugin.className(), e.what());
+  } catch (...) {
+    TVLLog("ERROR: Plugin '{}' failed in pluginInitialize", plugin.className());
+  }
 }
 
 std::shared_ptr<TVLPlugin> TVLViewController::instantiatePlugin(const std::string& className) {
-  auto plugin = TVLPluginClasses::create(className);
+  std::shared_ptr<TVLPlugin> plugin;
+  try {
+    plugin = TVLPluginClasses::create(className);
+  } catch (const std::exception& e) {
+    TVLLog("ERROR: Plugin class {} could not be created: {}", className, e.what());
+    return nullptr;
+  } catch (...) {
+    TVLLog("ERROR: Plugin class {} could not be created", className);
+    return nullptr;
+  }
   if (plugin) plugin->initWithWebViewEngine(webViewEngine_, platform_.notificationCenter);
   return plugin;
 }

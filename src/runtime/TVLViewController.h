@@ -117,6 +117,7 @@ class TVLViewController {
   void applyColors();
   void fireDocumentEvent(const std::string& script, bool scheduled);
   void emptyTemporaryFolder();
+  void initializePlugin(TVLPlugin& plugin);
 
   Platform platform_;
   std::shared_ptr<View> view_;
@@ -137,6 +138,7 @@ class TVLViewController {
   std::optional<std::string> appScheme_;
   std::optional<std::string> configFile_;
   std::vector<Observation> observations_;
+  std::optional<std::uint64_t> splashTimer_;
 };
 
 }  // namespace tvl

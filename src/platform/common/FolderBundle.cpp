@@ -17,9 +17,11 @@ std::optional<fs::path> FolderBundle::pathForResource(const std::string& name,
                                                       const std::string& directory) const {
   if (name.empty()) return std::nullopt;
   std::string file = type.empty() ? name : name + "." + type;
-  fs::path path = root_;
-  if (!directory.empty()) path /= fs::path(directory).relative_path();
-  path /= fs::path(file).relative_path();
+  fs::path relative = fs::path(directory).relative_path() / fs::path(file).relative_path();
+  // Names may come from the page; ".." must not lead out of the application folder.
+  relative = relative.lexically_normal();
+  if (relative.empty() || *relative.begin() == "..") return std::nullopt;
+  fs::path path = root_ / relative;
   std::error_code error;
   if (!fs::exists(path, error)) return std::nullopt;
   return path;

@@ -4,26 +4,56 @@
 
 namespace tvl {
 
+struct Observation::Registry {
+  struct Entry {
+    std::uint64_t id;
+    std::string name;
+    const void* object;
+    std::shared_ptr<NotificationCenter::Handler> handler;
+  };
+
+  bool contains(std::uint64_t id) {
+    return std::any_of(entries.begin(), entries.end(),
+                       [id](const Entry& e) { return e.id == id; });
+  }
+
+  std::mutex mutex;
+  std::vector<Entry> entries;
+  std::uint64_t nextId = 1;
+};
+
+Observation::Observation(NotificationCenter* center, std::uint64_t id)
+    : registry_(center ? center->registry_ : nullptr), id_(id) {}
+
 Observation& Observation::operator=(Observation&& other) noexcept {
   if (this != &other) {
     reset();
-    center_ = std::exchange(other.center_, nullptr);
+    registry_ = std::exchange(other.registry_, {});
     id_ = std::exchange(other.id_, 0);
   }
   return *this;
 }
 
 void Observation::reset() {
-  if (center_) center_->remove(id_);
-  center_ = nullptr;
+  if (auto registry = registry_.lock()) {
+    std::lock_guard lock(registry->mutex);
+    std::erase_if(registry->entries, [id = id_](const auto& e) { return e.id == id; });
+  }
+  registry_.reset();
   id_ = 0;
 }
 
+NotificationCenter::NotificationCenter() : registry_(std::make_shared<Observation::Registry>()) {}
+
 Observation NotificationCenter::addObserver(const std::string& name, Handler handler,
                                             const void* object) {
-  std::lock_guard lock(mutex_);
-  auto id = nextId_++;
-  entries_.push_back({id, name, object, std::make_shared<Handler>(std::move(handler))});
+  std::uint64_t id;
+  {
+    std::lock_guard lock(registry_->mutex);
+    id = registry_->nextId++;
+    registry_->entries.push_back(
+        {id, name, object, std::make_shared<Handler>(std::move(handler))});
+  }
   return Observation(this, id);
 }
 
@@ -32,8 +62,8 @@ void NotificationCenter::post(const Notification& notification) {
   // snapshot and skip the entries removed in the meantime.
   std::vector<std::pair<std::uint64_t, std::shared_ptr<Handler>>> targets;
   {
-    std::lock_guard lock(mutex_);
-    for (const auto& entry : entries_) {
+    std::lock_guard lock(registry_->mutex);
+    for (const auto& entry : registry_->entries) {
       if (entry.name != notification.name) continue;
       if (entry.object && entry.object != notification.object) continue;
       targets.emplace_back(entry.id, entry.handler);
@@ -42,17 +72,11 @@ void NotificationCenter::post(const Notification& notification) {
   for (const auto& [id, handler] : targets) {
     bool stillObserving;
     {
-      std::lock_guard lock(mutex_);
-      stillObserving = std::any_of(entries_.begin(), entries_.end(),
-                                   [id = id](const Entry& e) { return e.id == id; });
+      std::lock_guard lock(registry_->mutex);
+      stillObserving = registry_->contains(id);
     }
     if (stillObserving) (*handler)(notification);
   }
-}
-
-void NotificationCenter::remove(std::uint64_t id) {
-  std::lock_guard lock(mutex_);
-  std::erase_if(entries_, [id](const Entry& e) { return e.id == id; });
 }
 
 }  // namespace tvl

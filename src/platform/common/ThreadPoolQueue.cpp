@@ -43,7 +43,12 @@ void ThreadPoolQueue::work() {
       tasks_.pop_front();
       ++running_;
     }
-    task();
+    // A task that throws must not take its worker down, nor leave waitUntilIdle waiting;
+    // callers that want to hear of failures catch them inside their tasks.
+    try {
+      task();
+    } catch (...) {
+    }
     {
       std::lock_guard lock(mutex_);
       --running_;

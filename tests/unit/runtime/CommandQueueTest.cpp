@@ -1,2 +1,189 @@
+// The command queue: single commands, batches in order within the 8 ms slice, and its log lines.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
-TEST(Smoke, Builds) { SUCCEED(); }
+
+#include "Host.h"
+#include "runtime/TVLCommandQueue.h"
+
+namespace tvl::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+TEST(CommandQueue, ExecuteLogsEachKindOfMissAndSendsNothing) {
+  struct Case {
+    json commandArray;
+    const char* line;
+  };
+  const Case cases[] = {
+      {json::array({"cb", nullptr, "record", json::array()}),
+       "ERROR: Classname and/or methodName not found for command."},
+      {json::array({"cb", "Recorder", 5, json::array()}),
+       "ERROR: Classname and/or methodName not found for command."},
+      {command("Nobody", "record", json::array(), "cb"),
+       "ERROR: Plugin 'Nobody' not found, or is not a TVLPlugin. Check your plugin mapping in "
+       "config.xml."},
+      {command("Recorder", "Record", json::array(), "cb"),
+       "ERROR: Method 'Record:' not defined in Plugin 'Recorder'"},
+  };
+  for (const auto& c : cases) {
+    Host host;
+    host.log.clear();
+    EXPECT_FALSE(host.queue().execute(TVLInvokedUrlCommand::commandFromJson(c.commandArray)));
+    host.sim->settle();
+    EXPECT_THAT(host.log.lines(), ElementsAre(c.line));
+    EXPECT_THAT(host.evaluatedScripts(), IsEmpty());
+  }
+}
+
+TEST(CommandQueue, ExecuteFindsTheServiceInAnyCase) {
+  Host host;
+  EXPECT_TRUE(host.queue().execute(
+      TVLInvokedUrlCommand::commandFromJson(command("rECORDER", "record", {"x"}))));
+  EXPECT_EQ(actions().back(), "x");
+}
+
+TEST(CommandQueue, AThrowingActionIsLoggedAndTheHostGoesOn) {
+  Host host;
+  host.log.clear();
+  host.queue().enqueueCommandBatch(batch({command("Recorder", "fail", json::array()),
+                                          command("Recorder", "record", {"after"})}));
+  host.queue().executePending();
+  EXPECT_THAT(host.log.lines(), ElementsAre("ERROR: Method 'fail:' of Plugin 'Recorder' failed: boom"));
+  EXPECT_EQ(actions().back(), "after");
+  EXPECT_FALSE(host.queue().currentlyExecuting());
+}
+
+TEST(CommandQueue, WarnsAboutActionsSlowerThanTenMilliseconds) {
+  Host host;
+  host.log.clear();
+  host.queue().execute(TVLInvokedUrlCommand::commandFromJson(command("Recorder", "record", {"a", 9})));
+  EXPECT_THAT(host.log.lines(), IsEmpty());
+  host.queue().execute(
+      TVLInvokedUrlCommand::commandFromJson(command("Recorder", "record", {"b", 12.5})));
+  ASSERT_EQ(host.log.lines().size(), 1u);
+  EXPECT_THAT(host.log.lines()[0],
+              ::testing::MatchesRegex("THREAD WARNING: \\['Recorder'\\] took '12\\.5[0-9]{5}' "
+                                      "ms\\. Plugin should use a background thread\\."));
+}
+
+TEST(CommandQueue, YieldsTheMainLoopOnceABatchHasRunForEightMilliseconds) {
+  Host host;
+  auto five = [](const char* name) { return command("Recorder", "record", {name, 5}); };
+  host.queue().enqueueCommandBatch(batch({five("1"), five("2"), five("3")}));
+  host.queue().enqueueCommandBatch(batch({command("Recorder", "record", {"4"})}));
+  host.queue().executePending();
+  EXPECT_THAT(actions(), ElementsAre("1", "2"));
+  EXPECT_FALSE(host.queue().currentlyExecuting());
+  host.sim->runLoop->runOneTurn();
+  // One slice again: 3 takes 5 ms, so 4 follows in the same turn.
+  EXPECT_THAT(actions(), ElementsAre("1", "2", "3", "4"));
+}
+
+TEST(CommandQueue, NeverInterruptsTheLastBatchForTheSlice) {
+  Host host;
+  host.queue().enqueueCommandBatch(batch({command("Recorder", "record", {"1", 20}),
+                                          command("Recorder", "record", {"2", 20})}));
+  host.queue().executePending();
+  EXPECT_THAT(actions(), ElementsAre("1"));  // more remains after 20 ms: the rest waits a turn
+  host.sim->runLoop->runOneTurn();
+  EXPECT_THAT(actions(), ElementsAre("1", "2"));
+}
+
+// A batch of one record command for `name`, padded with `unit` to `units` UTF-16 code units.
+std::string batchOfUnits(const std::string& name, std::size_t units, const std::string& unit) {
+  auto make = [&](const std::string& pad) {
+    return batch({command("Recorder", "record", {name, 0, pad})});
+  };
+  std::string pad;
+  for (std::size_t i = TVLUTF16Length(make("")); i < units; ++i) pad += unit;
+  return make(pad);
+}
+
+TEST(CommandQueue, ParsesLongBatchesInTheBackgroundAndKeepsArrivalOrder) {
+  Host host(Host::Options{.manualQueue = true});
+  host.queue().enqueueCommandBatch(batchOfUnits("long", 5000, "x"));
+  host.queue().enqueueCommandBatch(batch({command("Recorder", "record", {"short"})}));
+  host.queue().executePending();
+  EXPECT_THAT(actions(), IsEmpty());  // the short batch waits behind the one being parsed
+  ASSERT_EQ(host.manual->tasks.size(), 1u);
+  host.manual->runAll();
+  EXPECT_THAT(actions(), IsEmpty());  // run on the main loop, not on the parsing thread
+  host.sim->runLoop->runUntilIdle();
+  EXPECT_THAT(actions(), ElementsAre("long", "short"));
+}
+
+TEST(CommandQueue, MeasuresTheBackgroundThresholdInUtf16Units) {
+  EXPECT_EQ(TVLUTF16Length("a\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"), 5u);  // a é € and an emoji
+  struct Case {
+    std::size_t units;
+    const char* unit;
+    std::size_t backgroundTasks;
+  };
+  const Case cases[] = {{4095, "x", 0}, {4095, "\xc3\xa9", 0}, {4096, "x", 1}, {4096, "\xc3\xa9", 1}};
+  for (const auto& c : cases) {
+    Host host(Host::Options{.manualQueue = true});
+    auto text = batchOfUnits("x", c.units, c.unit);
+    ASSERT_EQ(TVLUTF16Length(text), c.units);
+    host.queue().enqueueCommandBatch(text);
+    EXPECT_EQ(host.manual->tasks.size(), c.backgroundTasks) << c.units << c.unit;
+  }
+}
+
+TEST(CommandQueue, ABatchThatDoesNotParseHoldsNothingBack) {
+  Host host(Host::Options{.manualQueue = true});
+  host.log.clear();
+  host.queue().enqueueCommandBatch("[[null, \"Recorder\"");
+  host.queue().enqueueCommandBatch(std::string(5000, '['));
+  host.queue().enqueueCommandBatch("{\"not\": \"a list\"}");
+  host.queue().enqueueCommandBatch("");
+  host.queue().enqueueCommandBatch(batch({command("Recorder", "record", {"runs"})}));
+  host.manual->runAll();
+  host.sim->runLoop->runUntilIdle();
+  EXPECT_THAT(actions(), ElementsAre("runs"));
+  EXPECT_EQ(host.log.count("NSString JSONObject error: "), 2);
+}
+
+TEST(CommandQueue, DropsMalformedCommandsOfABatchWithOneLine) {
+  Host host;
+  host.log.clear();
+  host.queue().enqueueCommandBatch(
+      R"([[1, 2], [null, "Recorder", "record", "notalist"], [null, "Recorder", "record", ["ok"]]])");
+  host.queue().executePending();
+  EXPECT_THAT(actions(), ElementsAre("ok"));
+  EXPECT_EQ(host.log.count("ERROR: Dropped a malformed command: "), 2);
+}
+
+TEST(CommandQueue, ExecutePendingDoesNotNest) {
+  Host host;
+  host.queue().enqueueCommandBatch(batch({command("Recorder", "nest", {"n"}),
+                                          command("Recorder", "record", {"next"})}));
+  host.queue().executePending();
+  EXPECT_THAT(actions(), ElementsAre("n<", "n>", "next"));
+}
+
+TEST(CommandQueue, FetchesThePagesCommandsAndRunsThem) {
+  Host host;
+  host.queue().fetchCommandsFromJs();
+  ASSERT_THAT(host.evaluatedScripts(),
+              ElementsAre("tavolin.require('tavolin/exec').nativeFetchMessages()"));
+  host.web().answerEvaluation(0, batch({command("Recorder", "record", {"fetched"})}));
+  EXPECT_THAT(actions(), ElementsAre("fetched"));
+  host.web().answerEvaluation(0, batch({command("Recorder", "record", {"ignored"})}),
+                              WebError{1, "gone"});
+  host.web().answerEvaluation(0, 42);
+  EXPECT_THAT(actions(), ElementsAre("fetched"));
+}
+
+TEST(CommandQueue, FindsNoPluginOnceDisposed) {
+  Host host;
+  auto queue = host.controller->commandQueue();
+  queue->dispose();
+  host.log.clear();
+  EXPECT_FALSE(queue->execute(TVLInvokedUrlCommand::commandFromJson(command("Recorder", "record", {"x"}))));
+  EXPECT_EQ(host.log.count("ERROR: Plugin 'Recorder' not found"), 1);
+}
+
+}  // namespace
+}  // namespace tvl::test

@@ -1,0 +1,175 @@
+// The command delegate: callback identifiers, the scripts it evaluates and when it evaluates
+// them, resource paths and background work.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <thread>
+
+#include "Host.h"
+#include "runtime/TVLCommandDelegateImpl.h"
+#include "runtime/TVLCommandQueue.h"
+
+namespace tvl::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+const char* const kInvalid = "Invalid callback id received by sendPluginResult";
+
+TEST(CommandDelegate, AcceptsOnlyShortAsciiCallbackIds) {
+  struct Case {
+    std::optional<std::string> id;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"Dev1", true},
+      {"a.b_c-D9", true},
+      {"", true},
+      {std::string(100, 'a'), true},
+      {std::string(101, 'a'), false},
+      {"has blank", false},
+      {"it's", false},
+      {"caf\xc3\xa9", false},
+      {"a'+alert(1)+'", false},
+      {std::nullopt, false},
+  };
+  Host host;
+  for (const auto& c : cases) {
+    EXPECT_EQ(host.delegate().isValidCallbackId(c.id), c.valid) << c.id.value_or("<absent>");
+    host.log.clear();
+    host.delegate().sendPluginResult(TVLPluginResult::resultWithStatus(1), c.id);
+    EXPECT_EQ(host.log.contains(kInvalid), !c.valid);
+  }
+  host.log.clear();
+  host.delegate().sendPluginResult(TVLPluginResult::resultWithStatus(1), "INVALID");
+  EXPECT_THAT(host.log.lines(), IsEmpty());
+  host.sim->settle();
+  EXPECT_EQ(host.evaluatedScripts().size(), 4u);  // one per valid identifier
+}
+
+TEST(CommandDelegate, FormatsTheResultScript) {
+  auto plain = TVLPluginResult::resultWithStatusMessageAsString(TVLResultStatus_OK, "abc");
+  EXPECT_EQ(TVLCommandDelegateImpl::resultScript("Dev1", plain),
+            "tavolin.require('tavolin/exec').nativeCallback('Dev1',1,\"abc\",0, 0)");
+  auto kept = TVLPluginResult::resultWithStatusMessageToErrorObject(TVLResultStatus_Error, 3);
+  kept.setKeepCallbackAsBool(true);
+  EXPECT_EQ(TVLCommandDelegateImpl::resultScript("x", kept),
+            "tavolin.require('tavolin/exec').nativeCallback('x',9,{\"code\":3},1, 0)");
+}
+
+TEST(CommandDelegate, WrapsScriptsForEvaluationAndFetch) {
+  Host host;
+  host.delegate().evalJs("a();", false);
+  EXPECT_THAT(host.evaluatedScripts(),
+              ElementsAre("try{tavolin.require('tavolin/exec').nativeEvalAndFetch(function(){a();"
+                          "})}catch(e){console.log('exception nativeEvalAndFetch : '+e);};"));
+  host.delegate().evalJs("b();");
+  EXPECT_EQ(host.evaluatedScripts().size(), 1u);
+  host.sim->runLoop->runOneTurn();
+  EXPECT_EQ(host.evaluatedScripts().size(), 2u);
+}
+
+TEST(CommandDelegate, EvaluatesAtOnceOnlyInsideExecutePending) {
+  Host host;
+  const std::string result =
+      "tavolin.require('tavolin/exec').nativeCallback('cb',1,\"hi\",0, 0)";
+  // Run by the queue's batch loop: evaluated before executePending returns.
+  host.queue().enqueueCommandBatch(batch({command("Recorder", "answer", {"hi"}, "cb")}));
+  host.queue().executePending();
+  EXPECT_THAT(host.evaluatedScripts(), ElementsAre(result));
+
+  // Run by the bridge intake directly: evaluated in a later turn.
+  host.post(command("Recorder", "answer", {"hi"}, "cb"));
+  EXPECT_EQ(host.evaluatedScripts().size(), 1u);
+  host.sim->runLoop->runOneTurn();
+  EXPECT_THAT(host.evaluatedScripts(), ElementsAre(result, result));
+
+  // Held back while the queue is flushed with delayed responses.
+  host.queue().enqueueCommandBatch(batch({command("Recorder", "answer", {"hi"}, "cb")}));
+  host.delegate().flushCommandQueueWithDelayedJs();
+  EXPECT_EQ(host.evaluatedScripts().size(), 2u);
+  host.sim->runLoop->runOneTurn();
+  EXPECT_EQ(host.evaluatedScripts().size(), 3u);
+}
+
+TEST(CommandDelegate, BackgroundResultsReachThePageOnTheMainThreadInOrder) {
+  Host host;
+  std::vector<std::thread::id> threads;
+  host.web().setEvaluator([&](const std::string&) {
+    threads.push_back(std::this_thread::get_id());
+    return json();
+  });
+  host.post(command("Recorder", "answerInBackground", {50}, "bg1"));
+  host.post(command("Recorder", "answerInBackground", {50}, "bg2"));
+  host.sim->settle();
+  std::vector<int> first, second;
+  for (const auto& script : host.evaluatedScripts()) {
+    auto open = script.find("',1,");
+    int value = std::stoi(script.substr(open + 4));
+    (script.find("('bg1'") != std::string::npos ? first : second).push_back(value);
+  }
+  ASSERT_EQ(first.size(), 50u);
+  ASSERT_EQ(second.size(), 50u);
+  for (int i = 0; i < 50; ++i) {
+    EXPECT_EQ(first[i], i);
+    EXPECT_EQ(second[i], i);
+  }
+  for (auto id : threads) EXPECT_EQ(id, std::this_thread::get_id());
+}
+
+TEST(CommandDelegate, RunsTheBatchThatAnEvaluationAnswers) {
+  Host host;
+  host.delegate().evalJs("x", false);
+  host.web().answerEvaluation(0, batch({command("Recorder", "record", {"from page"})}));
+  EXPECT_THAT(actions(), ElementsAre("from page"));
+  host.web().answerEvaluation(0, 7);
+  host.web().answerEvaluation(0, batch({command("Recorder", "record", {"error"})}),
+                              WebError{1, "failed"});
+  EXPECT_THAT(actions(), ElementsAre("from page", "error"));  // errors are not looked at
+}
+
+TEST(CommandDelegate, FindsFilesOfThePackagedSite) {
+  Host host;
+  host.app.write("www/a/b/c.js", "");
+  host.app.write("secret.txt", "");
+  auto www = (host.app.root() / "www").string();
+  struct Case {
+    std::string path;
+    std::optional<std::string> found;
+  };
+  const Case cases[] = {
+      {"index.html", www + "/index.html"},
+      {"a/b/c.js", www + "/a/b/c.js"},
+      {"a/b/missing.js", std::nullopt},
+      {"../secret.txt", host.app.root().string() + "/secret.txt"},
+      {"../../../../../../../etc/passwd", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(host.delegate().pathForResource(c.path), c.found) << c.path;
+}
+
+TEST(CommandDelegate, LogsBackgroundWorkThatThrows) {
+  Host host;
+  host.delegate().runInBackground([] { throw std::runtime_error("bad disk"); });
+  bool ran = false;
+  host.delegate().runInBackground([&] { ran = true; });
+  host.sim->settle();
+  EXPECT_TRUE(ran);
+  EXPECT_TRUE(host.log.contains("ERROR: Background work of a plugin failed: bad disk"));
+}
+
+TEST(CommandDelegate, ServesSettingsAndPluginsAndStopsOnceDisposed) {
+  Host host({.config = "<preference name='Answer' value='42' />"});
+  EXPECT_EQ(host.delegate().settings().tavolinStringSettingForKey("answer"), "42");
+  EXPECT_EQ(host.delegate().getCommandInstance("recorder"),
+            host.controller->getCommandInstance("Recorder"));
+  host.delegate().dispose();
+  EXPECT_FALSE(host.delegate().getCommandInstance("recorder"));
+  EXPECT_FALSE(host.delegate().settings().tavolinSettingForKey("answer"));
+  host.delegate().evalJs("x", false);
+  EXPECT_THAT(host.evaluatedScripts(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace tvl::test

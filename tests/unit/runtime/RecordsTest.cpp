@@ -1,0 +1,194 @@
+// Command records, plugin results and the JSON helpers the bridge uses.
+#include <gtest/gtest.h>
+
+#include "runtime/TVLInvokedUrlCommand.h"
+#include "runtime/TVLJSON.h"
+#include "runtime/TVLPluginResult.h"
+#include "support/LogCapture.h"
+
+namespace tvl {
+namespace {
+
+using test::LogCapture;
+
+json bytes(std::initializer_list<std::uint8_t> b) { return json::binary(TVLBytes(b)); }
+
+TEST(InvokedUrlCommand, BuildsTheRecordFromTheCommandArray) {
+  auto command = TVLInvokedUrlCommand::commandFromJson(
+      json::parse(R"([null, "Device", "getDeviceInfo", [], "ignored"])"));
+  EXPECT_FALSE(command.callbackId());
+  EXPECT_EQ(command.className(), "Device");
+  EXPECT_EQ(command.methodName(), "getDeviceInfo");
+  EXPECT_EQ(command.arguments(), json::array());
+
+  auto named = TVLInvokedUrlCommand::commandFromJson(json::parse(R"(["cb1", "S", "a", [1]])"));
+  EXPECT_EQ(named.callbackId(), "cb1");
+}
+
+TEST(InvokedUrlCommand, ConvertsOnlyTopLevelBinaryArgumentsWithValidData) {
+  struct Case {
+    const char* argument;
+    json expected;
+  };
+  const Case cases[] = {
+      {R"({"TVLType": "ArrayBuffer", "data": "AAEC"})", bytes({0, 1, 2})},
+      {R"({"TVLType": "ArrayBuffer", "data": ""})", bytes({})},
+      {R"({"TVLType": "ArrayBuffer"})", json::parse(R"({"TVLType": "ArrayBuffer"})")},
+      {R"({"TVLType": "Other", "data": "AAEC"})",
+       json::parse(R"({"TVLType": "Other", "data": "AAEC"})")},
+      {R"([{"TVLType": "ArrayBuffer", "data": "AAEC"}])",
+       json::parse(R"([{"TVLType": "ArrayBuffer", "data": "AAEC"}])")},
+      // Not strict base64: left as the page sent it.
+      {R"({"TVLType": "ArrayBuffer", "data": "AA\nEC"})",
+       json::parse(R"({"TVLType": "ArrayBuffer", "data": "AA\nEC"})")},
+      {R"({"TVLType": "ArrayBuffer", "data": "AAE"})",
+       json::parse(R"({"TVLType": "ArrayBuffer", "data": "AAE"})")},
+      {R"({"TVLType": "ArrayBuffer", "data": 5})",
+       json::parse(R"({"TVLType": "ArrayBuffer", "data": 5})")},
+  };
+  for (const auto& c : cases) {
+    json arguments = json::array({"before", json::parse(c.argument), 7});
+    TVLInvokedUrlCommand command(arguments, "cb", "S", "a");
+    EXPECT_EQ(command.arguments(), json::array({"before", c.expected, 7})) << c.argument;
+  }
+}
+
+TEST(InvokedUrlCommand, AnswersTheDefaultForMissingNullOrMistypedArguments) {
+  TVLInvokedUrlCommand command(json::parse(R"(["text", null, 3, true, [1], {"a": 1},
+                                            {"TVLType": "ArrayBuffer", "data": "AA=="}])"),
+                               "cb", "S", "a");
+  struct Case {
+    std::size_t index;
+    std::optional<TVLArgumentKind> kind;
+    json expected;
+  };
+  const Case cases[] = {
+      {0, std::nullopt, "text"},
+      {1, std::nullopt, "default"},
+      {5, std::nullopt, {{"a", 1}}},
+      {9, std::nullopt, "default"},
+      {0, TVLArgumentKind::String, "text"},
+      {2, TVLArgumentKind::String, "default"},
+      {2, TVLArgumentKind::Number, 3},
+      {3, TVLArgumentKind::Number, true},  // booleans are numbers
+      {4, TVLArgumentKind::List, json::array({1})},
+      {4, TVLArgumentKind::Object, "default"},
+      {6, TVLArgumentKind::Bytes, bytes({0})},
+      {0, TVLArgumentKind::Bytes, "default"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(command.argumentAtIndex(c.index, "default", c.kind), c.expected) << c.index;
+  EXPECT_TRUE(command.argumentAtIndex(9).is_null());
+}
+
+TEST(PluginResult, EncodesEachKindOfMessage) {
+  using R = TVLPluginResult;
+  struct Case {
+    R result;
+    std::string json;
+  };
+  const Case cases[] = {
+      {R::resultWithStatus(TVLResultStatus_Error), "null"},
+      {R(), "null"},
+      {R::resultWithStatusMessageAsString(1, "a\"b\n"), R"("a\"b\n")"},
+      {R::resultWithStatusMessageAsArray(1, json::array({1, "x"})), R"([1,"x"])"},
+      {R::resultWithStatusMessageAsInt(1, 5), "5"},
+      {R::resultWithStatusMessageAsInt(1, -2147483647 - 1), "-2147483648"},
+      {R::resultWithStatusMessageAsNSInteger(1, 9007199254740993), "9007199254740993"},
+      {R::resultWithStatusMessageAsNSUInteger(1, 18446744073709551615u), "18446744073709551615"},
+      {R::resultWithStatusMessageAsDouble(1, 1.5), "1.5"},
+      {R::resultWithStatusMessageAsBool(1, true), "true"},
+      {R::resultWithStatusMessageAsBool(1, false), "false"},
+      {R::resultWithStatusMessageAsDictionary(1, {{"k", "v"}}), R"({"k":"v"})"},
+      {R::resultWithStatusMessageToErrorObject(9, 3), R"({"code":3})"},
+      {R::resultWithStatusMessageAsJSONText(1, R"([{"rows":[]}])"), R"([{"rows":[]}])"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.result.argumentsAsJSON(), c.json);
+    EXPECT_FALSE(c.result.keepCallback());
+  }
+  EXPECT_FALSE(R::resultWithStatus(TVLResultStatus_Error).message());
+  EXPECT_EQ(R::resultWithStatus(TVLResultStatus_Error).status(), 9u);
+}
+
+TEST(PluginResult, WrapsBytesInBinaryAndMultipartMessageObjects) {
+  auto buffer = TVLPluginResult::resultWithStatusMessageAsArrayBuffer(1, {0, 1, 2});
+  EXPECT_EQ(*buffer.message(), json::parse(R"({"TVLType": "ArrayBuffer", "data": "AAEC"})"));
+
+  auto multipart = TVLPluginResult::resultWithStatusMessageAsMultipart(
+      1, json::array({bytes({0, 1, 2}), "x", 4}));
+  EXPECT_EQ(*multipart.message(), json::parse(R"({"TVLType": "MultiPart", "messages": [
+              {"TVLType": "ArrayBuffer", "data": "AAEC"}, "x", 4]})"));
+}
+
+TEST(PluginResult, KeepsTheStatusTextsAndTheKeepCallbackFlag) {
+  const auto& texts = TVLPluginResult::statusMessages();
+  EXPECT_EQ(texts[0], "No result");
+  EXPECT_EQ(texts[5], "Malformed url");
+  EXPECT_EQ(texts[9], "Error");
+
+  TVLPluginResult result = TVLPluginResult::resultWithStatus(1);
+  result.setKeepCallbackAsBool(true);
+  EXPECT_TRUE(result.keepCallback());
+  result.setKeepCallback(json(0));
+  EXPECT_FALSE(result.keepCallback());
+  result.setKeepCallback(json(true));
+  EXPECT_TRUE(result.keepCallback());
+}
+
+TEST(PluginResult, AMessageThatCannotBeEncodedReachesThePageAsNull) {
+  LogCapture log;
+  auto badText = TVLPluginResult::resultWithStatusMessageAsString(1, "\xff");
+  EXPECT_EQ(badText.argumentsAsJSON(), "null");
+  auto buffer = TVLPluginResult::resultWithStatusMessageAsDictionary(1, {{"b", bytes({1})}});
+  EXPECT_EQ(buffer.argumentsAsJSON(), "null");
+  EXPECT_EQ(log.count("NSArray JSONString error: "), 2);
+}
+
+TEST(JSONHelpers, EncodeListsCompactAndDictionariesIndented) {
+  EXPECT_EQ(tvl_JSONStringOfArray(json::parse(R"([1, {"a": [true]}])")), R"([1,{"a":[true]}])");
+  EXPECT_EQ(tvl_JSONStringOfDictionary({{"a", 1}}), "{\n  \"a\": 1\n}");
+  LogCapture log;
+  EXPECT_FALSE(tvl_JSONStringOfDictionary({{"a", "\xc3"}}));
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_EQ(log.lines()[0].rfind("NSDictionary JSONString error: ", 0), 0u);
+}
+
+TEST(JSONHelpers, ParseObjectsAndFragmentsAndLogWhatFails) {
+  struct Case {
+    std::string text;
+    bool object;
+    bool fragment;
+  };
+  const Case cases[] = {
+      {R"([1, "a"])", true, true}, {R"({"a": {}})", true, true}, {"42", false, true},
+      {R"("s")", false, true},     {"null", false, true},        {"[1,", false, false},
+      {"", false, false},          {"[1] x", false, false},      {"[\"\xff\"]", false, false},
+  };
+  for (const auto& c : cases) {
+    LogCapture log;
+    auto object = tvl_JSONObject(c.text);
+    EXPECT_EQ(object.has_value(), c.object) << c.text;
+    if (!c.object) {
+      ASSERT_EQ(log.lines().size(), 1u) << c.text;
+      EXPECT_EQ(log.lines()[0].rfind("NSString JSONObject error: ", 0), 0u);
+      EXPECT_NE(log.lines()[0].find(", Malformed Data: "), std::string::npos);
+    }
+    log.clear();
+    EXPECT_EQ(tvl_JSONFragment(c.text).has_value(), c.fragment) << c.text;
+    if (!c.fragment) {
+      ASSERT_EQ(log.lines().size(), 1u);
+      EXPECT_EQ(log.lines()[0].find("Malformed Data"), std::string::npos);
+    }
+  }
+}
+
+TEST(JSONHelpers, LogAMultiLineTextAsOneLine) {
+  LogCapture log;
+  tvl_JSONObject("[1,\n2,\n");
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_EQ(log.lines()[0].find('\n'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tvl
