@@ -7,6 +7,17 @@
 
 namespace tvl {
 
+// How a view follows its parent's size changes; bits combine.
+enum AutoresizingMask : unsigned {
+  AutoresizingNone = 0,
+  AutoresizingFlexibleLeftMargin = 1,
+  AutoresizingFlexibleWidth = 2,
+  AutoresizingFlexibleRightMargin = 4,
+  AutoresizingFlexibleTopMargin = 8,
+  AutoresizingFlexibleHeight = 16,
+  AutoresizingFlexibleBottomMargin = 32,
+};
+
 // A rectangle on screen that may hold other views.
 class View {
  public:
@@ -24,6 +35,15 @@ class View {
   virtual void sendSubviewToBack(View& child) = 0;
   virtual void removeFromSuperview() = 0;
   virtual void becomeFirstResponder() = 0;
+
+  // Layout around the status bar.
+  virtual View* superview() const = 0;
+  // The part of the view that the status bar and the window's edges cover.
+  virtual EdgeInsets safeAreaInsets() const = 0;
+  virtual void setAutoresizingMask(unsigned mask) = 0;
+  virtual void setAutoresizesSubviews(bool autoresizes) = 0;
+  // For views that scroll: whether a tap on the status bar scrolls them to the top.
+  virtual void setScrollsToTop(bool scrollsToTop) = 0;
 };
 
 }  // namespace tvl

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/View.h"
@@ -19,6 +20,15 @@ class ViewTree {
   // platform animates; `dismiss` takes such a view away again.
   virtual void present(std::shared_ptr<View> view) { rootView()->addSubview(std::move(view)); }
   virtual void dismiss(View& view) { view.removeFromSuperview(); }
+
+  // Layout around the status bar.
+  virtual Rect screenBounds() const = 0;
+  // The bounds of the window that shows the root view; the zero rectangle without a window.
+  virtual Rect windowBounds() const = 0;
+  // An invisible view that calls `tapped` each time the user taps the status bar while the view
+  // is in the window.
+  virtual std::shared_ptr<View> makeStatusBarTapDetector(Rect frame,
+                                                          std::function<void()> tapped) = 0;
 };
 
 }  // namespace tvl

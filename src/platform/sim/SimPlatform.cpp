@@ -44,6 +44,14 @@ SimPlatform::SimPlatform(fs::path appFolder, std::string applicationId)
   platform.webViewFactory = webViews;
   platform.alertPresenter = alerts;
   platform.systemOpener = opener;
+  reachability = std::make_shared<SimReachability>(platform.notificationCenter);
+  locationManager = std::make_shared<SimLocationManager>();
+  statusBar = std::make_shared<SimStatusBar>(platform.notificationCenter);
+  reviewController = std::make_shared<SimReviewController>();
+  platform.reachability = reachability;
+  platform.locationManager = locationManager;
+  platform.statusBar = statusBar;
+  platform.reviewController = reviewController;
   // HTTP is real on every platform; tests serve it from 127.0.0.1.
   platform.httpClient = std::make_shared<CurlHttpClient>();
 }

@@ -7,6 +7,10 @@
 #include "platform/common/ThreadPoolQueue.h"
 #include "platform/sim/SimAlertPresenter.h"
 #include "platform/sim/SimDeviceFacts.h"
+#include "platform/sim/SimLocationManager.h"
+#include "platform/sim/SimReachability.h"
+#include "platform/sim/SimReviewController.h"
+#include "platform/sim/SimStatusBar.h"
 #include "platform/sim/SimSystemOpener.h"
 #include "platform/sim/SimViewTree.h"
 #include "platform/sim/SimWebView.h"
@@ -32,6 +36,10 @@ class SimPlatform {
   std::shared_ptr<SimDeviceFacts> deviceFacts;
   std::shared_ptr<SimAlertPresenter> alerts;
   std::shared_ptr<SimSystemOpener> opener;
+  std::shared_ptr<SimReachability> reachability;
+  std::shared_ptr<SimLocationManager> locationManager;
+  std::shared_ptr<SimStatusBar> statusBar;
+  std::shared_ptr<SimReviewController> reviewController;
   std::filesystem::path dataRoot;
 
   // The newest web view made, or null.

@@ -26,10 +26,20 @@ class SimView : public virtual View {
   void becomeFirstResponder() override { firstResponder_ = true; }
 
   const std::vector<std::shared_ptr<View>>& subviews() const { return subviews_; }
-  View* superview() const { return superview_; }
+  View* superview() const override { return superview_; }
   Color backgroundColor() const { return backgroundColor_; }
   double lastAnimationSeconds() const { return lastAnimationSeconds_; }
   bool isFirstResponder() const { return firstResponder_; }
+
+  // Layout around the status bar.
+  EdgeInsets safeAreaInsets() const override { return safeAreaInsets_; }
+  void setSafeAreaInsets(EdgeInsets insets) { safeAreaInsets_ = insets; }
+  void setAutoresizingMask(unsigned mask) override { autoresizingMask_ = mask; }
+  unsigned autoresizingMask() const { return autoresizingMask_; }
+  void setAutoresizesSubviews(bool autoresizes) override { autoresizesSubviews_ = autoresizes; }
+  bool autoresizesSubviews() const { return autoresizesSubviews_; }
+  void setScrollsToTop(bool scrollsToTop) override { scrollsToTop_ = scrollsToTop; }
+  bool scrollsToTop() const { return scrollsToTop_; }
 
  private:
   void detach(View& child);
@@ -42,6 +52,10 @@ class SimView : public virtual View {
   bool firstResponder_ = false;
   SimView* superview_ = nullptr;
   std::vector<std::shared_ptr<View>> subviews_;
+  EdgeInsets safeAreaInsets_;
+  unsigned autoresizingMask_ = AutoresizingNone;
+  bool autoresizesSubviews_ = true;
+  bool scrollsToTop_ = true;
 };
 
 }  // namespace tvl

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/ViewTree.h"
@@ -11,7 +12,7 @@ namespace tvl {
 class SimViewTree : public ViewTree {
  public:
   explicit SimViewTree(Rect bounds = {0, 0, 390, 844})
-      : root_(std::make_shared<SimView>(bounds)) {}
+      : screen(bounds), window(bounds), root_(std::make_shared<SimView>(bounds)) {}
 
   std::shared_ptr<View> rootView() override { return root_; }
   std::shared_ptr<View> makeView(Rect frame) override { return std::make_shared<SimView>(frame); }
@@ -30,8 +31,25 @@ class SimViewTree : public ViewTree {
 
   SimView& root() { return *root_; }
 
+  // Layout around the status bar: a test sets the sizes and taps the bar.
+  Rect screenBounds() const override { return screen; }
+  Rect windowBounds() const override { return window; }
+  std::shared_ptr<View> makeStatusBarTapDetector(Rect frame,
+                                                  std::function<void()> tapped) override;
+  // Calls every detector that is still in a view tree; answers how many there were.
+  int tapStatusBar();
+
+  Rect screen;
+  Rect window;
+
  private:
+  struct TapDetector {
+    std::weak_ptr<SimView> view;
+    std::function<void()> tapped;
+  };
+
   std::shared_ptr<SimView> root_;
+  std::vector<TapDetector> tapDetectors_;
 };
 
 }  // namespace tvl
