@@ -5,6 +5,12 @@
 
 namespace tvl {
 
+struct Point {
+  double x = 0;
+  double y = 0;
+  bool operator==(const Point&) const = default;
+};
+
 struct Size {
   double width = 0;
   double height = 0;

@@ -10,15 +10,19 @@ class BackgroundQueue;
 class Bundle;
 class DeviceFacts;
 class HttpClient;
+class ImageCodec;
 class LocationManager;
 class MailComposer;
+class MessageComposer;
 class NotificationCenter;
+class OpenInMenu;
 class Pasteboard;
 class PhotoLibrary;
 class Reachability;
 class ReviewController;
 class RunLoop;
 class ShareSheet;
+class SocialComposer;
 class StatusBar;
 class SystemOpener;
 class SystemSound;
@@ -52,6 +56,10 @@ struct Platform {
   std::shared_ptr<MailComposer> mailComposer;
   std::shared_ptr<Pasteboard> pasteboard;
   std::shared_ptr<PhotoLibrary> photoLibrary;
+  std::shared_ptr<MessageComposer> messageComposer;
+  std::shared_ptr<SocialComposer> socialComposer;
+  std::shared_ptr<OpenInMenu> openInMenu;
+  std::shared_ptr<ImageCodec> imageCodec;
 };
 
 }  // namespace tvl

@@ -44,6 +44,36 @@ class View {
   virtual void setAutoresizesSubviews(bool autoresizes) = 0;
   // For views that scroll: whether a tap on the status bar scrolls them to the top.
   virtual void setScrollsToTop(bool scrollsToTop) = 0;
+  // Transient bubbles (toasts, activity): look, touch handling and timed fades.
+  struct Shadow {
+    Color color;
+    double opacity = 0;
+    double radius = 3;
+    Size offset;
+    bool operator==(const Shadow&) const = default;
+  };
+  enum class AnimationCurve { EaseInOut, EaseIn, EaseOut, Linear };
+  struct Animation {
+    double seconds = 0;
+    double delay = 0;
+    AnimationCurve curve = AnimationCurve::EaseInOut;
+    bool allowUserInteraction = false;
+    bool beginFromCurrentState = false;
+  };
+  // Flexible margins: the view keeps its place in the middle of a resized superview.
+  static constexpr unsigned FlexibleLeftMargin = 1, FlexibleRightMargin = 4,
+                            FlexibleTopMargin = 8, FlexibleBottomMargin = 32;
+  virtual void setCornerRadius(double radius) { (void)radius; }
+  virtual void setShadow(const Shadow& shadow) { (void)shadow; }
+  virtual void setUserInteractionEnabled(bool enabled) { (void)enabled; }
+  virtual void setExclusiveTouch(bool exclusive) { (void)exclusive; }
+  // `handler` runs on the main thread when the user taps the view; an empty one removes it.
+  virtual void setTapHandler(std::function<void()> handler) { (void)handler; }
+  // `done` runs on the main thread when the fade ends, also when a later animation of the view
+  // interrupted it.
+  virtual void animateAlpha(double alpha, const Animation& animation, std::function<void()> done) {
+    setAlpha(alpha, animation.delay + animation.seconds, std::move(done));
+  }
 };
 
 }  // namespace tvl

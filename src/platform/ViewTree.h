@@ -2,7 +2,10 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
+#include "platform/ImageCodec.h"
+#include "platform/TextMetrics.h"
 #include "platform/View.h"
 
 namespace tvl {
@@ -29,6 +32,34 @@ class ViewTree {
   // is in the window.
   virtual std::shared_ptr<View> makeStatusBarTapDetector(Rect frame,
                                                           std::function<void()> tapped) = 0;
+
+  // Parts of transient bubbles (toasts, activity).
+  enum class TextAlignment { Left, Center, Right };
+  struct Label {
+    std::string text;
+    Font font;
+    Color textColor{1, 1, 1, 1};
+    Color backgroundColor{0, 0, 0, 0};
+    TextAlignment alignment = TextAlignment::Left;
+    int numberOfLines = 1;  // 0: as many as the text needs
+    LineBreakMode lineBreakMode = LineBreakMode::WordWrap;
+    bool operator==(const Label&) const = default;
+  };
+  virtual std::shared_ptr<View> makeLabel(Rect frame, const Label& label) {
+    (void)label;
+    return makeView(frame);
+  }
+  // Shows the whole image inside the frame, keeping its proportions.
+  virtual std::shared_ptr<View> makeImageView(Rect frame, std::shared_ptr<const Image> image) {
+    (void)image;
+    return makeView(frame);
+  }
+  // A large white spinner, already spinning, centred on `center`.
+  virtual std::shared_ptr<View> makeActivityIndicator(Point center) {
+    return makeView(Rect{center.x - 18.5, center.y - 18.5, 37, 37});
+  }
+  // The view of the screen presented on top of all others (the root view when none is).
+  virtual std::shared_ptr<View> topPresentedView() { return rootView(); }
 };
 
 }  // namespace tvl

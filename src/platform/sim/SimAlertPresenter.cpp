@@ -7,7 +7,7 @@ namespace tvl {
 bool SimAlertPresenter::present(const AlertRequest& request,
                                 std::function<void(const AlertAnswer&)> completion) {
   if (!canPresent) return false;
-  shown.push_back(Shown{request, std::move(completion), false});
+  shown.push_back(Shown{request, std::move(completion), false, openCount(), nullptr});
   return true;
 }
 
@@ -20,6 +20,32 @@ void SimAlertPresenter::press(std::size_t alert, std::size_t buttonIndex,
   // The completion may present further alerts, which grows `shown`.
   auto completion = entry.completion;
   if (completion) completion(answer);
+}
+
+bool SimAlertPresenter::presentStacked(const AlertRequest& request,
+                                       std::function<void(const AlertAnswer&)> completion,
+                                       std::function<void()> presented) {
+  if (!canPresent) return false;
+  shown.push_back(Shown{request, std::move(completion), false, openCount(), std::move(presented)});
+  if (presentationsEndAtOnce) finishPresentation(shown.size() - 1);
+  return true;
+}
+
+void SimAlertPresenter::finishPresentation(std::size_t alert) {
+  if (alert >= shown.size() || !shown[alert].presented) return;
+  auto presented = std::move(shown[alert].presented);
+  shown[alert].presented = nullptr;
+  presented();
+}
+
+AlertPresenter::NoticeId SimAlertPresenter::showNotice(const std::string& title,
+                                                       const std::string& message) {
+  notices.push_back(Notice{title, message, false});
+  return notices.size();
+}
+
+void SimAlertPresenter::dismissNotice(NoticeId notice) {
+  if (notice >= 1 && notice <= notices.size()) notices[notice - 1].dismissed = true;
 }
 
 std::size_t SimAlertPresenter::openCount() const {

@@ -14,6 +14,15 @@ class SimAlertPresenter : public AlertPresenter {
     AlertRequest request;
     std::function<void(const AlertAnswer&)> completion;
     bool answered = false;
+    // Stacked alerts: how many alerts were open below this one when it was presented, and the
+    // end of its presentation while that is still to come.
+    std::size_t presentedOver = 0;
+    std::function<void()> presented;
+  };
+  struct Notice {
+    std::string title;
+    std::string message;
+    bool dismissed = false;
   };
 
   bool present(const AlertRequest& request,
@@ -28,6 +37,19 @@ class SimAlertPresenter : public AlertPresenter {
 
   bool canPresent = true;
   std::vector<Shown> shown;
+
+  bool offersModernAlerts() const override { return modernAlerts; }
+  bool presentStacked(const AlertRequest& request,
+                      std::function<void(const AlertAnswer&)> completion,
+                      std::function<void()> presented) override;
+  // Ends the presentation of alert `alert` (when presentations do not end at once).
+  void finishPresentation(std::size_t alert);
+  NoticeId showNotice(const std::string& title, const std::string& message) override;
+  void dismissNotice(NoticeId notice) override;
+
+  bool modernAlerts = true;
+  bool presentationsEndAtOnce = true;
+  std::vector<Notice> notices;  // a notice's id is its index plus one
 };
 
 }  // namespace tvl

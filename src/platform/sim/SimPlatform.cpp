@@ -7,6 +7,7 @@
 #include "platform/common/CurlHttpClient.h"
 #include "platform/common/FolderBundle.h"
 #include "platform/common/KeyFileUserDefaults.h"
+#include "platform/common/PixbufImageCodec.h"
 #include "platform/common/XdgAppFolders.h"
 
 namespace tvl {
@@ -31,6 +32,14 @@ SimPlatform::SimPlatform(fs::path appFolder, std::string applicationId)
       deviceFacts(std::make_shared<SimDeviceFacts>()),
       alerts(std::make_shared<SimAlertPresenter>()),
       opener(std::make_shared<SimSystemOpener>()),
+      sound(std::make_shared<SimSystemSound>(runLoop)),
+      shareSheet(std::make_shared<SimShareSheet>()),
+      mail(std::make_shared<SimMailComposer>()),
+      messages(std::make_shared<SimMessageComposer>()),
+      social(std::make_shared<SimSocialComposer>()),
+      pasteboard(std::make_shared<SimPasteboard>()),
+      photos(std::make_shared<SimPhotoLibrary>(runLoop)),
+      openIn(std::make_shared<SimOpenInMenu>()),
       dataRoot(makeTemporaryFolder()) {
   platform.runLoop = runLoop;
   platform.backgroundQueue = backgroundQueue;
@@ -54,6 +63,17 @@ SimPlatform::SimPlatform(fs::path appFolder, std::string applicationId)
   platform.reviewController = reviewController;
   // HTTP is real on every platform; tests serve it from 127.0.0.1.
   platform.httpClient = std::make_shared<CurlHttpClient>();
+  viewTree->setAnimationClock(runLoop);
+  platform.systemSound = sound;
+  platform.textMetrics = std::make_shared<SimTextMetrics>();
+  platform.shareSheet = shareSheet;
+  platform.mailComposer = mail;
+  platform.messageComposer = messages;
+  platform.socialComposer = social;
+  platform.pasteboard = pasteboard;
+  platform.photoLibrary = photos;
+  platform.openInMenu = openIn;
+  platform.imageCodec = std::make_shared<PixbufImageCodec>();
 }
 
 SimPlatform::~SimPlatform() {

@@ -11,7 +11,16 @@
 #include "platform/sim/SimReachability.h"
 #include "platform/sim/SimReviewController.h"
 #include "platform/sim/SimStatusBar.h"
+#include "platform/sim/SimMailComposer.h"
+#include "platform/sim/SimMessageComposer.h"
+#include "platform/sim/SimOpenInMenu.h"
+#include "platform/sim/SimPasteboard.h"
+#include "platform/sim/SimPhotoLibrary.h"
+#include "platform/sim/SimShareSheet.h"
+#include "platform/sim/SimSocialComposer.h"
+#include "platform/sim/SimSystemSound.h"
 #include "platform/sim/SimSystemOpener.h"
+#include "platform/sim/SimTextMetrics.h"
 #include "platform/sim/SimViewTree.h"
 #include "platform/sim/SimWebView.h"
 #include "platform/sim/VirtualRunLoop.h"
@@ -40,6 +49,14 @@ class SimPlatform {
   std::shared_ptr<SimLocationManager> locationManager;
   std::shared_ptr<SimStatusBar> statusBar;
   std::shared_ptr<SimReviewController> reviewController;
+  std::shared_ptr<SimSystemSound> sound;
+  std::shared_ptr<SimShareSheet> shareSheet;
+  std::shared_ptr<SimMailComposer> mail;
+  std::shared_ptr<SimMessageComposer> messages;
+  std::shared_ptr<SimSocialComposer> social;
+  std::shared_ptr<SimPasteboard> pasteboard;
+  std::shared_ptr<SimPhotoLibrary> photos;
+  std::shared_ptr<SimOpenInMenu> openIn;
   std::filesystem::path dataRoot;
 
   // The newest web view made, or null.

@@ -10,6 +10,35 @@ void SimView::setAlpha(double alpha, double seconds, std::function<void()> done)
   if (done) done();
 }
 
+void SimView::animateAlpha(double alpha, const Animation& animation, std::function<void()> done) {
+  finishPendingAnimation();
+  alpha_ = alpha;
+  lastAnimation = animation;
+  lastAnimationSeconds_ = animation.seconds;
+  if (!clock_) {
+    if (done) done();
+    return;
+  }
+  auto timer = clock_->postAfter(animation.delay + animation.seconds,
+                                 [this] { finishPendingAnimation(); });
+  pendingAnimation_ = PendingAnimation{timer, std::move(done)};
+}
+
+void SimView::finishPendingAnimation() {
+  if (!pendingAnimation_) return;
+  auto pending = std::move(*pendingAnimation_);
+  pendingAnimation_.reset();
+  clock_->cancel(pending.timer);
+  if (pending.done) pending.done();
+}
+
+bool SimView::tap() {
+  if (!tapHandler_) return false;
+  auto handler = tapHandler_;
+  handler();
+  return true;
+}
+
 void SimView::addSubview(std::shared_ptr<View> child) {
   if (auto* sim = dynamic_cast<SimView*>(child.get())) {
     if (sim->superview_) sim->superview_->detach(*sim);

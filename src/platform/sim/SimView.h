@@ -1,8 +1,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "platform/ImageCodec.h"
+#include "platform/RunLoop.h"
+#include "platform/ViewTree.h"
 #include "platform/View.h"
 
 namespace tvl {
@@ -34,14 +38,46 @@ class SimView : public virtual View {
   // Layout around the status bar.
   EdgeInsets safeAreaInsets() const override { return safeAreaInsets_; }
   void setSafeAreaInsets(EdgeInsets insets) { safeAreaInsets_ = insets; }
-  void setAutoresizingMask(unsigned mask) override { autoresizingMask_ = mask; }
-  unsigned autoresizingMask() const { return autoresizingMask_; }
   void setAutoresizesSubviews(bool autoresizes) override { autoresizesSubviews_ = autoresizes; }
   bool autoresizesSubviews() const { return autoresizesSubviews_; }
   void setScrollsToTop(bool scrollsToTop) override { scrollsToTop_ = scrollsToTop; }
   bool scrollsToTop() const { return scrollsToTop_; }
 
+  // Transient bubbles. Fades take their virtual time when the view has a clock (ending at once
+  // otherwise); a later fade ends an unfinished one first.
+  void setCornerRadius(double radius) override { cornerRadius = radius; }
+  void setShadow(const Shadow& value) override { shadow = value; }
+  void setAutoresizingMask(unsigned mask) override { autoresizingMask = mask; }
+  void setUserInteractionEnabled(bool enabled) override { userInteractionEnabled = enabled; }
+  void setExclusiveTouch(bool exclusive) override { exclusiveTouch = exclusive; }
+  void setTapHandler(std::function<void()> handler) override { tapHandler_ = std::move(handler); }
+  void animateAlpha(double alpha, const Animation& animation, std::function<void()> done) override;
+  void setAnimationClock(std::shared_ptr<RunLoop> clock) { clock_ = std::move(clock); }
+  // The user taps the view; false when it has no tap handler.
+  bool tap();
+  bool isAnimating() const { return pendingAnimation_.has_value(); }
+
+  double cornerRadius = 0;
+  Shadow shadow;
+  unsigned autoresizingMask = 0;
+  bool userInteractionEnabled = true;
+  bool exclusiveTouch = false;
+  std::optional<Animation> lastAnimation;
+  std::optional<ViewTree::Label> label;
+  std::shared_ptr<const Image> image;
+  bool isActivityIndicator = false;
+
  private:
+  struct PendingAnimation {
+    RunLoop::TimerId timer;
+    std::function<void()> done;
+  };
+  void finishPendingAnimation();
+
+  std::shared_ptr<RunLoop> clock_;
+  std::function<void()> tapHandler_;
+  std::optional<PendingAnimation> pendingAnimation_;
+
   void detach(View& child);
 
   Rect frame_;
@@ -53,7 +89,6 @@ class SimView : public virtual View {
   SimView* superview_ = nullptr;
   std::vector<std::shared_ptr<View>> subviews_;
   EdgeInsets safeAreaInsets_;
-  unsigned autoresizingMask_ = AutoresizingNone;
   bool autoresizesSubviews_ = true;
   bool scrollsToTop_ = true;
 };

@@ -15,7 +15,7 @@ class SimViewTree : public ViewTree {
       : screen(bounds), window(bounds), root_(std::make_shared<SimView>(bounds)) {}
 
   std::shared_ptr<View> rootView() override { return root_; }
-  std::shared_ptr<View> makeView(Rect frame) override { return std::make_shared<SimView>(frame); }
+  std::shared_ptr<View> makeView(Rect frame) override { return make(frame); }
   Color systemBackgroundColor() const override { return Color{1, 1, 1, 1}; }
   void present(std::shared_ptr<View> view) override {
     presented.push_back(view);
@@ -42,6 +42,28 @@ class SimViewTree : public ViewTree {
   Rect screen;
   Rect window;
 
+  // Bubble parts: plain sim views that carry what they show.
+  std::shared_ptr<View> makeLabel(Rect frame, const Label& label) override {
+    auto view = make(frame);
+    view->label = label;
+    return view;
+  }
+  std::shared_ptr<View> makeImageView(Rect frame, std::shared_ptr<const Image> image) override {
+    auto view = make(frame);
+    view->image = std::move(image);
+    return view;
+  }
+  std::shared_ptr<View> makeActivityIndicator(Point center) override {
+    auto view = make(Rect{center.x - 18.5, center.y - 18.5, 37, 37});
+    view->isActivityIndicator = true;
+    return view;
+  }
+  // Views made from now on, and the root, take their fades' time on this clock.
+  void setAnimationClock(std::shared_ptr<RunLoop> clock) {
+    clock_ = std::move(clock);
+    root_->setAnimationClock(clock_);
+  }
+
  private:
   struct TapDetector {
     std::weak_ptr<SimView> view;
@@ -50,6 +72,13 @@ class SimViewTree : public ViewTree {
 
   std::shared_ptr<SimView> root_;
   std::vector<TapDetector> tapDetectors_;
+  std::shared_ptr<SimView> make(Rect frame) {
+    auto view = std::make_shared<SimView>(frame);
+    view->setAnimationClock(clock_);
+    return view;
+  }
+
+  std::shared_ptr<RunLoop> clock_;
 };
 
 }  // namespace tvl

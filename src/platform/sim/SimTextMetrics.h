@@ -1,0 +1,38 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/TextMetrics.h"
+
+namespace tvl {
+
+// Fixed metrics: every character is half the font size wide (bold: 0.6), every line 1.25 times
+// the font size high; lines break at the character that would overflow.
+class SimTextMetrics : public TextMetrics {
+ public:
+  Size measure(const std::string& text, const Font& font, Size maximum,
+               LineBreakMode) const override {
+    double advance = font.size * (font.bold ? 0.6 : 0.5);
+    double lineHeight = font.size * 1.25;
+    auto perLine = std::max<std::size_t>(1, static_cast<std::size_t>(maximum.width / advance));
+    std::size_t widest = 0, lines = 0, run = 0;
+    auto endLine = [&] {
+      widest = std::max(widest, std::min(run, perLine));
+      lines += std::max<std::size_t>(1, (run + perLine - 1) / perLine);
+      run = 0;
+    };
+    for (unsigned char c : text) {
+      if (c == '\n') {
+        endLine();
+      } else if ((c & 0xC0) != 0x80) {
+        ++run;  // one per character, not per UTF-8 byte
+      }
+    }
+    endLine();
+    return Size{std::min(maximum.width, static_cast<double>(widest) * advance),
+                std::min(maximum.height, static_cast<double>(lines) * lineHeight)};
+  }
+};
+
+}  // namespace tvl

@@ -1,0 +1,173 @@
+#include "plugins/dialogs/TVLNotification.h"
+
+#include <deque>
+
+#include "platform/Bundle.h"
+#include "runtime/TVLIntValue.h"
+#include "runtime/TVLPluginClasses.h"
+
+namespace tvl {
+
+TVL_REGISTER_PLUGIN(TVLNotification)
+
+namespace {
+
+struct PendingAlert {
+  AlertRequest request;
+  std::function<void(const AlertAnswer&)> onPress;
+};
+
+// Dialogs created but not yet done presenting, shared by every instance of the service: its
+// head is being presented or is next.
+std::deque<PendingAlert>& pendingAlerts() {
+  static auto* list = new std::deque<PendingAlert>();
+  return *list;
+}
+
+TVLPluginResult answerFor(const std::string& dialogType, std::size_t buttonIndex,
+                          const std::string& text) {
+  auto number = static_cast<std::int32_t>(buttonIndex + 1);
+  if (dialogType == "prompt")
+    return TVLPluginResult::resultWithStatusMessageAsDictionary(
+        TVLResultStatus_OK, json{{"buttonIndex", number}, {"input1", text}});
+  return TVLPluginResult::resultWithStatusMessageAsInt(TVLResultStatus_OK, number);
+}
+
+std::string stringArgument(const TVLInvokedUrlCommand& command, std::size_t index) {
+  auto value = command.argumentAtIndex(index, nullptr, TVLArgumentKind::String);
+  return value.is_string() ? value.get<std::string>() : std::string();
+}
+
+// The labels of a list argument; anything else is read as no labels.
+std::vector<std::string> labelsArgument(const TVLInvokedUrlCommand& command, std::size_t index) {
+  std::vector<std::string> labels;
+  auto value = command.argumentAtIndex(index, nullptr, TVLArgumentKind::List);
+  for (const auto& label : value)
+    labels.push_back(label.is_string() ? label.get<std::string>() : label.dump());
+  return labels;
+}
+
+// One play of the beep, `remaining` counting this one; the next play starts when this one ends.
+void playBeepOnce(std::shared_ptr<Bundle> bundle, std::shared_ptr<SystemSound> sound,
+                  std::int32_t remaining) {
+  auto file = bundle->pathForResource("beep", "wav", "TVLNotification.bundle");
+  if (!file) return;
+  auto id = sound->createSystemSound(*file);
+  if (!id) return;
+  std::int32_t next = remaining - 1;
+  sound->playSystemSound(*id, [bundle, sound, id = *id, next] {
+    sound->disposeSystemSound(id);
+    if (next >= 1) playBeepOnce(bundle, sound, next);
+  });
+}
+
+}  // namespace
+
+TVLNotification::TVLNotification() {
+  defineActions<TVLNotification>({
+      {"alert:", &TVLNotification::alert},
+      {"confirm:", &TVLNotification::confirm},
+      {"prompt:", &TVLNotification::prompt},
+      {"beep:", &TVLNotification::beep},
+  });
+}
+
+std::weak_ptr<TVLNotification> TVLNotification::weakSelf() {
+  return std::static_pointer_cast<TVLNotification>(shared_from_this());
+}
+
+void TVLNotification::alert(const TVLInvokedUrlCommand& command) {
+  // Without a label the user could not close the dialog; it gets the usual one.
+  auto label = command.argumentAtIndex(2, nullptr, TVLArgumentKind::String);
+  std::vector<std::string> buttons{label.is_string() ? label.get<std::string>() : "OK"};
+  showDialogWithMessage(stringArgument(command, 0), stringArgument(command, 1), buttons,
+                        std::nullopt, command.callbackId(), "alert");
+}
+
+void TVLNotification::confirm(const TVLInvokedUrlCommand& command) {
+  showDialogWithMessage(stringArgument(command, 0), stringArgument(command, 1),
+                        labelsArgument(command, 2), std::nullopt, command.callbackId(), "alert");
+}
+
+void TVLNotification::prompt(const TVLInvokedUrlCommand& command) {
+  auto defaultText = command.argumentAtIndex(3, nullptr, TVLArgumentKind::String);
+  showDialogWithMessage(stringArgument(command, 0), stringArgument(command, 1),
+                        labelsArgument(command, 2),
+                        defaultText.is_string() ? defaultText.get<std::string>() : std::string(),
+                        command.callbackId(), "prompt");
+}
+
+void TVLNotification::beep(const TVLInvokedUrlCommand& command) {
+  const auto& p = platform();
+  if (!p.bundle || !p.systemSound) return;
+  playBeepOnce(p.bundle, p.systemSound, tvl_intValue(command.argumentAtIndex(0, 1)));
+}
+
+void TVLNotification::showDialogWithMessage(const std::string& message, const std::string& title,
+                                            const std::vector<std::string>& buttons,
+                                            const std::optional<std::string>& defaultText,
+                                            const std::optional<std::string>& callbackId,
+                                            const std::string& dialogType) {
+  auto presenter = platform().alertPresenter;
+  if (!presenter) return;
+  AlertRequest request{title, message, buttons, std::nullopt, false};
+  if (dialogType == "prompt") request.textFieldText = defaultText.value_or("");
+  if (presenter->offersModernAlerts()) {
+    showModernDialog(std::move(request), callbackId, dialogType);
+  } else {
+    showLegacyDialog(request, callbackId, dialogType);
+  }
+}
+
+void TVLNotification::showModernDialog(AlertRequest request,
+                                       const std::optional<std::string>& callbackId,
+                                       const std::string& dialogType) {
+  auto weak = weakSelf();
+  auto onPress = [weak, callbackId, dialogType](const AlertAnswer& answer) {
+    if (auto self = weak.lock())
+      self->sendPluginResult(answerFor(dialogType, answer.buttonIndex, answer.text), callbackId);
+  };
+  auto& pending = pendingAlerts();
+  pending.push_back(PendingAlert{std::move(request), std::move(onPress)});
+  if (pending.size() == 1) presentAlertcontroller();
+}
+
+// Presentations follow one another; a dialog whose turn comes while an earlier one is still
+// open goes on top of it.
+void TVLNotification::presentAlertcontroller() {
+  auto presenter = platform().alertPresenter;
+  auto& pending = pendingAlerts();
+  if (!presenter || pending.empty()) return;
+  PendingAlert head = pending.front();
+  auto weak = weakSelf();
+  auto presented = [weak] {
+    auto& list = pendingAlerts();
+    if (!list.empty()) list.pop_front();
+    if (list.empty()) return;
+    if (auto self = weak.lock()) self->presentAlertcontroller();
+  };
+  // A dialog that cannot be shown must not hold up those behind it.
+  if (!presenter->presentStacked(head.request, head.onPress, presented)) presented();
+}
+
+void TVLNotification::showLegacyDialog(const AlertRequest& request,
+                                       const std::optional<std::string>& callbackId,
+                                       const std::string& dialogType) {
+  auto delegate = std::dynamic_pointer_cast<TVLAlertViewDelegate>(shared_from_this());
+  auto alertView = std::make_shared<TVLAlertView>(request.title, request.message, delegate);
+  alertView->setCallbackId(callbackId);
+  for (const auto& label : request.buttons) alertView->addButtonWithTitle(label);
+  if (dialogType == "prompt") {
+    alertView->setAlertViewStyle(TVLAlertView::PlainTextInput);
+    alertView->setTextFieldText(request.textFieldText.value_or(""));
+  }
+  alertView->show(*platform().alertPresenter);
+}
+
+void TVLNotification::alertView(TVLAlertView& alertView, std::size_t clickedButtonAtIndex) {
+  std::string dialogType = alertView.alertViewStyle() != TVLAlertView::Default ? "prompt" : "alert";
+  sendPluginResult(answerFor(dialogType, clickedButtonAtIndex, alertView.textFieldText()),
+                   alertView.callbackId());
+}
+
+}  // namespace tvl

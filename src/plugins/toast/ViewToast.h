@@ -1,0 +1,90 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "platform/Platform.h"
+#include "platform/RunLoop.h"
+#include "platform/TextMetrics.h"
+#include "platform/ViewTree.h"
+#include "runtime/TVLCommandDelegate.h"
+#include "runtime/TVLJSON.h"
+
+namespace tvl {
+
+// A named place ("top", "center", "bottom", any case) or a centre point.
+using ToastPosition = std::variant<std::string, Point>;
+
+// The latest accepted request of the toast service; events answer it, bubbles take its look.
+struct ToastContext {
+  std::shared_ptr<TVLCommandDelegate> commandDelegate;
+  std::optional<std::string> callbackId;
+  std::string message;
+  std::optional<json> data;  // absent when the request had no "data"
+  json styling;              // an object, or null
+};
+
+// The toast operations of a view: bubbles built, placed, faded, timed and turned into events.
+// Main thread only.
+class ViewToast {
+ public:
+  ViewToast(std::shared_ptr<View> view, const Platform& platform);
+
+  // Process-wide, shared by every view.
+  static ToastContext& toastContext();
+  static std::shared_ptr<View>& currentToast();
+
+  void makeToast(const std::string& message);
+  void makeToast(const std::string& message, double duration, const ToastPosition& position);
+  void makeToastTitle(const std::string& message, double duration, const ToastPosition& position,
+                      const std::string& title);
+  void makeToastImage(const std::string& message, double duration, const ToastPosition& position,
+                      std::shared_ptr<const Image> image);
+  void makeToastTitleImage(const std::string& message, double duration,
+                           const ToastPosition& position, const std::string& title,
+                           std::shared_ptr<const Image> image);
+  void makeToastAddPixelsY(const std::string& message, double duration,
+                           const std::string& position, int addPixelsY,
+                           const std::optional<json>& data, const json& styling,
+                           std::shared_ptr<TVLCommandDelegate> commandDelegate,
+                           const std::optional<std::string>& callbackId);
+
+  void showToast(const std::shared_ptr<View>& toast);
+  void showToast(const std::shared_ptr<View>& toast, double duration,
+                 const ToastPosition& position);
+  void showToastAddedPixelsY(const std::shared_ptr<View>& toast, double duration,
+                             const ToastPosition& position, int addedPixelsY);
+  void hideToast();
+  static void hideToast(const std::shared_ptr<View>& toast);
+
+  void makeToastActivity();
+  void makeToastActivity(const ToastPosition& position);
+  void hideToastActivity();
+
+  Point centerPointForPosition(const ToastPosition& position, const View& toast,
+                               int addedPixelsY) const;
+  std::shared_ptr<View> viewForMessage(const std::optional<std::string>& message,
+                                       const std::optional<std::string>& title,
+                                       std::shared_ptr<const Image> image);
+  Size sizeForString(const std::string& text, const Font& font, Size constrainedToSize,
+                     LineBreakMode lineBreakMode) const;
+  static Color colorFromHexString(const std::string& hexString);
+  std::shared_ptr<View> getTopMostViewController() const;
+
+ private:
+  static void scheduleTimer(RunLoop& runLoop, const std::shared_ptr<View>& toast,
+                            double duration);
+  static void toastTimerDidFinish(const std::shared_ptr<View>& toast);
+  static void handleToastTapped(const std::shared_ptr<View>& toast, RunLoop& runLoop);
+  static void sendEvent(const std::string& event);
+  std::shared_ptr<View> makeLabel(const std::string& text, bool bold, Rect frame) const;
+
+  std::shared_ptr<View> view_;
+  std::shared_ptr<ViewTree> viewTree_;
+  std::shared_ptr<TextMetrics> textMetrics_;
+  std::shared_ptr<RunLoop> runLoop_;
+};
+
+}  // namespace tvl

@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include "plugins/toast/ViewToast.h"
+#include "support/LogCapture.h"
+#include "support/PluginHost.h"
+
+namespace tvl::test {
+namespace {
+
+// With the sim metrics a 13-point character is 6.5 wide and a line 16.25 high, so "Hello" is
+// 33 by 17 once rounded up.
+constexpr double kHelloWidth = 33, kHelloHeight = 17;
+
+class ToastTest : public ::testing::Test {
+ protected:
+  ToastTest() : host_("Toast", "Toast") {}
+
+  // Bubbles on screen, oldest first.
+  std::vector<SimView*> bubbles() {
+    std::vector<SimView*> found;
+    for (const auto& view : host_.sim->viewTree->root().subviews()) {
+      auto* sim = dynamic_cast<SimView*>(view.get());
+      if (sim && !sim->subviews().empty() &&
+          dynamic_cast<SimView*>(sim->subviews()[0].get())->label)
+        found.push_back(sim);
+    }
+    return found;
+  }
+  void show(const std::string& id, json options) { host_.exec(id, "show", {options}); }
+  void advance(double seconds) { host_.sim->runLoop->advance(seconds); }
+  std::vector<json> events(const std::string& id) {
+    std::vector<json> found;
+    for (const auto& answer : host_.answersTo(id))
+      if (!answer.keepCallback) found.push_back(answer.message);
+    return found;
+  }
+
+  PluginHost host_;
+};
+
+TEST_F(ToastTest, ShortBottomToastIsPlacedFadedInTimedAndThenHidden) {
+  show("t", {{"message", "Hello"}, {"duration", "SHORT"}, {"position", "bottom"}});
+  auto answers = host_.answersTo("t");
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0].status, 1);
+  EXPECT_TRUE(answers[0].message.is_null());
+  EXPECT_TRUE(answers[0].keepCallback);
+
+  ASSERT_EQ(bubbles().size(), 1u);
+  SimView& bubble = *bubbles()[0];
+  Rect web = host_.sim->webView()->frame();
+  Rect frame = bubble.frame();
+  EXPECT_EQ(frame.width, kHelloWidth + 32);
+  EXPECT_EQ(frame.height, kHelloHeight + 24);
+  EXPECT_DOUBLE_EQ(frame.x + frame.width / 2, web.width / 2);
+  EXPECT_DOUBLE_EQ(frame.y + frame.height, web.height - 32);
+  EXPECT_DOUBLE_EQ(bubble.alpha(), 0.8);
+  EXPECT_EQ(bubble.lastAnimation->curve, View::AnimationCurve::EaseOut);
+
+  advance(0.3 + 2 - 0.01);
+  EXPECT_TRUE(events("t").empty());
+  advance(0.02);
+  EXPECT_EQ(events("t"), std::vector<json>{json({{"message", "Hello"}, {"event", "hide"}})});
+  EXPECT_DOUBLE_EQ(bubble.alpha(), 0);
+  advance(0.3);
+  EXPECT_TRUE(bubbles().empty());
+}
+
+TEST_F(ToastTest, DurationsAreNamesOrMilliseconds) {
+  struct Case {
+    json duration;
+    double seconds;
+  } cases[] = {{"long", 4}, {"Short", 2}, {"1500", 1.5}, {"250ms", 0.25}, {"soon", 0},
+               {1500, 1.5}, {nullptr, 0}};
+  int n = 0;
+  for (const auto& c : cases) {
+    std::string id = "d" + std::to_string(n++);
+    show(id, {{"message", "m"}, {"duration", c.duration}, {"position", "top"}});
+    advance(0.3 + c.seconds - 0.001);
+    EXPECT_TRUE(events(id).empty()) << c.duration;
+    advance(0.002);
+    EXPECT_EQ(events(id).size(), 1u) << c.duration;
+  }
+}
+
+TEST_F(ToastTest, PositionsMustBeExactNames) {
+  show("ok", {{"message", "m"}, {"position", "center"}, {"data", 1}});
+  auto before = ViewToast::toastContext().callbackId;
+  for (json arguments : {json::array({{{"message", "m"}, {"position", "Top"}}}),
+                         json::array({{{"message", "m"}}}), json::array({nullptr}),
+                         json::array()}) {
+    host_.exec("bad", "show", arguments);
+  }
+  auto answers = host_.answersTo("bad");
+  ASSERT_EQ(answers.size(), 4u);
+  for (const auto& answer : answers) {
+    EXPECT_EQ(answer.status, 9);
+    EXPECT_EQ(answer.message, "invalid position. valid options are 'top', 'center' and 'bottom'");
+  }
+  EXPECT_EQ(bubbles().size(), 1u);
+  EXPECT_EQ(ViewToast::toastContext().callbackId, before);
+}
+
+TEST_F(ToastTest, OffsetMovesTheTopPlacement) {
+  show("t", {{"message", "Hello"}, {"position", "top"}, {"addPixelsY", -50}});
+  show("u", {{"message", "Hello"}, {"position", "center"}, {"addPixelsY", "20"}});
+  auto shown = bubbles();
+  ASSERT_EQ(shown.size(), 2u);
+  double h = kHelloHeight + 24;
+  EXPECT_DOUBLE_EQ(shown[0]->frame().y + h / 2, h / 2 + 32 - 50);
+  EXPECT_DOUBLE_EQ(shown[1]->frame().y + h / 2, host_.sim->webView()->frame().height / 2 + 20);
+}
+
+TEST_F(ToastTest, TapSendsTouchAndCancelsTheTimer) {
+  show("t", {{"message", "Hi"}, {"duration", "short"}, {"position", "top"}, {"data", {1, 2}}});
+  advance(1);
+  ASSERT_TRUE(bubbles()[0]->tap());
+  advance(10);
+  EXPECT_EQ(events("t"),
+            std::vector<json>{json({{"message", "Hi"}, {"event", "touch"}, {"data", {1, 2}}})});
+  EXPECT_TRUE(bubbles().empty());
+}
+
+TEST_F(ToastTest, TapDuringTheFadeInIsFollowedByHide) {
+  show("t", {{"message", "Hi"}, {"duration", "short"}, {"position", "top"}, {"data", nullptr}});
+  advance(0.1);
+  bubbles()[0]->tap();
+  advance(10);
+  auto sent = events("t");
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0], json({{"message", "Hi"}, {"event", "touch"}, {"data", nullptr}}));
+  EXPECT_EQ(sent[1]["event"], "hide");
+}
+
+TEST_F(ToastTest, ASecondToastReplacesTheFirstWhoseTimerReportsForTheSecond) {
+  show("a", {{"message", "first"}, {"duration", "1000"}, {"position", "top"}});
+  advance(0.5);
+  show("b", {{"message", "second"}, {"duration", "long"}, {"position", "top"}, {"data", "x"}});
+  auto shown = bubbles();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_DOUBLE_EQ(shown[0]->alpha(), 0);
+  advance(0.3);
+  EXPECT_EQ(bubbles().size(), 1u);
+  advance(0.6);
+  EXPECT_TRUE(events("a").empty());
+  EXPECT_EQ(events("b"),
+            std::vector<json>{json({{"message", "second"}, {"event", "hide"}, {"data", "x"}})});
+}
+
+TEST_F(ToastTest, HideFadesOutButTheTimerStillReportsHide) {
+  show("t", {{"message", "m"}, {"duration", "short"}, {"position", "bottom"}});
+  advance(1);
+  host_.exec("h", "hide", json::array());
+  auto hidden = host_.answersTo("h");
+  ASSERT_EQ(hidden.size(), 1u);
+  EXPECT_EQ(hidden[0].status, 1);
+  advance(0.3);
+  EXPECT_TRUE(bubbles().empty());
+  EXPECT_TRUE(events("t").empty());
+  advance(2);
+  EXPECT_EQ(events("t").size(), 1u);
+}
+
+TEST_F(ToastTest, StylingSetsColoursPaddingAndOpacity) {
+  show("t", {{"message", "Hello"},
+             {"position", "top"},
+             {"styling",
+              {{"backgroundColor", "#FF0000"},
+               {"textColor", "FF0000"},
+               {"horizontalPadding", 30},
+               {"opacity", 0.5},
+               {"cornerRadius", 4},
+               {"textSize", 20}}}});
+  SimView& bubble = *bubbles()[0];
+  EXPECT_EQ(bubble.backgroundColor(), (Color{1, 0, 0, 1}));
+  EXPECT_DOUBLE_EQ(bubble.alpha(), 0.5);
+  EXPECT_EQ(bubble.cornerRadius, 4);
+  auto& label = *dynamic_cast<SimView*>(bubble.subviews()[0].get())->label;
+  // Without its "#" the colour loses its first digit: 0xF0000.
+  EXPECT_EQ(label.textColor, (Color{15.0 / 255, 0, 0, 1}));
+  EXPECT_EQ(label.font, (Font{20, false}));
+  EXPECT_EQ(bubble.frame().width, 5 * 10 + 60);
+}
+
+}  // namespace
+}  // namespace tvl::test
