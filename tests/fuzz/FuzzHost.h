@@ -1,6 +1,8 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "platform/sim/SimPlatform.h"
 #include "runtime/TVLViewController.h"
@@ -8,16 +10,23 @@
 
 namespace tvl::fuzz {
 
-// One host on the simulated platform for the whole fuzzing run: the test engine, a plugin that
-// echoes its arguments back ("Echo"), and a silent log.
+// One host on the simulated platform for the whole fuzzing run: the real engine serving the
+// site over the "app" scheme, every service, a plugin that echoes its arguments back ("Echo"),
+// no HTTP (nothing a fuzzer writes reaches the network) and a silent log.
 class FuzzHost {
  public:
+  // The text of a file beside the site that only "/_app_file_" URLs may serve.
+  static constexpr const char* OutsideSecret = "outside the site";
+
   static FuzzHost& shared();
 
   TVLViewController& controller() { return *controller_; }
   SimPlatform& sim() { return *sim_; }
   SimWebView& webView() { return *sim_->webView(); }
-  // Runs everything that the input set off, and forgets what the page was sent.
+  const std::filesystem::path& appRoot() const { return app_.root(); }
+  // Posts [callbackId, service, action, arguments] as the page would.
+  void call(const std::string& service, const std::string& action, const json& arguments);
+  // Runs everything that the input set off, and forgets what the page was sent and shown.
   void settle();
 
  private:
