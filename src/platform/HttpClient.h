@@ -14,7 +14,7 @@ struct HttpRequest {
   double timeoutSeconds = 60;
   // Fetch from the origin even when a cache holds an answer.
   bool ignoreCache = false;
-  std::map<std::string, std::string> headers;
+  std::map<std::string, std::string> headers = {};
 };
 
 struct HttpResponse {

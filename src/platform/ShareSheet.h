@@ -32,8 +32,8 @@ class ShareSheet {
  public:
   // The identifier of the picked target (nothing when none was picked) and whether it finished
   // its work.
-  using Completion = std::function<void(const std::optional<std::string>& activityType,
-                                        bool completed)>;
+  using Completion =
+      std::function<void(const std::optional<std::string>& activityType, bool completed)>;
 
   virtual ~ShareSheet() = default;
   // True where the sheet is shown as a popover pointing at a rectangle (large screens).

@@ -61,8 +61,8 @@ class View {
     bool beginFromCurrentState = false;
   };
   // Flexible margins: the view keeps its place in the middle of a resized superview.
-  static constexpr unsigned FlexibleLeftMargin = 1, FlexibleRightMargin = 4,
-                            FlexibleTopMargin = 8, FlexibleBottomMargin = 32;
+  static constexpr unsigned FlexibleLeftMargin = 1, FlexibleRightMargin = 4, FlexibleTopMargin = 8,
+                            FlexibleBottomMargin = 32;
   virtual void setCornerRadius(double radius) { (void)radius; }
   virtual void setShadow(const Shadow& shadow) { (void)shadow; }
   virtual void setUserInteractionEnabled(bool enabled) { (void)enabled; }

@@ -30,6 +30,7 @@ class TVLTimer {
   void remove(const std::string& name);
   void removeAll() { items_.clear(); }
   const std::map<std::string, TVLTimerItem>& items() const { return items_; }
+  void setItems(std::map<std::string, TVLTimerItem> items) { items_ = std::move(items); }
 
  private:
   std::map<std::string, TVLTimerItem> items_;

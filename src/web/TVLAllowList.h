@@ -25,13 +25,10 @@ class TVLAllowList {
   // Absent after the entry "*": everything is allowed.
   const std::optional<std::vector<TVLAllowListPattern>>& allowList() const { return allowList_; }
   // Absent once an entry used the scheme "*": every scheme is permitted.
-  const std::optional<std::set<std::string>>& permittedSchemes() const {
-    return permittedSchemes_;
-  }
+  const std::optional<std::set<std::string>>& permittedSchemes() const { return permittedSchemes_; }
 
  private:
-  std::optional<std::vector<TVLAllowListPattern>> allowList_ =
-      std::vector<TVLAllowListPattern>();
+  std::optional<std::vector<TVLAllowListPattern>> allowList_ = std::vector<TVLAllowListPattern>();
   std::optional<std::set<std::string>> permittedSchemes_ = std::set<std::string>();
 };
 

@@ -28,8 +28,7 @@ int integerValue(const std::string& text) {
 
 }  // namespace
 
-std::string TVLAllowListPattern::regexFromPattern(const std::string& pattern,
-                                                  bool allowWildcards) {
+std::string TVLAllowListPattern::regexFromPattern(const std::string& pattern, bool allowWildcards) {
   std::string regex = TVLRegex::escapedPattern(pattern);
   if (allowWildcards) {
     regex = replaceAll(regex, "\\*", ".*");

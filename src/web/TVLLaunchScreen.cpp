@@ -8,7 +8,8 @@ namespace tvl {
 TVL_REGISTER_PLUGIN(TVLLaunchScreen)
 
 TVLLaunchScreen::TVLLaunchScreen() {
-  defineActions<TVLLaunchScreen>({{"show:", &TVLLaunchScreen::show}, {"hide:", &TVLLaunchScreen::hide}});
+  defineActions<TVLLaunchScreen>(
+      {{"show:", &TVLLaunchScreen::show}, {"hide:", &TVLLaunchScreen::hide}});
 }
 
 void TVLLaunchScreen::show(const TVLInvokedUrlCommand&) {

@@ -18,7 +18,9 @@ std::string text(const json& value) {
 
 }  // namespace
 
-TVLLogger::TVLLogger() { defineActions<TVLLogger>({{"logLevel:", &TVLLogger::logLevel}}); }
+TVLLogger::TVLLogger() {
+  defineActions<TVLLogger>({{"logLevel:", &TVLLogger::logLevel}});
+}
 
 void TVLLogger::logLevel(const TVLInvokedUrlCommand& command) {
   std::string level = text(command.argumentAtIndex(0));

@@ -75,7 +75,7 @@ std::string TVLURLSchemeHandler::getMimeType(const std::string& extension) {
 }
 
 bool TVLURLSchemeHandler::isMediaExtension(const std::string& extension) {
-  static const std::vector<std::string> media = {"m4v", "mov", "mp4",  "aac", "ac3", "aiff",
+  static const std::vector<std::string> media = {"m4v", "mov",  "mp4", "aac", "ac3", "aiff",
                                                  "au",  "flac", "m4a", "mp3", "wav"};
   return std::find(media.begin(), media.end(), TVLLowercase(extension)) != media.end();
 }
@@ -134,7 +134,7 @@ void TVLURLSchemeHandler::startURLSchemeTask(WebView&, std::shared_ptr<SchemeTas
 }
 
 void TVLURLSchemeHandler::stopURLSchemeTask(WebView&, std::shared_ptr<SchemeTask> task) {
-  if (schemePlugin_) schemePlugin_->stopSchemeTask(task);
+  if (auto plugin = schemePlugin_.lock()) plugin->stopSchemeTask(task);
 }
 
 }  // namespace tvl

@@ -28,7 +28,7 @@ class TVLURLSchemeHandler : public SchemeHandler {
   static bool isMediaExtension(const std::string& extension);
 
   // The plugin most recently asked to take a request.
-  const std::shared_ptr<TVLPlugin>& schemePlugin() const { return schemePlugin_; }
+  std::shared_ptr<TVLPlugin> schemePlugin() const { return schemePlugin_.lock(); }
 
  private:
   TVLViewController* viewController() const;
@@ -37,7 +37,8 @@ class TVLURLSchemeHandler : public SchemeHandler {
   std::optional<std::filesystem::path> filePathForURL(const std::string& url) const;
 
   std::weak_ptr<TVLPlugin> owner_;
-  std::shared_ptr<TVLPlugin> schemePlugin_;
+  // Weak: the walk often ends at the engine, which owns this handler.
+  std::weak_ptr<TVLPlugin> schemePlugin_;
 };
 
 }  // namespace tvl

@@ -28,17 +28,17 @@ unsigned mediaTypesRequiringUserAction(const TVLSettings& settings) {
   if (value == "audio") return MediaTypesAudio;
   if (value == "video") return MediaTypesVideo;
   if (value != "all")
-    TVLLog("Invalid \"MediaTypesRequiringUserActionForPlayback\" was detected. Fallback to "
-           "default value of \"all\" types.");
+    TVLLog(
+        "Invalid \"MediaTypesRequiringUserActionForPlayback\" was detected. Fallback to "
+        "default value of \"all\" types.");
   return MediaTypesAll;
 }
 
 }  // namespace
 
 TVLWebViewEngine::TVLWebViewEngine() {
-  defineActions<TVLWebViewEngine>(
-      {{"allowsBackForwardNavigationGestures:",
-        &TVLWebViewEngine::allowsBackForwardNavigationGestures}});
+  defineActions<TVLWebViewEngine>({{"allowsBackForwardNavigationGestures:",
+                                    &TVLWebViewEngine::allowsBackForwardNavigationGestures}});
 }
 
 TVLWebViewEngine::~TVLWebViewEngine() {
@@ -67,7 +67,8 @@ void TVLWebViewEngine::pluginInitialize() {
   chooseLocalContentOrigin(settings);
 
   std::string title;
-  if (platform().bundle) title = platform().bundle->stringForInfoDictionaryKey("CFBundleDisplayName");
+  if (platform().bundle)
+    title = platform().bundle->stringForInfoDictionaryKey("CFBundleDisplayName");
   uiDelegate_ = std::make_shared<TVLWebViewUIDelegate>(title, platform());
   uiDelegate_->setAllowNewWindows(settings.tavolinBoolSettingForKey("AllowNewWindows", false));
 
@@ -262,13 +263,16 @@ void TVLWebViewEngine::onAppWillEnterForeground() {
   engineWebView_->reload();
 }
 
-void TVLWebViewEngine::webContentProcessDidTerminate(WebView& webView) { webView.reload(); }
+void TVLWebViewEngine::webContentProcessDidTerminate(WebView& webView) {
+  webView.reload();
+}
 
 // Actions and the bridge.
 
 void TVLWebViewEngine::allowsBackForwardNavigationGestures(const TVLInvokedUrlCommand& command) {
   json value = command.argumentAtIndex(0);
-  bool allows = value.is_boolean() ? value.get<bool>() : value.is_number() && value.get<double>() != 0;
+  bool allows =
+      value.is_boolean() ? value.get<bool>() : value.is_number() && value.get<double>() != 0;
   if (engineWebView_) engineWebView_->setAllowsBackForwardNavigationGestures(allows);
 }
 
@@ -325,8 +329,7 @@ void TVLWebViewEngine::didFailNavigation(WebView& webView, NavigationId navigati
   loadErrorPage(webView, navigation, error);
 }
 
-void TVLWebViewEngine::loadErrorPage(WebView& webView, NavigationId failed,
-                                     const WebError& error) {
+void TVLWebViewEngine::loadErrorPage(WebView& webView, NavigationId failed, const WebError& error) {
   std::string message =
       fmt::format("Failed to load webpage with error: {}", error.localizedDescription);
   TVLLog("{}", message);
@@ -335,8 +338,8 @@ void TVLWebViewEngine::loadErrorPage(WebView& webView, NavigationId failed,
   if (!errorURL) return;
   // The error page failing in turn would otherwise load itself without end.
   if (errorPageWebView_ == &webView && errorPageNavigation_ == failed) return;
-  auto url = tvl::URL::resolve("?error=" + percentEncode(message, URLCharacters::Fragment),
-                               *errorURL);
+  auto url =
+      tvl::URL::resolve("?error=" + percentEncode(message, URLCharacters::Fragment), *errorURL);
   if (!url) return;
   TVLLog("{}", url->absoluteString());
   errorPageWebView_ = &webView;

@@ -60,8 +60,7 @@ class TVLWebViewEngine : public TVLPlugin,
   void didFinishNavigation(WebView& webView, NavigationId navigation) override;
   void didFailProvisionalNavigation(WebView& webView, NavigationId navigation,
                                     const WebError& error) override;
-  void didFailNavigation(WebView& webView, NavigationId navigation,
-                         const WebError& error) override;
+  void didFailNavigation(WebView& webView, NavigationId navigation, const WebError& error) override;
   void webContentProcessDidTerminate(WebView& webView) override;
 
   std::shared_ptr<WebView> engineWebView() const override { return engineWebView_; }

@@ -23,7 +23,9 @@ json readStringTable(const Platform& platform) {
 }  // namespace
 
 TVLWebViewUIDelegate::TVLWebViewUIDelegate(std::string title, Platform platform)
-    : title_(std::move(title)), platform_(std::move(platform)), strings_(readStringTable(platform_)) {}
+    : title_(std::move(title)),
+      platform_(std::move(platform)),
+      strings_(readStringTable(platform_)) {}
 
 TVLWebViewUIDelegate::~TVLWebViewUIDelegate() {
   // The windows' views may outlive this delegate in the view tree; they must not call back.
@@ -88,8 +90,9 @@ std::shared_ptr<WebView> TVLWebViewUIDelegate::createWebView(
 }
 
 void TVLWebViewUIDelegate::webViewDidClose(WebView& webView) {
-  auto it = std::find_if(windows_.begin(), windows_.end(),
-                         [&](const std::shared_ptr<WebView>& window) { return window.get() == &webView; });
+  auto it = std::find_if(
+      windows_.begin(), windows_.end(),
+      [&](const std::shared_ptr<WebView>& window) { return window.get() == &webView; });
   if (it == windows_.end()) return;
   auto window = *it;
   windows_.erase(it);

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/AlertPresenter.h"
 #include "platform/Platform.h"
 #include "platform/WebView.h"
-#include "platform/AlertPresenter.h"
 #include "runtime/TVLJSON.h"
 
 namespace tvl {

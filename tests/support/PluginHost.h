@@ -23,16 +23,20 @@ class PluginHost {
     bool keepCallback = false;
   };
 
-  // `prepare` writes further files of the application folder before the host starts.
+  // `prepare` writes further files of the application folder before the host starts;
+  // `configure` changes the platform's facilities before the host takes them.
   PluginHost(std::string service, const std::string& className,
-             const std::function<void(TestApp&)>& prepare = {})
+             const std::function<void(TestApp&)>& prepare = {},
+             const std::function<void(SimPlatform&)>& configure = {})
       : service_(std::move(service)) {
-    app.writeConfig("<preference name='TavolinWebViewEngine' value='TestEngine'/>\n"
-                    "<feature name='" + service_ + "'><param name='ios-package' value='" +
-                    className + "'/></feature>");
+    app.writeConfig(
+        "<preference name='TavolinWebViewEngine' value='TestEngine'/>\n"
+        "<feature name='" +
+        service_ + "'><param name='ios-package' value='" + className + "'/></feature>");
     app.write("www/index.html", "<html></html>");
     if (prepare) prepare(app);
     sim = std::make_unique<SimPlatform>(app.root());
+    if (configure) configure(*sim);
     controller = std::make_unique<TVLViewController>(sim->platform);
     controller->view();
   }

@@ -10,7 +10,8 @@ namespace tvl::test {
 
 // The least an engine does: a web view from the platform, loads passed straight to it, the
 // page's "tavolin" messages run by the command queue, and page-did-load posted when the sim
-// web view finishes a navigation. Registered as "TestEngine".
+// web view finishes a navigation. Registered as "TestEngine"; a test's config.xml picks it with
+// the preference "TavolinWebViewEngine" where the real engine would get in the way.
 class TestEngine : public TVLPlugin,
                    public TVLWebViewEngineProtocol,
                    public ScriptMessageHandler,

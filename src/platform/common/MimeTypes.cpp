@@ -16,7 +16,7 @@ std::string mimeTypeForExtension(const std::string& extension) {
       {"text", "text/plain"}, {"md", "text/markdown"}, {"csv", "text/csv"},
       {"tsv", "text/tab-separated-values"}, {"ics", "text/calendar"}, {"vcf", "text/vcard"},
       {"rtf", "application/rtf"}, {"pdf", "application/pdf"}, {"wasm", "application/wasm"},
-      {"appcache", "text/cache-manifest"},
+      {"appcache", "text/cache-manifest"}, {"vtt", "text/vtt"},
       // images
       {"png", "image/png"}, {"jpg", "image/jpeg"}, {"jpeg", "image/jpeg"},
       {"jpe", "image/jpeg"}, {"gif", "image/gif"}, {"webp", "image/webp"},
@@ -26,23 +26,26 @@ std::string mimeTypeForExtension(const std::string& extension) {
       {"jxl", "image/jxl"}, {"apng", "image/apng"},
       // fonts
       {"woff", "font/woff"}, {"woff2", "font/woff2"}, {"ttf", "font/ttf"}, {"otf", "font/otf"},
-      {"eot", "application/vnd.ms-fontobject"},
+      {"eot", "application/vnd.ms-fontobject"}, {"ttc", "font/collection"},
+      {"otc", "font/collection"},
       // audio
       {"mp3", "audio/mpeg"}, {"m4a", "audio/mp4"}, {"aac", "audio/aac"}, {"wav", "audio/wav"},
       {"oga", "audio/ogg"}, {"ogg", "audio/ogg"}, {"opus", "audio/opus"}, {"flac", "audio/flac"},
       {"weba", "audio/webm"}, {"mid", "audio/midi"}, {"midi", "audio/midi"},
       {"aiff", "audio/aiff"}, {"aif", "audio/aiff"}, {"au", "audio/basic"}, {"ac3", "audio/ac3"},
-      {"caf", "audio/x-caf"},
+      {"caf", "audio/x-caf"}, {"mka", "audio/x-matroska"}, {"wma", "audio/x-ms-wma"},
       // video
       {"mp4", "video/mp4"}, {"m4v", "video/x-m4v"}, {"mov", "video/quicktime"},
       {"webm", "video/webm"}, {"ogv", "video/ogg"}, {"mpeg", "video/mpeg"},
       {"mpg", "video/mpeg"}, {"avi", "video/x-msvideo"}, {"3gp", "video/3gpp"},
       {"3g2", "video/3gpp2"}, {"ts", "video/mp2t"}, {"m3u8", "application/vnd.apple.mpegurl"},
-      {"mkv", "video/x-matroska"},
+      {"mkv", "video/x-matroska"}, {"flv", "video/x-flv"}, {"wmv", "video/x-ms-wmv"},
+      // 3D models
+      {"glb", "model/gltf-binary"}, {"gltf", "model/gltf+json"},
       // archives and office files
       {"zip", "application/zip"}, {"gz", "application/gzip"}, {"tar", "application/x-tar"},
       {"7z", "application/x-7z-compressed"}, {"rar", "application/vnd.rar"},
-      {"bz2", "application/x-bzip2"}, {"doc", "application/msword"},
+      {"bz2", "application/x-bzip2"}, {"xz", "application/x-xz"}, {"doc", "application/msword"},
       {"docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
       {"xls", "application/vnd.ms-excel"},
       {"xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},

@@ -17,8 +17,9 @@ using PixbufHandle = std::unique_ptr<GdkPixbuf, ObjectDeleter>;
 using LoaderHandle = std::unique_ptr<GdkPixbufLoader, ObjectDeleter>;
 
 Image imageFromPixbuf(GdkPixbuf* pixbuf) {
-  PixbufHandle rgba(gdk_pixbuf_get_has_alpha(pixbuf) ? GDK_PIXBUF(g_object_ref(pixbuf))
-                                                     : gdk_pixbuf_add_alpha(pixbuf, FALSE, 0, 0, 0));
+  PixbufHandle rgba(gdk_pixbuf_get_has_alpha(pixbuf)
+                        ? GDK_PIXBUF(g_object_ref(pixbuf))
+                        : gdk_pixbuf_add_alpha(pixbuf, FALSE, 0, 0, 0));
   Image image;
   image.width = gdk_pixbuf_get_width(rgba.get());
   image.height = gdk_pixbuf_get_height(rgba.get());
@@ -61,8 +62,8 @@ std::optional<std::vector<std::uint8_t>> PixbufImageCodec::encodeJPEG(const Imag
     rgb.insert(rgb.end(), image.rgba.begin() + static_cast<std::ptrdiff_t>(i),
                image.rgba.begin() + static_cast<std::ptrdiff_t>(i + 3));
   PixbufHandle pixbuf(gdk_pixbuf_new_from_data(rgb.data(), GDK_COLORSPACE_RGB, FALSE, 8,
-                                               image.width, image.height, image.width * 3,
-                                               nullptr, nullptr));
+                                               image.width, image.height, image.width * 3, nullptr,
+                                               nullptr));
   std::string level = std::to_string(std::clamp(static_cast<int>(quality * 100 + 0.5), 0, 100));
   gchar* buffer = nullptr;
   gsize size = 0;

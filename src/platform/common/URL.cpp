@@ -59,7 +59,15 @@ std::optional<URL> URL::resolve(const std::string& relative, const URL& base) {
 }
 
 URL URL::fileURLWithPath(const std::string& path) {
-  return URL("file://" + percentEncode(path, URLCharacters::Path));
+  // A relative path is taken from the current folder; written as it is, its first component
+  // would become the URL's host.
+  std::string absolute = path;
+  if (absolute.empty() || absolute[0] != '/') {
+    char* current = g_get_current_dir();
+    absolute = std::string(current) + "/" + path;
+    g_free(current);
+  }
+  return URL("file://" + percentEncode(absolute, URLCharacters::Path));
 }
 
 URL::Parts URL::parts() const {

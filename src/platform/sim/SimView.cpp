@@ -19,8 +19,8 @@ void SimView::animateAlpha(double alpha, const Animation& animation, std::functi
     if (done) done();
     return;
   }
-  auto timer = clock_->postAfter(animation.delay + animation.seconds,
-                                 [this] { finishPendingAnimation(); });
+  auto timer =
+      clock_->postAfter(animation.delay + animation.seconds, [this] { finishPendingAnimation(); });
   pendingAnimation_ = PendingAnimation{timer, std::move(done)};
 }
 

@@ -6,8 +6,8 @@
 
 #include "platform/ImageCodec.h"
 #include "platform/RunLoop.h"
-#include "platform/ViewTree.h"
 #include "platform/View.h"
+#include "platform/ViewTree.h"
 
 namespace tvl {
 

@@ -22,7 +22,8 @@ class SimViewTree : public ViewTree {
     ViewTree::present(std::move(view));
   }
   void dismiss(View& view) override {
-    std::erase_if(presented, [&](const std::shared_ptr<View>& shown) { return shown.get() == &view; });
+    std::erase_if(presented,
+                  [&](const std::shared_ptr<View>& shown) { return shown.get() == &view; });
     ViewTree::dismiss(view);
   }
 

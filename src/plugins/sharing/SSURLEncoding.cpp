@@ -1,9 +1,9 @@
 #include "plugins/sharing/SSURLEncoding.h"
 
+#include <fmt/format.h>
+
 #include <cctype>
 #include <string_view>
-
-#include <fmt/format.h>
 
 namespace tvl {
 
@@ -18,7 +18,8 @@ bool allowedInURI(unsigned char c) {
 std::string escape(const std::string& text, std::string_view alsoKept) {
   std::string out;
   for (unsigned char c : text) {
-    if (c < 0x80 && (allowedInURI(c) || alsoKept.find(static_cast<char>(c)) != std::string_view::npos))
+    if (c < 0x80 &&
+        (allowedInURI(c) || alsoKept.find(static_cast<char>(c)) != std::string_view::npos))
       out += static_cast<char>(c);
     else
       out += fmt::format("%{:02X}", c);
@@ -42,6 +43,8 @@ std::string SSURLEncodedString(const std::string& text) {
   return out;
 }
 
-std::string SSPercentEscapedString(const std::string& text) { return escape(text, ""); }
+std::string SSPercentEscapedString(const std::string& text) {
+  return escape(text, "");
+}
 
 }  // namespace tvl

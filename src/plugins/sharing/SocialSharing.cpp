@@ -38,7 +38,9 @@ std::vector<std::string> split(const std::string& text, char separator) {
   return parts;
 }
 
-TVLPluginResult okResult() { return TVLPluginResult::resultWithStatus(TVLResultStatus_OK); }
+TVLPluginResult okResult() {
+  return TVLPluginResult::resultWithStatus(TVLResultStatus_OK);
+}
 TVLPluginResult notAvailable() {
   return TVLPluginResult::resultWithStatusMessageAsString(TVLResultStatus_Error, "not available");
 }
@@ -77,8 +79,10 @@ void SocialSharing::available(const TVLInvokedUrlCommand& command) {
 }
 
 void SocialSharing::share(const TVLInvokedUrlCommand& command) {
-  json options{{"message", argument(command, 0)}, {"subject", argument(command, 1)},
-               {"files", argument(command, 2)},   {"url", argument(command, 3)},
+  json options{{"message", argument(command, 0)},
+               {"subject", argument(command, 1)},
+               {"files", argument(command, 2)},
+               {"url", argument(command, 3)},
                {"iPadCoordinates", argument(command, 4)}};
   shareInternal(command, options, true);
 }
@@ -101,7 +105,8 @@ void SocialSharing::shareInternal(const TVLInvokedUrlCommand& command, const jso
   if (coordinates.is_string()) anchorParts = split(coordinates.get<std::string>(), ',');
 
   ShareSheetRequest request;
-  if (message.is_string()) request.items.push_back({ShareItem::Kind::Text, message.get<std::string>(), nullptr});
+  if (message.is_string())
+    request.items.push_back({ShareItem::Kind::Text, message.get<std::string>(), nullptr});
   for (const auto& file : files.is_array() ? files : json::array()) {
     if (auto image = getImage(file)) {
       request.items.push_back({ShareItem::Kind::Image, "", image});
@@ -114,9 +119,10 @@ void SocialSharing::shareInternal(const TVLInvokedUrlCommand& command, const jso
       request.items.push_back({ShareItem::Kind::Link, link->absoluteString(), nullptr});
   }
   if (subject.is_string()) request.subject = subject.get<std::string>();
-  json excluded = platform().bundle
-                      ? platform().bundle->objectForInfoDictionaryKey("SocialSharingExcludeActivities")
-                      : json();
+  json excluded =
+      platform().bundle
+          ? platform().bundle->objectForInfoDictionaryKey("SocialSharingExcludeActivities")
+          : json();
   for (const auto& type : excluded.is_array() ? excluded : json::array())
     if (type.is_string()) request.excludedActivityTypes.push_back(type);
 
@@ -129,7 +135,8 @@ void SocialSharing::shareInternal(const TVLInvokedUrlCommand& command, const jso
     if (!activityType || completed) self->cleanupStoredFiles();
     if (isBooleanResponse) {
       self->sendPluginResult(
-          TVLPluginResult::resultWithStatusMessageAsBool(TVLResultStatus_OK, completed), callbackId);
+          TVLPluginResult::resultWithStatusMessageAsBool(TVLResultStatus_OK, completed),
+          callbackId);
     } else {
       json record{{"completed", completed}, {"app", activityType.value_or("")}};
       self->sendPluginResult(
@@ -140,7 +147,8 @@ void SocialSharing::shareInternal(const TVLInvokedUrlCommand& command, const jso
   platform().runLoop->post([weak, sheet, request, anchorParts, completion]() mutable {
     auto self = weak.lock();
     if (!self) return;
-    if (sheet->presentsAsPopover()) request.popoverSourceRect = self->popoverSourceRect(anchorParts);
+    if (sheet->presentsAsPopover())
+      request.popoverSourceRect = self->popoverSourceRect(anchorParts);
     sheet->present(request, completion);
   });
 }
@@ -212,10 +220,18 @@ bool canOpen(const Platform& platform, const char* url) {
 }
 }  // namespace
 
-bool SocialSharing::canShareViaWhatsApp() const { return canOpen(platform(), "whatsapp://app"); }
-bool SocialSharing::canShareViaInstagram() const { return canOpen(platform(), "instagram://app"); }
-bool SocialSharing::canShareViaFacebook() const { return canOpen(platform(), "fb://"); }
-bool SocialSharing::canShareViaTwitter() const { return canOpen(platform(), "twitter://"); }
+bool SocialSharing::canShareViaWhatsApp() const {
+  return canOpen(platform(), "whatsapp://app");
+}
+bool SocialSharing::canShareViaInstagram() const {
+  return canOpen(platform(), "instagram://app");
+}
+bool SocialSharing::canShareViaFacebook() const {
+  return canOpen(platform(), "fb://");
+}
+bool SocialSharing::canShareViaTwitter() const {
+  return canOpen(platform(), "twitter://");
+}
 
 bool SocialSharing::isAvailableForSharing(const TVLInvokedUrlCommand&,
                                           const std::string& type) const {

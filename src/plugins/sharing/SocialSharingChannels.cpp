@@ -130,15 +130,15 @@ void SocialSharing::shareViaFacebookWithPasteMessageHint(const TVLInvokedUrlComm
   shareViaInternal(command, SLServiceTypeFacebook);
 }
 
-void SocialSharing::shareViaInternal(const TVLInvokedUrlCommand& command,
-                                     const std::string& type) {
+void SocialSharing::shareViaInternal(const TVLInvokedUrlCommand& command, const std::string& type) {
   auto social = platform().socialComposer;
   SocialPost post{type, stringOrNothing(argument(command, 0)), {}, {}};
   json files = argument(command, 2);
   for (const auto& file : files.is_array() ? files : json::array())
     if (auto image = getImage(file)) post.images.push_back(image);
   if (auto url = stringOrNothing(argument(command, 3)))
-    if (auto link = URL::parse(SSURLEncodedString(*url))) post.urls.push_back(link->absoluteString());
+    if (auto link = URL::parse(SSURLEncodedString(*url)))
+      post.urls.push_back(link->absoluteString());
   auto weak = weakSelf();
   auto callbackId = command.callbackId();
   auto completion = [weak, callbackId, command, type](SocialComposeResult result) {
@@ -159,7 +159,9 @@ void SocialSharing::shareViaInternal(const TVLInvokedUrlCommand& command,
     sendPluginResult(error("not available"), callbackId);
 }
 
-void SocialSharing::cycleTheGlobalMailComposer() { globalMailComposer = MailDraft{}; }
+void SocialSharing::cycleTheGlobalMailComposer() {
+  globalMailComposer = MailDraft{};
+}
 
 void SocialSharing::shareViaEmail(const TVLInvokedUrlCommand& command) {
   auto mail = platform().mailComposer;
@@ -208,8 +210,8 @@ void SocialSharing::shareViaSMS(const TVLInvokedUrlCommand& command) {
   auto option = [&](const char* key) {
     return options.is_object() && options.contains(key) ? options[key] : json();
   };
-  MessageDraft draft{stringOrNothing(option("message")), stringOrNothing(option("subject")),
-                     std::nullopt, {}};
+  MessageDraft draft{
+      stringOrNothing(option("message")), stringOrNothing(option("subject")), std::nullopt, {}};
   json image = option("image");
   if (!image.is_null() && messages->offersAttachments())
     if (auto fileURL = getFile(image)) draft.attachmentURLs.push_back(*fileURL);
@@ -296,16 +298,16 @@ void SocialSharing::shareViaWhatsApp(const TVLInvokedUrlCommand& command) {
     auto path = platform().appFolders->documentsFolder() / "whatsAppTmp.jpg";
     writeTemporaryImage(path, *image);
     setCommand(command);
-    presentOpenInMenu({URL::fileURLWithPath(path.string()).absoluteString(), "net.whatsapp.image",
-                       json()},
-                      true);
+    presentOpenInMenu(
+        {URL::fileURLWithPath(path.string()).absoluteString(), "net.whatsapp.image", json()}, true);
     return;
   }
   std::string text = stringOrNothing(argument(command, 0)).value_or("");
   if (auto url = stringOrNothing(argument(command, 3)))
     text = text.empty() ? *url : text + " " + SSURLEncodedString(*url);
   std::string receiver, phone;
-  if (auto abid = stringOrNothing(argument(command, 4))) receiver = "abid=" + whatsAppEscaped(*abid) + "&";
+  if (auto abid = stringOrNothing(argument(command, 4)))
+    receiver = "abid=" + whatsAppEscaped(*abid) + "&";
   if (auto number = stringOrNothing(argument(command, 5)))
     phone = "phone=" + whatsAppEscaped(*number) + "&";
   if (auto opener = platform().systemOpener)
@@ -338,9 +340,9 @@ void SocialSharing::saveToPhotoAlbum(const TVLInvokedUrlCommand& command) {
       library->saveImage(*image, [weak, delegate](const std::optional<std::string>& failure) {
         auto owner = weak.lock();
         if (!owner) return;
-        delegate->sendPluginResult(failure ? error(*failure)
-                                           : TVLPluginResult::resultWithStatus(TVLResultStatus_OK),
-                                   owner->commandCallbackId());
+        delegate->sendPluginResult(
+            failure ? error(*failure) : TVLPluginResult::resultWithStatus(TVLResultStatus_OK),
+            owner->commandCallbackId());
       });
     }
     if (!anyImage)

@@ -26,7 +26,9 @@ HttpResponse get(HttpClient& http, const std::string& url) {
   return http.send(request);
 }
 
-bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+bool startsWith(const std::string& text, const char* prefix) {
+  return text.rfind(prefix, 0) == 0;
+}
 
 std::optional<Bytes> readFile(const fs::path& path) {
   std::error_code error;
@@ -142,8 +144,8 @@ std::optional<std::string> SocialSharing::storeDataURI(const std::string& uri) {
 
 std::string SocialSharing::storeInFile(const std::string& fileName,
                                        const std::optional<Bytes>& fileData) {
-  fs::path folder = platform().appFolders ? platform().appFolders->documentsFolder()
-                                          : fs::temp_directory_path();
+  fs::path folder =
+      platform().appFolders ? platform().appFolders->documentsFolder() : fs::temp_directory_path();
   fs::path path = folder / storedName(fileName);
   // Nothing to write leaves no file, and an earlier one under that name as it was.
   if (fileData) writeAtomically(path, *fileData);

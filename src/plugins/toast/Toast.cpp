@@ -52,10 +52,10 @@ void Toast::show(const TVLInvokedUrlCommand& command) {
   if (options.contains("data")) data = options["data"];
   json styling = value("styling");
   ViewToast(web, platform())
-      .makeToastAddPixelsY(message.get<std::string>(), durationMilliseconds(value("duration")) / 1000.0,
-                           position.get<std::string>(), tvl_intValue(value("addPixelsY")), data,
-                           styling.is_object() ? styling : json(), commandDelegate(),
-                           command.callbackId());
+      .makeToastAddPixelsY(
+          message.get<std::string>(), durationMilliseconds(value("duration")) / 1000.0,
+          position.get<std::string>(), tvl_intValue(value("addPixelsY")), data,
+          styling.is_object() ? styling : json(), commandDelegate(), command.callbackId());
   TVLPluginResult started(TVLResultStatus_OK, std::nullopt);
   started.setKeepCallbackAsBool(true);
   sendPluginResult(started, command.callbackId());

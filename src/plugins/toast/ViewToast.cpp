@@ -49,8 +49,8 @@ Color stylingColor(const char* key, Color fallback) {
 
 void centre(View& view, Point center) {
   Rect frame = view.frame();
-  view.setFrame(Rect{center.x - frame.width / 2, center.y - frame.height / 2, frame.width,
-                     frame.height});
+  view.setFrame(
+      Rect{center.x - frame.width / 2, center.y - frame.height / 2, frame.width, frame.height});
 }
 
 std::string lowercased(const ToastPosition& position) {
@@ -179,15 +179,18 @@ void ViewToast::handleToastTapped(const std::shared_ptr<View>& toast, RunLoop& r
 
 void ViewToast::sendEvent(const std::string& event) {
   const auto& context = toastContext();
-  if (!context.commandDelegate) return;
+  auto delegate = context.commandDelegate.lock();
+  if (!delegate) return;
   json record{{"message", context.message}, {"event", event}};
   if (context.data) record["data"] = *context.data;
-  context.commandDelegate->sendPluginResult(
+  delegate->sendPluginResult(
       TVLPluginResult::resultWithStatusMessageAsDictionary(TVLResultStatus_OK, record),
       context.callbackId);
 }
 
-void ViewToast::makeToastActivity() { makeToastActivity(std::string("center")); }
+void ViewToast::makeToastActivity() {
+  makeToastActivity(std::string("center"));
+}
 
 void ViewToast::makeToastActivity(const ToastPosition& position) {
   auto& activities = activityAssociation();
@@ -276,9 +279,9 @@ std::shared_ptr<View> ViewToast::viewForMessage(const std::optional<std::string>
     Size size = sizeForString(*message, Font{textSize, false}, limit, LineBreakMode::WordWrap);
     messageFrame = Rect{textLeft, titleFrame.y + titleFrame.height + vPad, size.width, size.height};
   }
-  double width = std::max(imageWidth + 2 * hPad, std::max(titleFrame.x, messageFrame.x) +
-                                                     std::max(titleFrame.width, messageFrame.width) +
-                                                     hPad);
+  double width =
+      std::max(imageWidth + 2 * hPad, std::max(titleFrame.x, messageFrame.x) +
+                                          std::max(titleFrame.width, messageFrame.width) + hPad);
   double height = std::max(messageFrame.y + messageFrame.height + vPad, imageHeight + 2 * vPad);
   bubble->setFrame(Rect{0, 0, width, height});
   if (title) bubble->addSubview(makeLabel(*title, true, titleFrame));

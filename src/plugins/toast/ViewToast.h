@@ -19,7 +19,8 @@ using ToastPosition = std::variant<std::string, Point>;
 
 // The latest accepted request of the toast service; events answer it, bubbles take its look.
 struct ToastContext {
-  std::shared_ptr<TVLCommandDelegate> commandDelegate;
+  // Held weakly: a bubble's timer may outlive the host that asked for it.
+  std::weak_ptr<TVLCommandDelegate> commandDelegate;
   std::optional<std::string> callbackId;
   std::string message;
   std::optional<json> data;  // absent when the request had no "data"
@@ -45,9 +46,8 @@ class ViewToast {
   void makeToastTitleImage(const std::string& message, double duration,
                            const ToastPosition& position, const std::string& title,
                            std::shared_ptr<const Image> image);
-  void makeToastAddPixelsY(const std::string& message, double duration,
-                           const std::string& position, int addPixelsY,
-                           const std::optional<json>& data, const json& styling,
+  void makeToastAddPixelsY(const std::string& message, double duration, const std::string& position,
+                           int addPixelsY, const std::optional<json>& data, const json& styling,
                            std::shared_ptr<TVLCommandDelegate> commandDelegate,
                            const std::optional<std::string>& callbackId);
 
@@ -74,8 +74,7 @@ class ViewToast {
   std::shared_ptr<View> getTopMostViewController() const;
 
  private:
-  static void scheduleTimer(RunLoop& runLoop, const std::shared_ptr<View>& toast,
-                            double duration);
+  static void scheduleTimer(RunLoop& runLoop, const std::shared_ptr<View>& toast, double duration);
   static void toastTimerDidFinish(const std::shared_ptr<View>& toast);
   static void handleToastTapped(const std::shared_ptr<View>& toast, RunLoop& runLoop);
   static void sendEvent(const std::string& event);

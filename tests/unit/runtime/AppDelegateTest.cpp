@@ -53,7 +53,8 @@ TEST_F(AppDelegateTest, PostsBothOpenURLNotificationsInOrder) {
 
   EXPECT_TRUE(delegate.applicationOpenURL("shop://item/1", {{"sourceApplication", "org.mail"}}));
   ASSERT_EQ(seen.size(), 2u);
-  EXPECT_EQ(seen[0], std::make_pair(std::string(TVLPluginHandleOpenURLNotification), json("shop://item/1")));
+  EXPECT_EQ(seen[0],
+            std::make_pair(std::string(TVLPluginHandleOpenURLNotification), json("shop://item/1")));
   EXPECT_EQ(seen[1].second, json({{"url", "shop://item/1"}, {"sourceApplication", "org.mail"}}));
 
   EXPECT_TRUE(delegate.applicationOpenURL("shop://x", {{"annotation", {{"k", 1}}}, {"other", 2}}));

@@ -73,8 +73,7 @@ TEST(CommandDelegate, WrapsScriptsForEvaluationAndFetch) {
 
 TEST(CommandDelegate, EvaluatesAtOnceOnlyInsideExecutePending) {
   Host host;
-  const std::string result =
-      "tavolin.require('tavolin/exec').nativeCallback('cb',1,\"hi\",0, 0)";
+  const std::string result = "tavolin.require('tavolin/exec').nativeCallback('cb',1,\"hi\",0, 0)";
   // Run by the queue's batch loop: evaluated before executePending returns.
   host.queue().enqueueCommandBatch(batch({command("Recorder", "answer", {"hi"}, "cb")}));
   host.queue().executePending();

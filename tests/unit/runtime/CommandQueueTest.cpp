@@ -47,10 +47,11 @@ TEST(CommandQueue, ExecuteFindsTheServiceInAnyCase) {
 TEST(CommandQueue, AThrowingActionIsLoggedAndTheHostGoesOn) {
   Host host;
   host.log.clear();
-  host.queue().enqueueCommandBatch(batch({command("Recorder", "fail", json::array()),
-                                          command("Recorder", "record", {"after"})}));
+  host.queue().enqueueCommandBatch(batch(
+      {command("Recorder", "fail", json::array()), command("Recorder", "record", {"after"})}));
   host.queue().executePending();
-  EXPECT_THAT(host.log.lines(), ElementsAre("ERROR: Method 'fail:' of Plugin 'Recorder' failed: boom"));
+  EXPECT_THAT(host.log.lines(),
+              ElementsAre("ERROR: Method 'fail:' of Plugin 'Recorder' failed: boom"));
   EXPECT_EQ(actions().back(), "after");
   EXPECT_FALSE(host.queue().currentlyExecuting());
 }
@@ -58,7 +59,8 @@ TEST(CommandQueue, AThrowingActionIsLoggedAndTheHostGoesOn) {
 TEST(CommandQueue, WarnsAboutActionsSlowerThanTenMilliseconds) {
   Host host;
   host.log.clear();
-  host.queue().execute(TVLInvokedUrlCommand::commandFromJson(command("Recorder", "record", {"a", 9})));
+  host.queue().execute(
+      TVLInvokedUrlCommand::commandFromJson(command("Recorder", "record", {"a", 9})));
   EXPECT_THAT(host.log.lines(), IsEmpty());
   host.queue().execute(
       TVLInvokedUrlCommand::commandFromJson(command("Recorder", "record", {"b", 12.5})));
@@ -83,8 +85,8 @@ TEST(CommandQueue, YieldsTheMainLoopOnceABatchHasRunForEightMilliseconds) {
 
 TEST(CommandQueue, NeverInterruptsTheLastBatchForTheSlice) {
   Host host;
-  host.queue().enqueueCommandBatch(batch({command("Recorder", "record", {"1", 20}),
-                                          command("Recorder", "record", {"2", 20})}));
+  host.queue().enqueueCommandBatch(
+      batch({command("Recorder", "record", {"1", 20}), command("Recorder", "record", {"2", 20})}));
   host.queue().executePending();
   EXPECT_THAT(actions(), ElementsAre("1"));  // more remains after 20 ms: the rest waits a turn
   host.sim->runLoop->runOneTurn();
@@ -121,7 +123,8 @@ TEST(CommandQueue, MeasuresTheBackgroundThresholdInUtf16Units) {
     const char* unit;
     std::size_t backgroundTasks;
   };
-  const Case cases[] = {{4095, "x", 0}, {4095, "\xc3\xa9", 0}, {4096, "x", 1}, {4096, "\xc3\xa9", 1}};
+  const Case cases[] = {
+      {4095, "x", 0}, {4095, "\xc3\xa9", 0}, {4096, "x", 1}, {4096, "\xc3\xa9", 1}};
   for (const auto& c : cases) {
     Host host(Host::Options{.manualQueue = true});
     auto text = batchOfUnits("x", c.units, c.unit);
@@ -157,8 +160,8 @@ TEST(CommandQueue, DropsMalformedCommandsOfABatchWithOneLine) {
 
 TEST(CommandQueue, ExecutePendingDoesNotNest) {
   Host host;
-  host.queue().enqueueCommandBatch(batch({command("Recorder", "nest", {"n"}),
-                                          command("Recorder", "record", {"next"})}));
+  host.queue().enqueueCommandBatch(
+      batch({command("Recorder", "nest", {"n"}), command("Recorder", "record", {"next"})}));
   host.queue().executePending();
   EXPECT_THAT(actions(), ElementsAre("n<", "n>", "next"));
 }
@@ -181,7 +184,8 @@ TEST(CommandQueue, FindsNoPluginOnceDisposed) {
   auto queue = host.controller->commandQueue();
   queue->dispose();
   host.log.clear();
-  EXPECT_FALSE(queue->execute(TVLInvokedUrlCommand::commandFromJson(command("Recorder", "record", {"x"}))));
+  EXPECT_FALSE(
+      queue->execute(TVLInvokedUrlCommand::commandFromJson(command("Recorder", "record", {"x"}))));
   EXPECT_EQ(host.log.count("ERROR: Plugin 'Recorder' not found"), 1);
 }
 

@@ -75,7 +75,9 @@ void Recorder::answerInBackground(const TVLInvokedUrlCommand& command) {
   });
 }
 
-void Recorder::fail(const TVLInvokedUrlCommand&) { throw std::runtime_error("boom"); }
+void Recorder::fail(const TVLInvokedUrlCommand&) {
+  throw std::runtime_error("boom");
+}
 
 void Recorder::nest(const TVLInvokedUrlCommand& command) {
   auto text = command.argumentAtIndex(0, "").get<std::string>();
@@ -111,9 +113,13 @@ Host::~Host() {
   sim->settle();
 }
 
-TVLCommandQueue& Host::queue() { return *controller->commandQueue(); }
+TVLCommandQueue& Host::queue() {
+  return *controller->commandQueue();
+}
 
-TVLCommandDelegateImpl& Host::delegate() { return *controller->commandDelegate(); }
+TVLCommandDelegateImpl& Host::delegate() {
+  return *controller->commandDelegate();
+}
 
 std::vector<std::string> Host::evaluatedScripts() const {
   std::vector<std::string> scripts;

@@ -11,7 +11,9 @@ namespace {
 
 using test::LogCapture;
 
-json bytes(std::initializer_list<std::uint8_t> b) { return json::binary(TVLBytes(b)); }
+json bytes(std::initializer_list<std::uint8_t> b) {
+  return json::binary(TVLBytes(b));
+}
 
 TEST(InvokedUrlCommand, BuildsTheRecordFromTheCommandArray) {
   auto command = TVLInvokedUrlCommand::commandFromJson(

@@ -12,8 +12,9 @@ namespace {
 
 using ::testing::IsEmpty;
 
-const bool kQualifiedRegistered = TVLPluginClasses::registerClass(
-    "Shop.Qualified", [] { return std::static_pointer_cast<TVLPlugin>(std::make_shared<Recorder>()); });
+const bool kQualifiedRegistered = TVLPluginClasses::registerClass("Shop.Qualified", [] {
+  return std::static_pointer_cast<TVLPlugin>(std::make_shared<Recorder>());
+});
 
 TEST(Registry, CreatesAPluginOnceOnFirstUseUnderAnyCasing) {
   Host host;
@@ -34,8 +35,9 @@ TEST(Registry, CreatesAPluginOnceOnFirstUseUnderAnyCasing) {
 }
 
 TEST(Registry, FallsBackToTheExecutableQualifiedClassName) {
-  Host host({.config = "<feature name='Q'><param name='ios-package' value='Qualified' /></feature>"
-                       "<feature name='Gone'><param name='ios-package' value='Missing' /></feature>",
+  Host host({.config =
+                 "<feature name='Q'><param name='ios-package' value='Qualified' /></feature>"
+                 "<feature name='Gone'><param name='ios-package' value='Missing' /></feature>",
              .info = R"({"CFBundleExecutable": "Shop"})"});
   host.log.clear();
   auto plugin = host.controller->getCommandInstance("q");
@@ -89,7 +91,8 @@ struct Hooks : Recorder {
 TVL_REGISTER_PLUGIN(Hooks)
 
 TEST(Registry, TurnsHostNotificationsIntoHooksAndContainsTheirFailures) {
-  Host host({.config = "<feature name='Hooks'><param name='ios-package' value='Hooks' /></feature>"});
+  Host host(
+      {.config = "<feature name='Hooks'><param name='ios-package' value='Hooks' /></feature>"});
   auto plugin = std::static_pointer_cast<Hooks>(host.controller->getCommandInstance("Hooks"));
   auto& center = *host.sim->platform.notificationCenter;
   center.post(TVLPluginHandleOpenURLNotification, nullptr, "app://x");

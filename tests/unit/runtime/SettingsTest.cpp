@@ -34,9 +34,18 @@ TEST(Settings, ReadsBooleans) {
     bool expected;
   };
   const Case cases[] = {
-      {"TRUE", false, true}, {"True", false, true}, {"1", false, true},   {"FALSE", true, false},
-      {"0", true, false},    {"yes", false, false}, {"on", true, true},   {"", true, true},
-      {true, false, true},   {0, true, false},      {1, false, true},     {2, true, true},
+      {"TRUE", false, true},
+      {"True", false, true},
+      {"1", false, true},
+      {"FALSE", true, false},
+      {"0", true, false},
+      {"yes", false, false},
+      {"on", true, true},
+      {"", true, true},
+      {true, false, true},
+      {0, true, false},
+      {1, false, true},
+      {2, true, true},
       {json::array(), true, true},
   };
   for (const auto& c : cases) {

@@ -21,7 +21,8 @@ class Timer : public ::testing::Test {
 TEST_F(Timer, StopsANameInAnyCaseAndLogsTheNameAsStarted) {
   TVLTimer::start("Load");
   TVLTimer::stop("load");
-  EXPECT_THAT(log.lines(), ElementsAre(MatchesRegex("\\[TVLTimer\\]\\[Load\\] [0-9]+\\.[0-9]{6}ms")));
+  EXPECT_THAT(log.lines(),
+              ElementsAre(MatchesRegex("\\[TVLTimer\\]\\[Load\\] [0-9]+\\.[0-9]{6}ms")));
   EXPECT_TRUE(TVLTimer::sharedInstance().items().empty());
 }
 

@@ -37,8 +37,9 @@ class RefusingEngine : public TestEngine {
 };
 TVL_REGISTER_PLUGIN(RefusingEngine)
 
-const bool kSecondRegistered = TVLPluginClasses::registerClass(
-    "RecorderTwo", [] { return std::static_pointer_cast<TVLPlugin>(std::make_shared<Recorder>()); });
+const bool kSecondRegistered = TVLPluginClasses::registerClass("RecorderTwo", [] {
+  return std::static_pointer_cast<TVLPlugin>(std::make_shared<Recorder>());
+});
 
 std::string feature(const std::string& name, const std::string& className, bool onload = false) {
   return "<feature name='" + name + "'><param name='ios-package' value='" + className + "'" +
@@ -55,7 +56,8 @@ std::string fileURL(const Host& host, const std::string& path) {
 
 TEST(ViewController, StartsUpInItsFixedOrder) {
   Host host({.config = preference("TavolinWebViewEngine", "RecordingEngine") +
-                       feature("Second", "RecorderTwo", true) + feature("First", "Recorder", true)});
+                       feature("Second", "RecorderTwo", true) +
+                       feature("First", "Recorder", true)});
   EXPECT_THAT(journal(), ElementsAre("engine", "init RecorderTwo", "init Recorder"));
   auto plugin = std::static_pointer_cast<Recorder>(host.controller->getCommandInstance("first"));
   EXPECT_TRUE(plugin->engineSetAtInitialize);
@@ -95,13 +97,17 @@ TEST(ViewController, LoadsTheStartPageOrTellsWhyNot) {
     double timeout;
   };
   const std::string message = "ERROR: Start Page at 'www/missing.html' was not found.";
-  const std::string encoded = "ERROR:%20Start%20Page%20at%20'www/missing.html'%20was%20not%20found.";
+  const std::string encoded =
+      "ERROR:%20Start%20Page%20at%20'www/missing.html'%20was%20not%20found.";
   using K = SimWebView::Load::Kind;
   const Case cases[] = {
       {"", false, K::Request, "file:www/index.html", "", 20},
-      {"<content src='index.html?a=1#top' />", false, K::Request, "file:www/index.html?a=1#top", "", 20},
-      {"<content src='https://example.com/app?x' />", false, K::Request, "https://example.com/app?x", "", 20},
-      {"<content src='missing.html' />", false, K::HTML, "", "<html><body> " + message + " </body></html>", 0},
+      {"<content src='index.html?a=1#top' />", false, K::Request, "file:www/index.html?a=1#top", "",
+       20},
+      {"<content src='https://example.com/app?x' />", false, K::Request,
+       "https://example.com/app?x", "", 20},
+      {"<content src='missing.html' />", false, K::HTML, "",
+       "<html><body> " + message + " </body></html>", 0},
       {"<content src='missing.html' />" + preference("ErrorUrl", "error.html"), true, K::Request,
        "file:www/error.html?error=" + encoded, "", 60},
       {"<content src='missing.html' />" + preference("ErrorUrl", "https://err.example/e"), false,
@@ -132,8 +138,8 @@ TEST(ViewController, FallsBackToTheDefaultEngineUnderTheConfiguredName) {
     std::string engine;
     std::string fallback;
   };
-  const Case cases[] = {{"NoSuchEngine", "TestEngine"}, {"RefusingEngine", "TestEngine"},
-                        {"Recorder", "TestEngine"}};
+  const Case cases[] = {
+      {"NoSuchEngine", "TestEngine"}, {"RefusingEngine", "TestEngine"}, {"Recorder", "TestEngine"}};
   for (const auto& c : cases) {
     Host host({.config = preference("TavolinWebViewEngine", c.engine) +
                          preference("TavolinDefaultWebViewEngine", c.fallback)});
@@ -158,7 +164,9 @@ class Splash : public ::testing::Test {
     EXPECT_FALSE(host->web().isHidden());
     return host;
   }
-  static SimView& launch(Host& host) { return dynamic_cast<SimView&>(*host.controller->launchView()); }
+  static SimView& launch(Host& host) {
+    return dynamic_cast<SimView&>(*host.controller->launchView());
+  }
 };
 
 TEST_F(Splash, FadesOutWhenThePageHasLoadedForAtLeastAQuarterSecond) {
@@ -214,7 +222,8 @@ TEST(ViewController, FiresDocumentEventsForTheApplicationsLife) {
   };
   const Case cases[] = {
       {ApplicationWillResignActiveNotification, "tavolin.fireDocumentEvent('resign');", true},
-      {ApplicationDidEnterBackgroundNotification, "tavolin.fireDocumentEvent('pause', null, true);", true},
+      {ApplicationDidEnterBackgroundNotification, "tavolin.fireDocumentEvent('pause', null, true);",
+       true},
       {ApplicationWillEnterForegroundNotification, "tavolin.fireDocumentEvent('resume');", false},
       {ApplicationDidBecomeActiveNotification, "tavolin.fireDocumentEvent('active');", false},
   };
@@ -237,7 +246,8 @@ TEST(ViewController, ReloadsABlankPageWhenTheApplicationChangesState) {
     ASSERT_EQ(host.web().loads.size(), 2u);
     EXPECT_EQ(host.web().loads[1].url, fileURL(host, "www/index.html"));
     host.sim->runLoop->runOneTurn();
-    EXPECT_THAT(host.evaluatedScripts(), ElementsAre(wrapped("tavolin.fireDocumentEvent('active');")));
+    EXPECT_THAT(host.evaluatedScripts(),
+                ElementsAre(wrapped("tavolin.fireDocumentEvent('active');")));
   }
   Host noStartPage({.writeIndex = false});
   noStartPage.sim->platform.notificationCenter->post(ApplicationWillResignActiveNotification);
@@ -255,9 +265,13 @@ TEST(ViewController, AnswersTheSupportedOrientations) {
       {"{}", {1}, 2},
       {R"({"UISupportedInterfaceOrientations": "portrait"})", {1}, 2},
       {R"({"UISupportedInterfaceOrientations": ["UIInterfaceOrientationLandscapeLeft",
-          "UIInterfaceOrientationLandscapeRight"]})", {4, 3}, 24},
+          "UIInterfaceOrientationLandscapeRight"]})",
+       {4, 3},
+       24},
       {R"({"UISupportedInterfaceOrientations": ["UIInterfaceOrientationPortraitUpsideDown", "x", 3,
-          "UIInterfaceOrientationPortrait"]})", {2, 1}, 6},
+          "UIInterfaceOrientationPortrait"]})",
+       {2, 1},
+       6},
       {R"({"UISupportedInterfaceOrientations": ["sideways"]})", {1}, 2},
   };
   for (const auto& c : cases) {
@@ -329,13 +343,13 @@ TEST(ViewController, PostsTheViewNotifications) {
   c.viewWillLayoutSubviews();
   c.viewDidLayoutSubviews();
   c.viewWillTransitionToSize({320, 480});
-  EXPECT_THAT(seen, ElementsAre("TVLViewWillAppearNotification null",
-                                "TVLViewDidAppearNotification null",
-                                "TVLViewWillDisappearNotification null",
-                                "TVLViewDidDisappearNotification null",
-                                "TVLViewWillLayoutSubviewsNotification null",
-                                "TVLViewDidLayoutSubviewsNotification null",
-                                R"(TVLViewWillTransitionToSizeNotification {"height":480.0,"width":320.0})"));
+  EXPECT_THAT(
+      seen,
+      ElementsAre("TVLViewWillAppearNotification null", "TVLViewDidAppearNotification null",
+                  "TVLViewWillDisappearNotification null", "TVLViewDidDisappearNotification null",
+                  "TVLViewWillLayoutSubviewsNotification null",
+                  "TVLViewDidLayoutSubviewsNotification null",
+                  R"(TVLViewWillTransitionToSizeNotification {"height":480.0,"width":320.0})"));
 }
 
 TEST(ViewController, TearsDownInOrder) {

@@ -21,7 +21,9 @@ struct Case {
   bool allowed;
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.url; }
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.url;
+}
 
 class AllowListCases : public testing::TestWithParam<Case> {};
 
@@ -33,40 +35,38 @@ TEST_P(AllowListCases, AnswersWhetherTheURLIsCovered) {
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, AllowListCases,
-    testing::Values(
-        Case{{"*"}, "custom://anything/at/all", true},
-        Case{{"*", "https://only.example.com"}, "ftp://other.org/", true},
-        Case{{}, "https://example.com/", false},
-        Case{{"example.com"}, "https://example.com/a", true},
-        Case{{"example.com"}, "http://example.com/a", true},
-        Case{{"example.com"}, "ftp://example.com/a", false},
-        Case{{"example.com"}, "https://sub.example.com/", false},
-        Case{{"https://*.example.com/*"}, "https://example.com", true},
-        Case{{"https://*.example.com/*"}, "https://a.b.example.com/x", true},
-        Case{{"https://*.example.com/*"}, "HTTPS://EXAMPLE.COM/", true},
-        Case{{"https://*.example.com/*"}, "https://badexample.com/", false},
-        Case{{"https://example.com/docs/*"}, "https://example.com/docs", true},
-        Case{{"https://example.com/docs/*"}, "https://example.com/docs/", true},
-        Case{{"https://example.com/docs/*"}, "https://example.com/docs/a/b", true},
-        Case{{"https://example.com/docs/*"}, "https://example.com/docsx", false},
-        Case{{"https://example.com/docs/*"}, "https://example.com/Docs/a", false},
-        Case{{"https://example.com:8443/*"}, "https://example.com:8443/x", true},
-        Case{{"https://example.com:8443/*"}, "https://example.com/x", false},
-        Case{{"https://example.com:8443/*"}, "https://example.com:9443/x", false},
-        Case{{"file://"}, "file:///var/app/www/index.html", true},
-        Case{{"app://"}, "app://localhost/any/path.html", true},
-        Case{{"app://"}, "other://localhost/", false},
-        Case{{"*://example.com/*"}, "ftp://example.com/x", true},
-        Case{{"*://example.com/*"}, "custom://example.com/x", true},
-        Case{{"*://example.com/*"}, "custom://other.com/x", false},
-        Case{{"tvl-default-scheme://example.com/*"}, "http://example.com/a", true},
-        Case{{"tvl-default-scheme://example.com/*"}, "ftps://example.com/a", true},
-        Case{{"tvl-default-scheme://example.com/*"}, "https://other.com/a", false},
-        Case{{"MyApp://*"}, "myapp://x", false},
-        Case{{"tel:*"}, "tel:+15551234", true},
-        // Dots of the entry stand for themselves, not for any character.
-        Case{{"https://ex.com/*"}, "https://exxcom/", false},
-        Case{{"https://example.com/a.html"}, "https://example.com/aXhtml", false}));
+    testing::Values(Case{{"*"}, "custom://anything/at/all", true},
+                    Case{{"*", "https://only.example.com"}, "ftp://other.org/", true},
+                    Case{{}, "https://example.com/", false},
+                    Case{{"example.com"}, "https://example.com/a", true},
+                    Case{{"example.com"}, "http://example.com/a", true},
+                    Case{{"example.com"}, "ftp://example.com/a", false},
+                    Case{{"example.com"}, "https://sub.example.com/", false},
+                    Case{{"https://*.example.com/*"}, "https://example.com", true},
+                    Case{{"https://*.example.com/*"}, "https://a.b.example.com/x", true},
+                    Case{{"https://*.example.com/*"}, "HTTPS://EXAMPLE.COM/", true},
+                    Case{{"https://*.example.com/*"}, "https://badexample.com/", false},
+                    Case{{"https://example.com/docs/*"}, "https://example.com/docs", true},
+                    Case{{"https://example.com/docs/*"}, "https://example.com/docs/", true},
+                    Case{{"https://example.com/docs/*"}, "https://example.com/docs/a/b", true},
+                    Case{{"https://example.com/docs/*"}, "https://example.com/docsx", false},
+                    Case{{"https://example.com/docs/*"}, "https://example.com/Docs/a", false},
+                    Case{{"https://example.com:8443/*"}, "https://example.com:8443/x", true},
+                    Case{{"https://example.com:8443/*"}, "https://example.com/x", false},
+                    Case{{"https://example.com:8443/*"}, "https://example.com:9443/x", false},
+                    Case{{"file://"}, "file:///var/app/www/index.html", true},
+                    Case{{"app://"}, "app://localhost/any/path.html", true},
+                    Case{{"app://"}, "other://localhost/", false},
+                    Case{{"*://example.com/*"}, "ftp://example.com/x", true},
+                    Case{{"*://example.com/*"}, "custom://example.com/x", true},
+                    Case{{"*://example.com/*"}, "custom://other.com/x", false},
+                    Case{{"tvl-default-scheme://example.com/*"}, "http://example.com/a", true},
+                    Case{{"tvl-default-scheme://example.com/*"}, "ftps://example.com/a", true},
+                    Case{{"tvl-default-scheme://example.com/*"}, "https://other.com/a", false},
+                    Case{{"MyApp://*"}, "myapp://x", false}, Case{{"tel:*"}, "tel:+15551234", true},
+                    // Dots of the entry stand for themselves, not for any character.
+                    Case{{"https://ex.com/*"}, "https://exxcom/", false},
+                    Case{{"https://example.com/a.html"}, "https://example.com/aXhtml", false}));
 
 TEST(AllowList, UnlimitedEntryLogsOnceAndIgnoresLaterEntries) {
   test::LogCapture log;

@@ -24,7 +24,9 @@ namespace {
 
 using test::preference;
 
-std::string text(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+std::string text(const std::vector<std::uint8_t>& bytes) {
+  return {bytes.begin(), bytes.end()};
+}
 
 class SchemeHandlerTest : public testing::Test {
  protected:
@@ -53,9 +55,12 @@ struct PathCase {
   std::string body;
 };
 
-void PrintTo(const PathCase& c, std::ostream* os) { *os << c.path; }
+void PrintTo(const PathCase& c, std::ostream* os) {
+  *os << c.path;
+}
 
-class SchemeHandlerPaths : public SchemeHandlerTest, public testing::WithParamInterface<PathCase> {};
+class SchemeHandlerPaths : public SchemeHandlerTest,
+                           public testing::WithParamInterface<PathCase> {};
 
 TEST_P(SchemeHandlerPaths, AnswerWithTheFileOrNotFound) {
   const PathCase& c = GetParam();
@@ -65,9 +70,9 @@ TEST_P(SchemeHandlerPaths, AnswerWithTheFileOrNotFound) {
   EXPECT_TRUE(response.isHTTP);
   EXPECT_EQ(response.statusCode, c.status);
   EXPECT_EQ(response.url, "app://localhost" + c.path);
-  EXPECT_EQ(response.headerFields, (std::map<std::string, std::string>{
-                                       {"Content-Type", c.contentType},
-                                       {"Cache-Control", "no-cache"}}));
+  EXPECT_EQ(response.headerFields,
+            (std::map<std::string, std::string>{{"Content-Type", c.contentType},
+                                                {"Cache-Control", "no-cache"}}));
   if (c.body.empty()) {
     EXPECT_TRUE(task->bodies.empty());
   } else {

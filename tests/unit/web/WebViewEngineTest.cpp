@@ -133,7 +133,9 @@ struct PreferenceCase {
   std::function<void(const SimWebView&, const test::LogCapture&)> check;
 };
 
-void PrintTo(const PreferenceCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PreferenceCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class EnginePreferences : public testing::TestWithParam<PreferenceCase> {};
 
@@ -161,8 +163,9 @@ INSTANTIATE_TEST_SUITE_P(
                          EXPECT_EQ(c.applicationNameForUserAgent, "");
                          EXPECT_EQ(c.preferredContentMode, ContentMode::Recommended);
                          EXPECT_FALSE(c.limitsNavigationsToAppBoundDomains);
-                         EXPECT_EQ(c.processPool, TVLWebViewProcessPoolFactory::sharedFactory()
-                                                      .sharedProcessPool());
+                         EXPECT_EQ(
+                             c.processPool,
+                             TVLWebViewProcessPoolFactory::sharedFactory().sharedProcessPool());
                          EXPECT_FALSE(web.customUserAgent);
                          EXPECT_FALSE(web.inspectable);
                          EXPECT_EQ(web.minimumFontSize, 0);
@@ -211,8 +214,9 @@ INSTANTIATE_TEST_SUITE_P(
                                    MediaTypesAll);
                          EXPECT_EQ(log.count(kMediaFallback), 1);
                        }},
-        PreferenceCase{"air play key wins", preference("AllowsAirPlayForMediaPlayback", "false") +
-                                                preference("MediaPlaybackAllowsAirPlay", "true"),
+        PreferenceCase{"air play key wins",
+                       preference("AllowsAirPlayForMediaPlayback", "false") +
+                           preference("MediaPlaybackAllowsAirPlay", "true"),
                        [](const SimWebView& web, const test::LogCapture&) {
                          EXPECT_FALSE(web.configuration().allowsAirPlayForMediaPlayback);
                        }},
@@ -220,12 +224,13 @@ INSTANTIATE_TEST_SUITE_P(
                        [](const SimWebView& web, const test::LogCapture&) {
                          EXPECT_FALSE(web.configuration().allowsAirPlayForMediaPlayback);
                        }},
-        PreferenceCase{"override user agent", preference("OverrideUserAgent", "Whole/1") +
-                                                  preference("AppendUserAgent", "Extra/2"),
-                       [](const SimWebView& web, const test::LogCapture&) {
-                         EXPECT_EQ(web.customUserAgent, "Whole/1");
-                         EXPECT_EQ(web.configuration().applicationNameForUserAgent, "");
-                       }},
+        PreferenceCase{
+            "override user agent",
+            preference("OverrideUserAgent", "Whole/1") + preference("AppendUserAgent", "Extra/2"),
+            [](const SimWebView& web, const test::LogCapture&) {
+              EXPECT_EQ(web.customUserAgent, "Whole/1");
+              EXPECT_EQ(web.configuration().applicationNameForUserAgent, "");
+            }},
         PreferenceCase{"append user agent", preference("AppendUserAgent", "Extra/2"),
                        [](const SimWebView& web, const test::LogCapture&) {
                          EXPECT_FALSE(web.customUserAgent);

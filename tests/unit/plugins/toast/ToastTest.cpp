@@ -70,8 +70,8 @@ TEST_F(ToastTest, DurationsAreNamesOrMilliseconds) {
   struct Case {
     json duration;
     double seconds;
-  } cases[] = {{"long", 4}, {"Short", 2}, {"1500", 1.5}, {"250ms", 0.25}, {"soon", 0},
-               {1500, 1.5}, {nullptr, 0}};
+  } cases[] = {{"long", 4}, {"Short", 2}, {"1500", 1.5}, {"250ms", 0.25},
+               {"soon", 0}, {1500, 1.5},  {nullptr, 0}};
   int n = 0;
   for (const auto& c : cases) {
     std::string id = "d" + std::to_string(n++);
@@ -86,9 +86,9 @@ TEST_F(ToastTest, DurationsAreNamesOrMilliseconds) {
 TEST_F(ToastTest, PositionsMustBeExactNames) {
   show("ok", {{"message", "m"}, {"position", "center"}, {"data", 1}});
   auto before = ViewToast::toastContext().callbackId;
-  for (json arguments : {json::array({{{"message", "m"}, {"position", "Top"}}}),
-                         json::array({{{"message", "m"}}}), json::array({nullptr}),
-                         json::array()}) {
+  for (json arguments :
+       {json::array({{{"message", "m"}, {"position", "Top"}}}), json::array({{{"message", "m"}}}),
+        json::array({nullptr}), json::array()}) {
     host_.exec("bad", "show", arguments);
   }
   auto answers = host_.answersTo("bad");

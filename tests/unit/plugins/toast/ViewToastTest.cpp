@@ -10,8 +10,7 @@ namespace {
 
 class ViewToastTest : public ::testing::Test {
  protected:
-  ViewToastTest()
-      : sim_(app_.root()), view_(std::make_shared<SimView>(Rect{0, 0, 400, 800})) {
+  ViewToastTest() : sim_(app_.root()), view_(std::make_shared<SimView>(Rect{0, 0, 400, 800})) {
     view_->setAnimationClock(sim_.runLoop);
     ViewToast::toastContext() = ToastContext{};
   }

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include "WebHost.h"
+#include "web/TVLIntentAndNavigationFilter.h"
+
+namespace tvl {
+namespace {
+
+using test::preference;
+
+const char* kInternal = "ERROR Internal navigation rejected - <allow-navigation> not set for url='";
+const char* kExternal = "ERROR External navigation rejected - <allow-intent> not set for url='";
+
+struct DecisionCase {
+  std::string name;
+  std::string config;
+  std::string url;
+  NavigationType type;
+  bool topLevel;  // the request loads the main document itself
+  bool loads;
+  bool opened;
+  int internalLines;
+  int externalLines;
+};
+
+void PrintTo(const DecisionCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class FilterDecisions : public testing::TestWithParam<DecisionCase> {};
+
+TEST_P(FilterDecisions, LoadOpenOrRefuse) {
+  const DecisionCase& c = GetParam();
+  test::WebHost host;
+  host.start(test::startupFeature("IntentAndNavigationFilter", "TVLIntentAndNavigationFilter") +
+             c.config);
+  host.log.clear();
+  URLRequest request{c.url, 60, c.topLevel ? c.url : "app://localhost/index.html"};
+  auto decision = host.webView()->requestNavigation(NavigationAction{request, c.type, c.topLevel});
+  EXPECT_EQ(decision, c.loads);
+  EXPECT_EQ(host.sim->opener->opened,
+            c.opened ? std::vector<std::string>{c.url} : std::vector<std::string>{});
+  EXPECT_EQ(host.log.count(kInternal), c.internalLines);
+  EXPECT_EQ(host.log.count(kExternal), c.externalLines);
+}
+
+constexpr auto Link = NavigationType::LinkActivated;
+constexpr auto Form = NavigationType::FormSubmitted;
+constexpr auto Other = NavigationType::Other;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FilterDecisions,
+    testing::Values(DecisionCase{"file_urls_always_load", "", "file:///app/www/a.html", Link, true,
+                                 true, false, 0, 0},
+                    DecisionCase{"tapped_https_link_refused", "", "https://example.com/", Link,
+                                 true, false, false, 1, 1},
+                    DecisionCase{"script_https_load_refused", "", "https://example.com/", Other,
+                                 true, false, false, 1, 0},
+                    DecisionCase{"app_scheme_always_loads", preference("scheme", "app"),
+                                 "app://localhost/page.html", Other, true, true, false, 0, 0},
+                    DecisionCase{"tapped_tel_link_opened", "<allow-intent href='tel:*'/>",
+                                 "tel:+15551234", Link, true, false, true, 0, 0},
+                    DecisionCase{"submitted_tel_form_neither", "<allow-intent href='tel:*'/>",
+                                 "tel:+15551234", Form, true, false, false, 0, 0},
+                    DecisionCase{"tapped_intent_link_opened", "<allow-intent href='https://*/*'/>",
+                                 "https://example.com/x", Link, true, false, true, 0, 0},
+                    DecisionCase{"main_frame_redirect_opened", "<allow-intent href='https://*/*'/>",
+                                 "https://example.com/x", Other, true, false, true, 0, 0},
+                    DecisionCase{"sub_frame_intent_cancelled", "<allow-intent href='https://*/*'/>",
+                                 "https://example.com/x", Other, false, false, false, 0, 0},
+                    DecisionCase{"navigation_wins_over_intent",
+                                 "<allow-intent href='https://example.com/*'/>"
+                                 "<allow-navigation href='https://example.com/*'/>",
+                                 "https://example.com/x", Link, true, true, false, 0, 0},
+                    DecisionCase{"unlimited_navigation", "<allow-navigation href='*'/>",
+                                 "custom://anything", Link, true, true, false, 0, 0},
+                    DecisionCase{"about_blank_refused", "", "about:blank", Other, true, false,
+                                 false, 1, 0},
+                    DecisionCase{"element_without_href_adds_nothing", "<allow-navigation/>",
+                                 "https://example.com/", Other, true, false, false, 1, 0}),
+    [](const testing::TestParamInfo<DecisionCase>& info) { return info.param.name; });
+
+TEST(IntentAndNavigationFilter, ReadsItsListsInDocumentOrder) {
+  test::WebHost host;
+  host.start(test::startupFeature("Filter", "TVLIntentAndNavigationFilter") +
+             preference("scheme", "myapp") +
+             "<allow-navigation href='https://a.example/*'/><allow-intent href='mailto:*'/>"
+             "<allow-navigation href='https://b.example/*' other='x'/>");
+  auto filter = std::dynamic_pointer_cast<TVLIntentAndNavigationFilter>(
+      host.controller->getCommandInstance("Filter"));
+  ASSERT_TRUE(filter);
+  EXPECT_EQ(filter->allowNavigations(),
+            (std::vector<std::string>{"file://", "myapp://", "https://a.example/*",
+                                      "https://b.example/*"}));
+  EXPECT_EQ(filter->allowIntents(), std::vector<std::string>{"mailto:*"});
+  EXPECT_EQ(filter->filterUrl(*URL::parse("mailto:ann@example.com")),
+            TVLIntentAndNavigationFilterValueIntentAllowed);
+  EXPECT_EQ(filter->filterUrl(*URL::parse("https://b.example/x")),
+            TVLIntentAndNavigationFilterValueNavigationAllowed);
+  EXPECT_EQ(filter->filterUrl(*URL::parse("https://c.example/x")),
+            TVLIntentAndNavigationFilterValueNoneAllowed);
+}
+
+TEST(IntentAndNavigationFilter, AbsentListsAllowNothing) {
+  auto url = *URL::parse("file:///x.html");
+  EXPECT_EQ(TVLIntentAndNavigationFilter::filterUrl(url, nullptr, nullptr),
+            TVLIntentAndNavigationFilterValueNoneAllowed);
+}
+
+}  // namespace
+}  // namespace tvl
