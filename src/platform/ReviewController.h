@@ -9,6 +9,14 @@ namespace tvl {
 // Part of the description of the window in which the system shows its review prompt.
 inline constexpr const char* ReviewWindowDescriptionMarker = "SKStore";
 
+// Posted on the notification centre when a window over the application becomes visible or
+// hidden; the value names the class of the object that stands for the window
+// ({"className": ...}).
+inline constexpr const char* WindowDidBecomeVisibleNotification =
+    "WindowDidBecomeVisibleNotification";
+inline constexpr const char* WindowDidBecomeHiddenNotification =
+    "WindowDidBecomeHiddenNotification";
+
 // A change to one of the windows the system shows over the application.
 struct WindowEvent {
   enum Kind { LevelChanged, Closed } kind = LevelChanged;
