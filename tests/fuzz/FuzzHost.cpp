@@ -46,7 +46,9 @@ FuzzHost::FuzzHost() {
                    feature("Device", "TVLDevice") + feature("NetworkStatus", "TVLConnection") +
                    feature("Notification", "TVLNotification") + feature("Toast", "Toast") +
                    feature("SocialSharing", "SocialSharing") +
-                   feature("UniversalLinks", "TULPlugin"));
+                   feature("UniversalLinks", "TULPlugin") + feature("StatusBar", "TVLStatusBar") +
+                   feature("LaunchReview", "LaunchReview") + feature("Geolocation", "TVLLocation") +
+                   feature("SQLitePlugin", "SQLitePlugin"));
   app_.write("www/index.html", "<html></html>");
   app_.write("www/css/site.css", "body{}");
   app_.write("secret.txt", OutsideSecret);
