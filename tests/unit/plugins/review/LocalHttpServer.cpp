@@ -8,7 +8,7 @@
 
 #include <chrono>
 
-namespace tvl::test {
+namespace tvl::test::review {
 
 namespace {
 
@@ -108,4 +108,4 @@ void LocalHttpServer::handle(int connection) {
   send(connection, response.data(), response.size(), MSG_NOSIGNAL);
 }
 
-}  // namespace tvl::test
+}  // namespace tvl::test::review

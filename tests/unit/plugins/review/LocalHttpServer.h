@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-namespace tvl::test {
+namespace tvl::test::review {
 
 // An HTTP/1.1 server on 127.0.0.1 with canned answers by path; one request per connection.
 // It stops when destroyed, and by itself after a minute at most.
@@ -46,4 +46,4 @@ class LocalHttpServer {
   std::thread thread_;
 };
 
-}  // namespace tvl::test
+}  // namespace tvl::test::review

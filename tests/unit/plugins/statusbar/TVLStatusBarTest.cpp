@@ -66,7 +66,7 @@ TEST_F(TVLStatusBarTest, FillsTheStatusBarAreaWithTheBackgroundWhenNotOverlaying
   ASSERT_TRUE(view);
   EXPECT_EQ(view->superview(), web().superview());
   EXPECT_EQ(view->frame(), (Rect{0, 0, 390, 20}));
-  EXPECT_EQ(view->autoresizingMask(), 34u);
+  EXPECT_EQ(view->autoresizingMask, 34u);
   EXPECT_EQ(view->backgroundColor(), (Color{0, 1, 0, 1}));
   EXPECT_EQ(web().frame(), (Rect{0, 20, 390, 824}));
 
