@@ -7,6 +7,7 @@
 
 #include "FuzzHost.h"
 #include "plugins/links/TULPlugin.h"
+#include "runtime/TVLCommandDelegateImpl.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   auto& host = tvl::fuzz::FuzzHost::shared();

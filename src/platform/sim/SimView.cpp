@@ -4,6 +4,10 @@
 
 namespace tvl {
 
+SimView::~SimView() {
+  if (pendingAnimation_) clock_->cancel(pendingAnimation_->timer);
+}
+
 void SimView::setAlpha(double alpha, double seconds, std::function<void()> done) {
   alpha_ = alpha;
   lastAnimationSeconds_ = seconds;

@@ -16,6 +16,8 @@ namespace tvl {
 class SimView : public virtual View {
  public:
   explicit SimView(Rect frame = {}) : frame_(frame) {}
+  // A fade still running when the view goes ends without its completion.
+  ~SimView() override;
 
   Rect frame() const override { return frame_; }
   void setFrame(Rect frame) override { frame_ = frame; }
