@@ -16,7 +16,8 @@ namespace tvl {
 class SimView : public virtual View {
  public:
   explicit SimView(Rect frame = {}) : frame_(frame) {}
-  // A fade still running when the view goes ends without its completion.
+  // A fade still running when the view goes ends without its completion; its subviews are
+  // left without a superview.
   ~SimView() override;
 
   Rect frame() const override { return frame_; }

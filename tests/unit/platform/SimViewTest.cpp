@@ -26,5 +26,16 @@ TEST(SimView, AViewReleasedDuringAFadeLeavesNoTimerBehind) {
   EXPECT_EQ(done, 1);
 }
 
+TEST(SimView, ASubviewOutlivingItsSuperviewHasNone) {
+  auto child = std::make_shared<SimView>();
+  {
+    SimView parent;
+    parent.addSubview(child);
+    EXPECT_EQ(child->superview(), &parent);
+  }
+  EXPECT_EQ(child->superview(), nullptr);
+  child->removeFromSuperview();
+}
+
 }  // namespace
 }  // namespace tvl
