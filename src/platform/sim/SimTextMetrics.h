@@ -15,7 +15,9 @@ class SimTextMetrics : public TextMetrics {
                LineBreakMode) const override {
     double advance = font.size * (font.bold ? 0.6 : 0.5);
     double lineHeight = font.size * 1.25;
-    auto perLine = std::max<std::size_t>(1, static_cast<std::size_t>(maximum.width / advance));
+    // A page may ask for any font size: a fit that is not a sane count means one per line.
+    double fit = maximum.width / advance;
+    auto perLine = fit >= 1 && fit < 1e9 ? static_cast<std::size_t>(fit) : std::size_t{1};
     std::size_t widest = 0, lines = 0, run = 0;
     auto endLine = [&] {
       widest = std::max(widest, std::min(run, perLine));

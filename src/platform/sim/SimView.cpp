@@ -4,6 +4,13 @@
 
 namespace tvl {
 
+SimView::~SimView() {
+  if (pendingAnimation_) clock_->cancel(pendingAnimation_->timer);
+  // Children that live on (held elsewhere) no longer have this view above them.
+  for (const auto& child : subviews_)
+    if (auto* sim = dynamic_cast<SimView*>(child.get())) sim->superview_ = nullptr;
+}
+
 void SimView::setAlpha(double alpha, double seconds, std::function<void()> done) {
   alpha_ = alpha;
   lastAnimationSeconds_ = seconds;

@@ -16,6 +16,9 @@ namespace tvl {
 class SimView : public virtual View {
  public:
   explicit SimView(Rect frame = {}) : frame_(frame) {}
+  // A fade still running when the view goes ends without its completion; its subviews are
+  // left without a superview.
+  ~SimView() override;
 
   Rect frame() const override { return frame_; }
   void setFrame(Rect frame) override { frame_ = frame; }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "platform/Bundle.h"
 #include "platform/DeviceFacts.h"
@@ -150,7 +151,8 @@ std::string identifierText(const json& identifier) {
   if (identifier.is_string()) return identifier.get<std::string>();
   if (identifier.is_number_float()) {
     double value = identifier.get<double>();
-    if (value == static_cast<double>(static_cast<long long>(value)))
+    // Only whole values in range convert: casting any other double is undefined.
+    if (std::abs(value) < 9e18 && value == std::trunc(value))
       return std::to_string(static_cast<long long>(value));
   }
   return identifier.dump();

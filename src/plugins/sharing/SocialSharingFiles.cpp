@@ -56,12 +56,13 @@ std::string partAfter(const std::string& text, const std::string& start) {
   return text.substr(from, text.find(';', from) - from);
 }
 
-// Stored names stay inside the documents folder: quotes go, and only the last component of
-// a name holding folders is kept.
+// Stored names stay inside the documents folder: quotes and NUL bytes (which would end the
+// name early, "..\0x" naming the folder above) go, and only the last component of a name
+// holding folders is kept.
 std::string storedName(const std::string& name) {
   std::string cleaned;
   for (char c : name)
-    if (c != '\'') cleaned += c;
+    if (c != '\'' && c != '\0') cleaned += c;
   auto slash = cleaned.find_last_of("/\\");
   if (slash != std::string::npos) cleaned.erase(0, slash + 1);
   if (cleaned.empty() || cleaned == "." || cleaned == "..") cleaned = "attachment";

@@ -145,7 +145,8 @@ TEST(ViewController, FallsBackToTheDefaultEngineUnderTheConfiguredName) {
                          preference("TavolinDefaultWebViewEngine", c.fallback)});
     auto engine = host.controller->webViewEngine();
     ASSERT_TRUE(engine) << c.engine;
-    EXPECT_EQ(typeid(*engine), typeid(TestEngine)) << c.engine;
+    const auto& made = *engine;
+    EXPECT_EQ(typeid(made), typeid(TestEngine)) << c.engine;
     EXPECT_EQ(std::dynamic_pointer_cast<TVLPlugin>(engine),
               host.controller->pluginObjects().at(c.engine));
   }

@@ -8,6 +8,8 @@
 namespace tvl::test {
 namespace {
 
+// The sharing tests link their own server of this name into the same binary.
+
 const char* kNewPage = "itms-apps://itunes.apple.com/xy/app/foo/id";
 
 class LaunchReviewTest : public ::testing::Test {
@@ -52,6 +54,13 @@ TEST_F(LaunchReviewTest, OpensTheReviewPageForAGivenIdentifierAtOnce) {
   launch("Rev3", "1?x=y#z");
   EXPECT_EQ(opened()[1], std::string(kNewPage) + "42?action=write-review");
   EXPECT_EQ(opened()[2], std::string(kNewPage) + "1%3Fx%3Dy%23z?action=write-review");
+  // Whole floats read as integers; huge ones and fractions keep their JSON form.
+  launch("Rev4", 7.0);
+  launch("Rev5", 1e300);
+  launch("Rev6", 2.5);
+  EXPECT_EQ(opened()[3], std::string(kNewPage) + "7?action=write-review");
+  EXPECT_EQ(opened()[4], std::string(kNewPage) + "1e%2B300?action=write-review");
+  EXPECT_EQ(opened()[5], std::string(kNewPage) + "2.5?action=write-review");
 }
 
 TEST_F(LaunchReviewTest, ChoosesTheAddressFormBySystemVersion) {

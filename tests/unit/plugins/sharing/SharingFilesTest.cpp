@@ -102,6 +102,7 @@ TEST_F(SharingFilesTest, DataURIsAreStoredUnderTheirNames) {
       {"data:text/plain;df:../../escape.txt;base64," + base64("%PDF"), "escape.txt"},
       {"data:text/plain;df:/etc/passwd;base64," + base64("%PDF"), "passwd"},
       {"data:text/plain;df:..;base64," + base64("%PDF"), "attachment"},
+      {std::string("data:text/plain;df:..\0x;base64,", 31) + base64("%PDF"), "..x"},
   };
   for (const auto& c : cases) {
     fs::path path = pathOf(sharing_->getFile(c.uri));

@@ -26,7 +26,7 @@ class ToastTest : public ::testing::Test {
     }
     return found;
   }
-  void show(const std::string& id, json options) { host_.exec(id, "show", {options}); }
+  void show(const std::string& id, json options) { host_.exec(id, "show", json::array({options})); }
   void advance(double seconds) { host_.sim->runLoop->advance(seconds); }
   std::vector<json> events(const std::string& id) {
     std::vector<json> found;

@@ -1,0 +1,14 @@
+// Bridge message bodies as the page may post them, binary arguments included.
+#include <cstdint>
+#include <string>
+
+#include "FuzzHost.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  auto& host = tvl::fuzz::FuzzHost::shared();
+  auto body = nlohmann::json::parse(data, data + size, nullptr, false);
+  if (body.is_discarded()) return 0;
+  host.webView().postScriptMessage("tavolin", body);
+  host.settle();
+  return 0;
+}
