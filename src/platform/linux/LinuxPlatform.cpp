@@ -15,6 +15,7 @@
 #include "platform/common/ThreadPoolQueue.h"
 #include "platform/common/XdgAppFolders.h"
 #include "platform/linux/GioSystemOpener.h"
+#include "platform/linux/LinuxStatusBar.h"
 
 namespace tvl {
 
@@ -64,6 +65,7 @@ LinuxPlatform::LinuxPlatform(LinuxPlatformOptions options) {
   platform.webViewFactory = webViews;
   platform.alertPresenter = alerts;
   platform.systemOpener = std::make_shared<GioSystemOpener>();
+  platform.statusBar = std::make_shared<LinuxStatusBar>(platform.notificationCenter, viewTree);
   platform.httpClient = std::make_shared<CurlHttpClient>();
 }
 
