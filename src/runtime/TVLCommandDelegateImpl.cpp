@@ -51,9 +51,18 @@ bool TVLCommandDelegateImpl::isValidCallbackId(const std::optional<std::string>&
 
 std::string TVLCommandDelegateImpl::resultScript(const std::string& callbackId,
                                                  const TVLPluginResult& result) {
-  return fmt::format("tavolin.require('tavolin/exec').nativeCallback('{}',{},{},{}, {})",
-                     callbackId, static_cast<std::int32_t>(result.status()),
-                     result.argumentsAsJSON(), result.keepCallback() ? 1 : 0, 0);
+  // Messages may be many megabytes (row sets): the script is assembled in one allocation of
+  // its exact size, and a preencoded message is not copied first.
+  const auto& preencoded = result.messageJSONText();
+  std::string encoded = preencoded ? std::string() : result.argumentsAsJSON();
+  std::string_view message = preencoded ? std::string_view(*preencoded) : std::string_view(encoded);
+  std::string head = fmt::format("tavolin.require('tavolin/exec').nativeCallback('{}',{},",
+                                 callbackId, static_cast<std::int32_t>(result.status()));
+  std::string tail = fmt::format(",{}, {})", result.keepCallback() ? 1 : 0, 0);
+  std::string script;
+  script.reserve(head.size() + message.size() + tail.size());
+  script.append(head).append(message).append(tail);
+  return script;
 }
 
 void TVLCommandDelegateImpl::sendPluginResult(const TVLPluginResult& result,

@@ -43,13 +43,13 @@ TVLInvokedUrlCommand::TVLInvokedUrlCommand(json arguments, std::optional<std::st
                                            std::optional<std::string> methodName)
     : callbackId_(std::move(callbackId)),
       className_(std::move(className)),
-      methodName_(std::move(methodName)),
-      arguments_(std::move(arguments)) {
-  massageArguments();
+      methodName_(std::move(methodName)) {
+  massageArguments(arguments);
+  arguments_ = std::make_shared<const json>(std::move(arguments));
 }
 
-void TVLInvokedUrlCommand::massageArguments() {
-  for (auto& argument : arguments_) {
+void TVLInvokedUrlCommand::massageArguments(json& arguments) {
+  for (auto& argument : arguments) {
     if (!argument.is_object()) continue;
     auto type = argument.find("TVLType");
     auto data = argument.find("data");
@@ -63,8 +63,8 @@ void TVLInvokedUrlCommand::massageArguments() {
 
 json TVLInvokedUrlCommand::argumentAtIndex(std::size_t index, const json& defaultValue,
                                            std::optional<TVLArgumentKind> kind) const {
-  if (index >= arguments_.size()) return defaultValue;
-  const json& argument = arguments_[index];
+  if (index >= arguments_->size()) return defaultValue;
+  const json& argument = (*arguments_)[index];
   if (argument.is_null()) return defaultValue;
   if (kind && !isOfKind(argument, *kind)) return defaultValue;
   return argument;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -24,7 +25,7 @@ class TVLInvokedUrlCommand {
   const std::optional<std::string>& callbackId() const { return callbackId_; }
   const std::optional<std::string>& className() const { return className_; }
   const std::optional<std::string>& methodName() const { return methodName_; }
-  const json& arguments() const { return arguments_; }
+  const json& arguments() const { return *arguments_; }
 
   // The argument at `index`, or the default when there is none, it is null, or it is not of
   // the required kind.
@@ -35,12 +36,14 @@ class TVLInvokedUrlCommand {
   static bool isCommandArray(const json& value);
 
  private:
-  void massageArguments();
+  static void massageArguments(json& arguments);
 
   std::optional<std::string> callbackId_;
   std::optional<std::string> className_;
   std::optional<std::string> methodName_;
-  json arguments_;
+  // Shared by copies: a command handed to background work is copied, and its arguments (a
+  // batch of thousands of statements) never change after construction.
+  std::shared_ptr<const json> arguments_;
 };
 
 }  // namespace tvl

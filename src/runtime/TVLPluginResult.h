@@ -68,6 +68,9 @@ class TVLPluginResult {
   // A preencoded message: the page receives `text` as the message JSON. Used where building
   // the value first would only cost time (large row sets).
   static TVLPluginResult resultWithStatusMessageAsJSONText(unsigned status, std::string text);
+  // The preencoded message text, when the result has one; lets the result script be formed
+  // without copying a large message first.
+  const std::optional<std::string>& messageJSONText() const { return messageJSONText_; }
 
  private:
   unsigned status_;

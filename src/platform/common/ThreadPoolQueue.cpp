@@ -49,6 +49,9 @@ void ThreadPoolQueue::work() {
       task();
     } catch (...) {
     }
+    // What the task holds goes before it counts as finished: a caller that waited for the
+    // queue to be idle may rely on those objects being released.
+    task = nullptr;
     {
       std::lock_guard lock(mutex_);
       --running_;

@@ -15,11 +15,35 @@
 #include "platform/common/ThreadPoolQueue.h"
 #include "platform/common/XdgAppFolders.h"
 #include "platform/linux/GioSystemOpener.h"
-#include "platform/linux/LinuxStatusBar.h"
+#include "platform/linux/LinuxDesktopPortal.h"
+#include "platform/linux/LinuxLocationManager.h"
+#include "platform/linux/LinuxMailComposer.h"
+#include "platform/linux/LinuxMessageComposer.h"
+#include "platform/linux/LinuxOpenInMenu.h"
+#include "platform/linux/LinuxPasteboard.h"
+#include "platform/linux/LinuxPhotoLibrary.h"
+#include "platform/linux/LinuxShareSheet.h"
+#include "platform/linux/LinuxSocialComposer.h"
+#include "platform/linux/LinuxTextMetrics.h"
 
 namespace tvl {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The Info.json key that sets the status strip's height in pixels.
+constexpr const char* kStatusBarHeightKey = "TavolinStatusBarHeight";
+constexpr double kDefaultStatusBarHeight = 24;
+
+double statusBarHeight(const nlohmann::json& info) {
+  auto it = info.find(kStatusBarHeightKey);
+  if (it == info.end() || !it->is_number()) return kDefaultStatusBarHeight;
+  double height = it->get<double>();
+  return height >= 0 && height <= 200 ? height : kDefaultStatusBarHeight;
+}
+
+}  // namespace
 
 std::string LinuxPlatform::applicationIdFor(const nlohmann::json& info,
                                             const fs::path& appFolder) {
@@ -65,8 +89,36 @@ LinuxPlatform::LinuxPlatform(LinuxPlatformOptions options) {
   platform.webViewFactory = webViews;
   platform.alertPresenter = alerts;
   platform.systemOpener = std::make_shared<GioSystemOpener>();
-  platform.statusBar = std::make_shared<LinuxStatusBar>(platform.notificationCenter, viewTree);
   platform.httpClient = std::make_shared<CurlHttpClient>();
+  addServices(name.empty() ? applicationId : name);
+}
+
+// The facilities of the device, interaction and sharing services.
+void LinuxPlatform::addServices(const std::string& displayName) {
+  auto window = [this] { return window_; };
+  auto opener = platform.systemOpener;
+  auto portal = std::make_shared<LinuxDesktopPortal>(window);
+  auto tree = viewTree;
+  statusBar = std::make_shared<LinuxStatusBar>(
+      platform.notificationCenter, displayName, statusBarHeight(platform.bundle->infoDictionary()),
+      [tree] { return tree->screenBounds().width; }, [tree] { tree->statusBarTapped(); });
+  viewTree->setStatusStrip(statusBar->widget());
+  sound = std::make_shared<LinuxSystemSound>();
+  auto pasteboard = std::make_shared<LinuxPasteboard>();
+  auto mail = std::make_shared<LinuxMailComposer>(
+      portal, platform.appFolders->temporaryFolder() / "mail-attachments");
+
+  platform.locationManager = std::make_shared<LinuxLocationManager>(portal);
+  platform.statusBar = statusBar;
+  platform.systemSound = sound;
+  platform.textMetrics = std::make_shared<LinuxTextMetrics>();
+  platform.pasteboard = pasteboard;
+  platform.mailComposer = mail;
+  platform.shareSheet = std::make_shared<LinuxShareSheet>(window, pasteboard, mail, opener);
+  platform.messageComposer = std::make_shared<LinuxMessageComposer>(opener);
+  platform.socialComposer = std::make_shared<LinuxSocialComposer>(opener);
+  platform.openInMenu = std::make_shared<LinuxOpenInMenu>(window);
+  platform.photoLibrary = std::make_shared<LinuxPhotoLibrary>(platform.runLoop);
 }
 
 LinuxPlatform::~LinuxPlatform() = default;

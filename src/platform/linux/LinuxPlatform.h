@@ -9,6 +9,8 @@
 
 #include "platform/Platform.h"
 #include "platform/linux/LinuxAlertPresenter.h"
+#include "platform/linux/LinuxStatusBar.h"
+#include "platform/linux/LinuxSystemSound.h"
 #include "platform/linux/LinuxViewTree.h"
 #include "platform/linux/LinuxWebViewFactory.h"
 
@@ -43,8 +45,12 @@ class LinuxPlatform {
   std::shared_ptr<LinuxViewTree> viewTree;
   std::shared_ptr<LinuxWebViewFactory> webViews;
   std::shared_ptr<LinuxAlertPresenter> alerts;
+  std::shared_ptr<LinuxStatusBar> statusBar;
+  std::shared_ptr<LinuxSystemSound> sound;
 
  private:
+  void addServices(const std::string& displayName);
+
   GtkWindow* window_ = nullptr;
 };
 

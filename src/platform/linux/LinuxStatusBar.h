@@ -1,31 +1,53 @@
 #pragma once
 
-#include <memory>
+#include <gtk/gtk.h>
 
-#include "platform/NotificationCenter.h"
+#include <functional>
+#include <memory>
+#include <string>
+
 #include "platform/StatusBar.h"
-#include "platform/ViewTree.h"
+#include "platform/linux/GObjectPtr.h"
 
 namespace tvl {
 
-// A desktop window has no system status bar above its content: the bar is a strip of height 0
-// at the window's top edge. Showing and hiding it are kept and told as on the phone, so that
-// a page's requests are answered. Main thread only.
+class NotificationCenter;
+
+// The status bar as a strip over the top edge of the window: the application's name and the
+// time, in dark or light text over whatever lies beneath (the page, or the status-bar service's
+// background view). A click on it is the status-bar tap. Main thread only.
 class LinuxStatusBar : public StatusBar {
  public:
-  LinuxStatusBar(std::shared_ptr<NotificationCenter> center, std::shared_ptr<ViewTree> views)
-      : center_(std::move(center)), views_(std::move(views)) {}
+  LinuxStatusBar(std::shared_ptr<NotificationCenter> center, std::string title, double height,
+                 std::function<double()> windowWidth, std::function<void()> tapped);
+  ~LinuxStatusBar() override;
+  LinuxStatusBar(const LinuxStatusBar&) = delete;
+  LinuxStatusBar& operator=(const LinuxStatusBar&) = delete;
 
   Rect statusBarFrame() const override;
   int statusBarOrientation() const override { return InterfaceOrientationPortrait; }
   bool isStatusBarHidden() const override { return hidden_; }
   void setStatusBarHidden(bool hidden) override;
-  void setStatusBarStyle(int style) override { style_ = style; }
+  void setStatusBarStyle(int style) override;
   void setNeedsStatusBarAppearanceUpdate(bool prefersHidden, int preferredStyle) override;
 
+  GtkWidget* widget() const { return strip_.get(); }
+  int style() const { return style_; }
+
  private:
+  static gboolean tick(gpointer data);
+  void showTime();
+  void applyHidden(bool hidden);
+
   std::shared_ptr<NotificationCenter> center_;
-  std::shared_ptr<ViewTree> views_;
+  double height_;
+  std::function<double()> windowWidth_;
+  std::function<void()> tapped_;
+  GObjectPtr<GtkWidget> strip_;
+  GtkWidget* clock_ = nullptr;
+  GObjectPtr<GtkCssProvider> css_;
+  SignalConnection click_;
+  guint clockSource_ = 0;
   bool hidden_ = false;
   int style_ = StatusBarStyleDefault;
 };

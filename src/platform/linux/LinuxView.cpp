@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <initializer_list>
 #include <fmt/format.h>
 
 namespace tvl {
@@ -12,29 +13,74 @@ namespace {
 constexpr const char* kViewKey = "tvl-view";
 constexpr guint kFrameMilliseconds = 16;
 
-double easeInOut(double t) { return t < 0.5 ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2) / 2; }
+double eased(View::AnimationCurve curve, double t) {
+  switch (curve) {
+    case View::AnimationCurve::Linear: return t;
+    case View::AnimationCurve::EaseIn: return t * t;
+    case View::AnimationCurve::EaseOut: return 1 - (1 - t) * (1 - t);
+    case View::AnimationCurve::EaseInOut: break;
+  }
+  return t < 0.5 ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2) / 2;
+}
+
+// Runs `done` from the main loop, outside whatever is unwinding now.
+void runSoon(std::function<void()> done) {
+  if (!done) return;
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      new std::function<void()>(std::move(done)),
+      [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+// Shares `delta` among the flexible parts of one axis in proportion to their sizes, as the
+// phone does; equally when they are all empty.
+void share(double delta, std::initializer_list<std::pair<bool, double*>> parts) {
+  double total = 0;
+  int flexible = 0;
+  for (auto [isFlexible, value] : parts) {
+    if (!isFlexible) continue;
+    total += std::max(0.0, *value);
+    ++flexible;
+  }
+  if (flexible == 0) return;
+  for (auto [isFlexible, value] : parts) {
+    if (!isFlexible) continue;
+    *value += total > 0 ? delta * std::max(0.0, *value) / total : delta / flexible;
+  }
+}
 
 }  // namespace
 
 // One alpha animation, stepped by a GLib timer so that it also runs while the window is not
-// drawn (a headless run, a minimised window).
+// drawn (a headless run, a minimised window). It starts from the alpha the view has when the
+// delay ends.
 class LinuxView::Fade {
  public:
-  Fade(LinuxView& view, double to, double seconds, std::function<void()> done)
-      : view_(view), from_(view.alpha()), to_(to), seconds_(seconds), done_(std::move(done)),
-        start_(g_get_monotonic_time()) {
+  Fade(LinuxView& view, double to, const Animation& animation, std::function<void()> done)
+      : view_(view), to_(to), animation_(animation), done_(std::move(done)),
+        start_(g_get_monotonic_time() + gint64(animation.delay * 1e6)) {
     source_ = g_timeout_add(kFrameMilliseconds, &Fade::step, this);
   }
   ~Fade() {
     if (source_) g_source_remove(source_);
   }
-  double target() const { return to_; }
+  // A later animation took over: the caller still learns that this one ended.
+  std::function<void()> interrupt() { return std::move(done_); }
 
  private:
   static gboolean step(gpointer data) {
     auto* fade = static_cast<Fade*>(data);
-    double t = std::min(1.0, (g_get_monotonic_time() - fade->start_) / (fade->seconds_ * 1e6));
-    fade->view_.applyAlpha(fade->from_ + (fade->to_ - fade->from_) * easeInOut(t));
+    gint64 now = g_get_monotonic_time();
+    if (now < fade->start_) return G_SOURCE_CONTINUE;
+    if (!fade->from_) fade->from_ = fade->view_.alpha();
+    double seconds = std::max(fade->animation_.seconds, 1e-6);
+    double t = std::min(1.0, (now - fade->start_) / (seconds * 1e6));
+    double from = *fade->from_;
+    fade->view_.applyAlpha(from + (fade->to_ - from) * eased(fade->animation_.curve, t));
     if (t < 1) return G_SOURCE_CONTINUE;
     fade->source_ = 0;
     // The view drops this animation before `done` runs, since `done` may start another one.
@@ -45,16 +91,18 @@ class LinuxView::Fade {
   }
 
   LinuxView& view_;
-  double from_;
+  std::optional<double> from_;
   double to_;
-  double seconds_;
+  Animation animation_;
   std::function<void()> done_;
   gint64 start_;
   guint source_ = 0;
 };
 
 LinuxView::LinuxView(Rect frame)
-    : overlay_(GObjectPtr<GtkWidget>::adopt(gtk_overlay_new())), frame_(frame) {
+    : overlay_(GObjectPtr<GtkWidget>::adopt(gtk_overlay_new())),
+      frame_(frame),
+      laidOutSize_{frame.width, frame.height} {
   g_object_set_data(G_OBJECT(widget()), kViewKey, this);
   childPosition_ = connectSignal<gboolean, GtkWidget*, GdkRectangle*>(
       widget(), "get-child-position",
@@ -76,10 +124,6 @@ LinuxView* LinuxView::from(GtkWidget* widget) {
 }
 
 Rect LinuxView::frame() const {
-  if (fillsSuperview_ && superview_) {
-    Rect bounds = superview_->frame();
-    return Rect{0, 0, bounds.width, bounds.height};
-  }
   int width = gtk_widget_get_width(widget());
   int height = gtk_widget_get_height(widget());
   // A root view shown in a window has the window's size.
@@ -89,20 +133,38 @@ Rect LinuxView::frame() const {
 
 void LinuxView::setFrame(Rect frame) {
   frame_ = frame;
-  fillsSuperview_ = false;
   if (superview_) gtk_widget_queue_allocate(superview_->widget());
 }
 
-bool LinuxView::placeChild(GtkWidget* child, GdkRectangle* allocation) const {
+bool LinuxView::placeChild(GtkWidget* child, GdkRectangle* allocation) {
   auto* view = from(child);
   if (!view) return FALSE;
-  Rect frame = view->fillsSuperview_
-                   ? Rect{0, 0, double(gtk_widget_get_width(widget())),
-                          double(gtk_widget_get_height(widget()))}
-                   : view->frame_;
+  Size size{double(gtk_widget_get_width(widget())), double(gtk_widget_get_height(widget()))};
+  if (size.width > 0 && size.height > 0 && size != laidOutSize_) {
+    if (autoresizesSubviews_) autoresize(laidOutSize_, size);
+    laidOutSize_ = size;
+  }
+  Rect frame = view->frame_;
   *allocation = GdkRectangle{int(std::lround(frame.x)), int(std::lround(frame.y)),
                              int(std::lround(frame.width)), int(std::lround(frame.height))};
   return TRUE;
+}
+
+void LinuxView::autoresize(Size from, Size to) {
+  for (auto& child : subviews_) {
+    auto* view = dynamic_cast<LinuxView*>(child.get());
+    if (!view || view->autoresizingMask_ == AutoresizingNone) continue;
+    unsigned mask = view->autoresizingMask_;
+    Rect& f = view->frame_;
+    double right = from.width - f.x - f.width;
+    double bottom = from.height - f.y - f.height;
+    share(to.width - from.width, {{(mask & AutoresizingFlexibleLeftMargin) != 0, &f.x},
+                                  {(mask & AutoresizingFlexibleWidth) != 0, &f.width},
+                                  {(mask & AutoresizingFlexibleRightMargin) != 0, &right}});
+    share(to.height - from.height, {{(mask & AutoresizingFlexibleTopMargin) != 0, &f.y},
+                                    {(mask & AutoresizingFlexibleHeight) != 0, &f.height},
+                                    {(mask & AutoresizingFlexibleBottomMargin) != 0, &bottom}});
+  }
 }
 
 bool LinuxView::isHidden() const { return !gtk_widget_get_visible(widget()); }
@@ -113,29 +175,86 @@ double LinuxView::alpha() const { return gtk_widget_get_opacity(widget()); }
 
 void LinuxView::applyAlpha(double alpha) {
   gtk_widget_set_opacity(widget(), alpha);
-  // A view that cannot be seen takes no pointer events, as on the phone.
-  gtk_widget_set_can_target(widget(), alpha >= 0.01);
+  updateTargeting();
+}
+
+// A view that cannot be seen takes no pointer events, as on the phone.
+void LinuxView::updateTargeting() {
+  gtk_widget_set_can_target(widget(), userInteractionEnabled_ && alpha() >= 0.01);
+}
+
+void LinuxView::setUserInteractionEnabled(bool enabled) {
+  userInteractionEnabled_ = enabled;
+  updateTargeting();
 }
 
 void LinuxView::setAlpha(double alpha, double seconds, std::function<void()> done) {
+  animateAlpha(alpha, Animation{seconds, 0, AnimationCurve::EaseInOut}, std::move(done));
+}
+
+void LinuxView::animateAlpha(double alpha, const Animation& animation, std::function<void()> done) {
+  if (fade_) runSoon(fade_->interrupt());
   fade_.reset();
-  if (seconds <= 0) {
+  if (animation.seconds <= 0 && animation.delay <= 0) {
     applyAlpha(alpha);
     if (done) done();
     return;
   }
-  fade_ = std::make_unique<Fade>(*this, alpha, seconds, std::move(done));
+  fade_ = std::make_unique<Fade>(*this, alpha, animation, std::move(done));
 }
 
 void LinuxView::setBackgroundColor(Color color) {
+  background_ = color;
+  applyStyle();
+}
+
+void LinuxView::setCornerRadius(double radius) {
+  cornerRadius_ = radius;
+  applyStyle();
+}
+
+void LinuxView::setShadow(const Shadow& shadow) {
+  shadow_ = shadow;
+  applyStyle();
+}
+
+void LinuxView::applyStyle() {
+  auto rgba = [](Color c, double alpha) {
+    return fmt::format("rgba({},{},{},{})", int(std::lround(c.red * 255)),
+                       int(std::lround(c.green * 255)), int(std::lround(c.blue * 255)), alpha);
+  };
+  std::string css = "* {";
+  if (background_) css += fmt::format(" background-color: {};", rgba(*background_, background_->alpha));
+  if (cornerRadius_ > 0) css += fmt::format(" border-radius: {}px;", cornerRadius_);
+  if (shadow_ && shadow_->opacity > 0)
+    css += fmt::format(" box-shadow: {}px {}px {}px {};", shadow_->offset.width,
+                       shadow_->offset.height, shadow_->radius,
+                       rgba(shadow_->color, shadow_->color.alpha * shadow_->opacity));
+  css += " }";
   auto* context = gtk_widget_get_style_context(widget());
-  if (background_) gtk_style_context_remove_provider(context, GTK_STYLE_PROVIDER(background_.get()));
-  background_ = GObjectPtr<GtkCssProvider>::adopt(gtk_css_provider_new());
-  auto css = fmt::format("* {{ background-color: rgba({},{},{},{}); }}", int(color.red * 255),
-                         int(color.green * 255), int(color.blue * 255), color.alpha);
-  gtk_css_provider_load_from_data(background_.get(), css.c_str(), gssize(css.size()));
-  gtk_style_context_add_provider(context, GTK_STYLE_PROVIDER(background_.get()),
+  if (style_) gtk_style_context_remove_provider(context, GTK_STYLE_PROVIDER(style_.get()));
+  style_ = GObjectPtr<GtkCssProvider>::adopt(gtk_css_provider_new());
+  gtk_css_provider_load_from_data(style_.get(), css.c_str(), gssize(css.size()));
+  gtk_style_context_add_provider(context, GTK_STYLE_PROVIDER(style_.get()),
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
+void LinuxView::setTapHandler(std::function<void()> handler) {
+  tapHandler_ = std::move(handler);
+  if (!tapHandler_) {
+    tapReleased_.disconnect();
+    if (tap_) gtk_widget_remove_controller(widget(), GTK_EVENT_CONTROLLER(tap_.get()));
+    tap_.reset();
+    return;
+  }
+  if (tap_) return;
+  tap_ = GObjectPtr<GtkGesture>::retain(gtk_gesture_click_new());
+  gtk_widget_add_controller(widget(), GTK_EVENT_CONTROLLER(tap_.get()));
+  tapReleased_ = connectSignal<void, gint, gdouble, gdouble>(
+      tap_.get(), "released", [this](gint, gdouble, gdouble) {
+        // The handler may replace itself or let the view go; it runs from a copy.
+        if (auto handler = tapHandler_) handler();
+      });
 }
 
 void LinuxView::addSubview(std::shared_ptr<View> child) {
@@ -145,8 +264,10 @@ void LinuxView::addSubview(std::shared_ptr<View> child) {
   if (linux->superview_) linux->removeFromSuperview();
   Rect bounds = frame();
   Rect childFrame = linux->frame_;
-  linux->fillsSuperview_ = childFrame.x == 0 && childFrame.y == 0 &&
-                           childFrame.width == bounds.width && childFrame.height == bounds.height;
+  bool covers = childFrame.x == 0 && childFrame.y == 0 && childFrame.width == bounds.width &&
+                childFrame.height == bounds.height;
+  if (covers && linux->autoresizingMask_ == AutoresizingNone)
+    linux->autoresizingMask_ = AutoresizingFlexibleWidth | AutoresizingFlexibleHeight;
   linux->superview_ = this;
   gtk_overlay_add_overlay(GTK_OVERLAY(widget()), linux->widget());
   subviews_.push_back(std::move(child));

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/View.h"
@@ -10,9 +11,10 @@
 
 namespace tvl {
 
-// A view as a GTK overlay: subviews are placed at their frames, and a subview whose frame
-// covers its superview when it is added follows the superview's size from then on (the host's
-// full-size views grow and shrink with the window). Main thread only.
+// A view as a GTK overlay: subviews are placed at their frames and follow their superview's size
+// changes by their autoresizing masks; a subview whose frame covers its superview when it is
+// added, with no mask of its own, grows and shrinks with it (the host's full-size views follow
+// the window). Main thread only.
 class LinuxView : public virtual View {
  public:
   explicit LinuxView(Rect frame);
@@ -32,6 +34,22 @@ class LinuxView : public virtual View {
   void removeFromSuperview() override;
   void becomeFirstResponder() override;
 
+  View* superview() const override { return superview_; }
+  // Nothing on a desktop covers a view but the host's own status strip, which the service's
+  // layout already accounts for.
+  EdgeInsets safeAreaInsets() const override { return {}; }
+  void setAutoresizesSubviews(bool autoresizes) override { autoresizesSubviews_ = autoresizes; }
+  void setScrollsToTop(bool scrollsToTop) override { scrollsToTop_ = scrollsToTop; }
+  bool scrollsToTop() const { return scrollsToTop_; }
+
+  void setCornerRadius(double radius) override;
+  void setShadow(const Shadow& shadow) override;
+  void setAutoresizingMask(unsigned mask) override { autoresizingMask_ = mask; }
+  void setUserInteractionEnabled(bool enabled) override;
+  void setExclusiveTouch(bool exclusive) override { (void)exclusive; }
+  void setTapHandler(std::function<void()> handler) override;
+  void animateAlpha(double alpha, const Animation& animation, std::function<void()> done) override;
+
   GtkWidget* widget() const { return overlay_.get(); }
   const std::vector<std::shared_ptr<View>>& subviews() const { return subviews_; }
 
@@ -43,17 +61,31 @@ class LinuxView : public virtual View {
   class Fade;
 
   static LinuxView* from(GtkWidget* widget);
-  bool placeChild(GtkWidget* child, GdkRectangle* allocation) const;
+  bool placeChild(GtkWidget* child, GdkRectangle* allocation);
+  void autoresize(Size from, Size to);
   void detach(LinuxView& child);
   void applyAlpha(double alpha);
+  void updateTargeting();
+  void applyStyle();
 
   GObjectPtr<GtkWidget> overlay_;
   SignalConnection childPosition_;
   Rect frame_;
-  bool fillsSuperview_ = false;
+  // The size the subviews were last laid out for.
+  Size laidOutSize_;
+  unsigned autoresizingMask_ = AutoresizingNone;
+  bool autoresizesSubviews_ = true;
+  bool scrollsToTop_ = false;
+  bool userInteractionEnabled_ = true;
   LinuxView* superview_ = nullptr;
   std::vector<std::shared_ptr<View>> subviews_;
-  GObjectPtr<GtkCssProvider> background_;
+  std::optional<Color> background_;
+  double cornerRadius_ = 0;
+  std::optional<Shadow> shadow_;
+  GObjectPtr<GtkCssProvider> style_;
+  std::function<void()> tapHandler_;
+  GObjectPtr<GtkGesture> tap_;
+  SignalConnection tapReleased_;
   std::unique_ptr<Fade> fade_;
 };
 

@@ -215,6 +215,13 @@ const CHECKS = [
     },
   },
   {
+    name: 'dialogs.beep',
+    run: async () => {
+      await tavolin.dialogs.beep(2);
+      return sent('two beeps sent (the host answers nothing; its log shows no failure)');
+    },
+  },
+  {
     name: 'sharing.availability',
     run: async () => {
       const available = await raw('SocialSharing', 'available', []);
@@ -299,6 +306,9 @@ async function runSelfTest(view) {
     ? 'SELF-TEST: FAIL ' + failed.length + '/' + counted.length + ' failed: ' + failed.map((r) => r.name + ' (' + r.detail + ')').join('; ')
     : 'SELF-TEST: PASS ' + counted.length + '/' + counted.length + extra;
   view.finish(!failed.length, line);
+  // The verdict also shows where a person watching the window sees it.
+  tavolin.toast.show({ message: failed.length ? 'Self-test failed: ' + failed.length + ' check(s)' : 'Self-test passed: ' + counted.length + ' checks',
+    duration: 'long', position: 'bottom', styling: { backgroundColor: failed.length ? '#C92A2A' : '#2B8A3E', opacity: 0.92 } }).catch(() => {});
   log(line);
   return { passed: !failed.length, results, line };
 }

@@ -1,0 +1,46 @@
+#include "platform/linux/LinuxDesktopPortal.h"
+
+#include <libportal-gtk4/portal-gtk4.h>
+
+namespace tvl {
+
+namespace {
+
+constexpr int kAskMilliseconds = 3000;
+
+bool askBus(const std::string& interface) {
+  GError* error = nullptr;
+  auto bus = GObjectPtr<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
+  GErrorPtr busError(error);
+  if (!bus) return false;
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus.get(), "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
+      "org.freedesktop.DBus.Properties", "Get",
+      g_variant_new("(ss)", interface.c_str(), "version"), G_VARIANT_TYPE("(v)"),
+      G_DBUS_CALL_FLAGS_NONE, kAskMilliseconds, nullptr, &error);
+  GErrorPtr callError(error);
+  if (!reply) return false;
+  g_variant_unref(reply);
+  return true;
+}
+
+}  // namespace
+
+bool LinuxDesktopPortal::offers(const std::string& interface) const {
+  std::lock_guard lock(mutex_);
+  auto it = offers_.find(interface);
+  if (it == offers_.end()) it = offers_.emplace(interface, askBus(interface)).first;
+  return it->second;
+}
+
+XdpPortal* LinuxDesktopPortal::portal() {
+  if (!portal_) portal_ = GObjectPtr<XdpPortal>::adopt(xdp_portal_new());
+  return portal_.get();
+}
+
+XdpParent* LinuxDesktopPortal::newParent() const {
+  GtkWindow* window = window_ ? window_() : nullptr;
+  return window ? xdp_parent_new_gtk(window) : nullptr;
+}
+
+}  // namespace tvl

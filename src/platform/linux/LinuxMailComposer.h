@@ -1,0 +1,27 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "platform/MailComposer.h"
+#include "platform/linux/LinuxDesktopPortal.h"
+
+namespace tvl {
+
+// Mail handed to the desktop's mail application through the portal's compose-email request.
+// The portal only opens the draft: handing it over counts as sent. Attachments are written to
+// `attachmentFolder` first, since the portal takes files. Main thread only.
+class LinuxMailComposer : public MailComposer {
+ public:
+  LinuxMailComposer(std::shared_ptr<LinuxDesktopPortal> portal,
+                    std::filesystem::path attachmentFolder);
+
+  bool canSendMail() const override;
+  void present(const MailDraft& draft, Completion completion) override;
+
+ private:
+  std::shared_ptr<LinuxDesktopPortal> portal_;
+  std::filesystem::path attachmentFolder_;
+};
+
+}  // namespace tvl

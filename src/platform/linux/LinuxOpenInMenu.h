@@ -1,0 +1,24 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <functional>
+
+#include "platform/OpenInMenu.h"
+
+namespace tvl {
+
+// "Open with": the desktop's chooser of the applications that take the file's type; the one
+// picked is launched with the file. The annotation has no place on a desktop and is dropped.
+// Main thread only.
+class LinuxOpenInMenu : public OpenInMenu {
+ public:
+  explicit LinuxOpenInMenu(std::function<GtkWindow*()> window) : window_(std::move(window)) {}
+
+  void present(const OpenInRequest& request, Delegate delegate) override;
+
+ private:
+  std::function<GtkWindow*()> window_;
+};
+
+}  // namespace tvl

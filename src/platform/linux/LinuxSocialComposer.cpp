@@ -1,0 +1,49 @@
+#include "platform/linux/LinuxSocialComposer.h"
+
+#include "platform/URL.h"
+
+namespace tvl {
+
+namespace {
+
+// A result other than posted or cancelled: the service then answers by availability.
+constexpr SocialComposeResult kNotOpened = -1;
+
+std::string encoded(const std::string& text) {
+  return percentEncode(text, URLCharacters::QueryValue);
+}
+
+}  // namespace
+
+std::string LinuxSocialComposer::addressFor(const SocialPost& post) {
+  std::string text = post.initialText.value_or("");
+  std::string link = post.urls.empty() ? std::string() : post.urls.front();
+  if (post.serviceType == SLServiceTypeTwitter) {
+    std::string address = "https://twitter.com/intent/tweet?text=" + encoded(text);
+    if (!link.empty()) address += "&url=" + encoded(link);
+    return address;
+  }
+  if (post.serviceType == SLServiceTypeFacebook) {
+    // The page takes a link only; the text goes as its quote.
+    std::string address = "https://www.facebook.com/sharer/sharer.php?u=" + encoded(link);
+    if (!text.empty()) address += "&quote=" + encoded(text);
+    return address;
+  }
+  return {};
+}
+
+bool LinuxSocialComposer::isAvailableForServiceType(const std::string& serviceType) const {
+  bool hasPage = serviceType == SLServiceTypeTwitter || serviceType == SLServiceTypeFacebook;
+  return hasPage && opener_->canOpenURL("https://");
+}
+
+bool LinuxSocialComposer::present(const SocialPost& post, Completion completion) {
+  auto address = addressFor(post);
+  if (address.empty()) return false;
+  opener_->openURL(address, [completion = std::move(completion)](bool opened) {
+    if (completion) completion(opened ? 1 : kNotOpened);
+  });
+  return true;
+}
+
+}  // namespace tvl

@@ -1,0 +1,439 @@
+#include "plugins/database/SQLitePlugin.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "platform/AppFolders.h"
+#include "platform/Bundle.h"
+#include "plugins/database/SQLiteFunctions.h"
+#include "plugins/database/SQLiteJSONWriter.h"
+#include "runtime/TVLLog.h"
+#include "runtime/TVLPluginClasses.h"
+
+namespace tvl {
+
+TVL_REGISTER_PLUGIN(SQLitePlugin)
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const json& member(const json& object, const char* key) {
+  static const json none;
+  if (!object.is_object()) return none;
+  auto it = object.find(key);
+  return it == object.end() ? none : *it;
+}
+
+std::optional<std::string> stringMember(const json& object, const char* key) {
+  const json& value = member(object, key);
+  if (!value.is_string()) return std::nullopt;
+  return value.get<std::string>();
+}
+
+// A location key that is present but not a string names no location.
+std::string locationOption(const json& options) {
+  if (!options.is_object() || !options.contains("dblocation")) return "docs";
+  return stringMember(options, "dblocation").value_or("");
+}
+
+const json& optionsOf(const TVLInvokedUrlCommand& command) {
+  static const json none = json::object();
+  const json& arguments = command.arguments();
+  if (!arguments.is_array() || arguments.empty() || !arguments[0].is_object()) return none;
+  return arguments[0];
+}
+
+// Never throws: bytes that are not UTF-8 (an engine message quoting a blob) are replaced.
+std::string encodeSafely(const json& value) {
+  return value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+TVLPluginResult stringResult(unsigned status, std::string message) {
+  return TVLPluginResult::resultWithStatusMessageAsString(status, std::move(message));
+}
+
+// Holds a shared connection for one statement, so that no other thread's call lands between
+// a failing call and the reading of its error, nor between the two change counts.
+class ConnectionUse {
+ public:
+  explicit ConnectionUse(sqlite3* db) : mutex_(sqlite3_db_mutex(db)) { sqlite3_mutex_enter(mutex_); }
+  ~ConnectionUse() { sqlite3_mutex_leave(mutex_); }
+  ConnectionUse(const ConnectionUse&) = delete;
+  ConnectionUse& operator=(const ConnectionUse&) = delete;
+
+ private:
+  sqlite3_mutex* mutex_;
+};
+
+constexpr char kCacheDirTag[] =
+    "Signature: 8a477f597d28d172789f06886806bc55\n"
+    "# This file marks the folder as one that backups leave out.\n"
+    "# For information about cache directory tags see https://bford.info/cachedir/\n";
+
+}  // namespace
+
+SQLitePlugin::SQLitePlugin() {
+  defineActions<SQLitePlugin>({
+      {"open:", &SQLitePlugin::open},
+      {"close:", &SQLitePlugin::close},
+      {"delete:", &SQLitePlugin::deleteDatabase},
+      {"echoStringValue:", &SQLitePlugin::echoStringValue},
+      {"backgroundExecuteSqlBatch:", &SQLitePlugin::backgroundExecuteSqlBatch},
+      {"executeSql:", &SQLitePlugin::executeSql},
+  });
+}
+
+// Dropping the registry's references closes every connection that no statement still uses.
+SQLitePlugin::~SQLitePlugin() { openDBs_.removeAllObjects(); }
+
+void SQLitePlugin::pluginInitialize() {
+  const Platform& platform = this->platform();
+  if (platform.bundle) wwwFolder_ = platform.bundle->bundlePath() / "www";
+  if (!platform.appFolders) return;
+  appDBPaths_["docs"] = platform.appFolders->documentsFolder();
+  fs::path library = platform.appFolders->libraryFolder();
+  appDBPaths_["libs"] = library;
+  if (auto folder = noSyncFolder(library)) appDBPaths_["nosync"] = *folder;
+}
+
+std::optional<fs::path> SQLitePlugin::noSyncFolder(const fs::path& library) {
+  fs::path folder = library / "LocalDatabase";
+  std::error_code error;
+  if (!fs::exists(folder, error) && !fs::create_directory(folder, error)) {
+    TVLLog("INTERNAL PLUGIN ERROR: could not create no cloud sync directory at path: {}",
+           folder.string());
+    return std::nullopt;
+  }
+  // Backup tools that honour cache directory tags leave a tagged folder out.
+  std::FILE* tag = std::fopen((folder / "CACHEDIR.TAG").c_str(), "wb");
+  bool written = tag && std::fputs(kCacheDirTag, tag) >= 0;
+  int reason = errno;
+  if (tag && std::fclose(tag) != 0 && written) {
+    written = false;
+    reason = errno;
+  }
+  if (!written) {
+    TVLLog("INTERNAL PLUGIN ERROR: error setting nobackup flag in LocalDatabase directory: {}",
+           std::strerror(reason));
+    return std::nullopt;
+  }
+  return folder;
+}
+
+bool SQLitePlugin::isPlainFileName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("/\0", 2)) == std::string::npos;
+}
+
+std::optional<fs::path> SQLitePlugin::getDBPath(const std::optional<std::string>& name,
+                                                const std::string& location) const {
+  if (!name || !isPlainFileName(*name)) return std::nullopt;
+  auto folder = appDBPaths_.find(location);
+  if (folder == appDBPaths_.end()) return std::nullopt;
+  return folder->second / *name;
+}
+
+void SQLitePlugin::inBackground(const TVLInvokedUrlCommand& command, Body body) {
+  auto delegate = commandDelegate();
+  if (!delegate) return;
+  auto self = std::static_pointer_cast<SQLitePlugin>(shared_from_this());
+  delegate->runInBackground([self, delegate, command, body] {
+    try {
+      (self.get()->*body)(command, *delegate);
+    } catch (const std::exception& e) {
+      // Only running out of memory gets here; the page still gets its one answer.
+      delegate->sendPluginResult(
+          stringResult(TVLResultStatus_Error, fmt::format("INTERNAL PLUGIN ERROR: {}", e.what())),
+          command.callbackId());
+    }
+  });
+}
+
+void SQLitePlugin::open(const TVLInvokedUrlCommand& command) {
+  inBackground(command, &SQLitePlugin::openNow);
+}
+
+void SQLitePlugin::close(const TVLInvokedUrlCommand& command) {
+  inBackground(command, &SQLitePlugin::closeNow);
+}
+
+void SQLitePlugin::deleteDatabase(const TVLInvokedUrlCommand& command) {
+  inBackground(command, &SQLitePlugin::deleteNow);
+}
+
+void SQLitePlugin::backgroundExecuteSqlBatch(const TVLInvokedUrlCommand& command) {
+  inBackground(command, &SQLitePlugin::executeSqlBatchNow);
+}
+
+void SQLitePlugin::echoStringValue(const TVLInvokedUrlCommand& command) {
+  const json& value = member(optionsOf(command), "value");
+  if (value.is_null()) return sendPluginResult(TVLPluginResult::resultWithStatus(TVLResultStatus_OK),
+                                               command.callbackId());
+  std::string text = value.is_string() ? value.get<std::string>() : encodeSafely(value);
+  sendPluginResult(stringResult(TVLResultStatus_OK, std::move(text)), command.callbackId());
+}
+
+void SQLitePlugin::openNow(const TVLInvokedUrlCommand& command, TVLCommandDelegate& delegate) {
+  const json& options = optionsOf(command);
+  auto name = stringMember(options, "name");
+  auto path = getDBPath(name, locationOption(options));
+  TVLPluginResult result;
+  if (sqlite3_threadsafe() == 0) {
+    TVLLog("INTERNAL PLUGIN ERROR: sqlite3_threadsafe() returns false value");
+    result = stringResult(TVLResultStatus_Error,
+                          "INTERNAL PLUGIN ERROR: sqlite3_threadsafe() returns false value");
+  } else if (!path) {
+    TVLLog("INTERNAL PLUGIN ERROR (NOT EXPECTED): open with database name missing");
+    result = stringResult(TVLResultStatus_Error,
+                          "INTERNAL PLUGIN ERROR: open with database name missing");
+  } else {
+    result = openUnderLock(*name, *path, options);
+  }
+  delegate.sendPluginResult(result, command.callbackId());
+}
+
+TVLPluginResult SQLitePlugin::openUnderLock(const std::string& name, const fs::path& path,
+                                            const json& options) {
+  // The already-open test is made under the lock too: two opens of one name sent together
+  // would otherwise both pass it and both register a connection.
+  std::lock_guard lock(openLock_);
+  if (openDBs_.objectForKey(name)) {
+    TVLLog("INTERNAL PLUGIN ERROR: database already open for db name: {} (db file name: {})",
+           path.string(), name);
+    return stringResult(TVLResultStatus_Error, "INTERNAL PLUGIN ERROR: database already open");
+  }
+  std::error_code error;
+  if (!fs::exists(path, error) && options.contains("createFromResource"))
+    createFromResource(name, path);
+  const char* failure = nullptr;
+  Connection db = openConnection(path, failure);
+  if (!db) return stringResult(TVLResultStatus_Error, failure);
+  openDBs_.setObject(std::move(db), name);
+  return stringResult(TVLResultStatus_OK, "Database opened");
+}
+
+SQLitePlugin::Connection SQLitePlugin::openConnection(const fs::path& path, const char*& failure) {
+  sqlite3* raw = nullptr;
+  int opened = sqlite3_open_v2(path.c_str(), &raw,
+                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                               nullptr);
+  // A connection that fails below is closed when `db` goes.
+  Connection db(raw, &sqlite3_close);
+  if (opened != SQLITE_OK) {
+    failure = "Unable to open DB";
+    return nullptr;
+  }
+  sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  sqlite3_db_config(raw, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+  // The system library's defaults differ from the build the service promises: commits are
+  // synced with the journal's folder too (EXTRA), and temporary tables stay in memory.
+  sqlite3_exec(raw, "PRAGMA synchronous = 3; PRAGMA temp_store = 2;", nullptr, nullptr, nullptr);
+  std::string error;
+  SQLiteFunctions::registerRegexp(raw, error);
+  SQLiteFunctions::registerBase64(raw);
+  if (sqlite3_exec(raw, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr) !=
+      SQLITE_OK) {
+    failure = "Unable to open DB with key";
+    return nullptr;
+  }
+  return db;
+}
+
+void SQLitePlugin::createFromResource(const std::string& name, const fs::path& path) {
+  if (wwwFolder_.empty()) return;
+  fs::path source = wwwFolder_ / name;
+  std::error_code error;
+  if (!fs::exists(source, error)) return;
+  TVLLog("Found prepopulated DB: {}", source.string());
+  if (fs::copy_file(source, path, error)) {
+    TVLLog("Copied pre-populated DB content to: {}", path.string());
+  } else {
+    TVLLog("Unable to copy pre-populated DB file: {}", error.message());
+  }
+}
+
+void SQLitePlugin::closeNow(const TVLInvokedUrlCommand& command, TVLCommandDelegate& delegate) {
+  auto name = stringMember(optionsOf(command), "path");
+  TVLPluginResult result;
+  if (!name) {
+    result = stringResult(TVLResultStatus_Error,
+                          "INTERNAL PLUGIN ERROR: You must specify database path");
+  } else if (!openDBs_.takeObjectForKey(*name)) {
+    result = stringResult(TVLResultStatus_Error, "INTERNAL PLUGIN ERROR: Specified db was not open");
+  } else {
+    result = stringResult(TVLResultStatus_OK, "DB closed");
+  }
+  delegate.sendPluginResult(result, command.callbackId());
+}
+
+void SQLitePlugin::deleteNow(const TVLInvokedUrlCommand& command, TVLCommandDelegate& delegate) {
+  const json& options = optionsOf(command);
+  auto name = stringMember(options, "path");
+  TVLPluginResult result;
+  std::error_code error;
+  if (!name || !isPlainFileName(*name)) {
+    result = stringResult(TVLResultStatus_Error,
+                          "INTERNAL PLUGIN ERROR: You must specify database path");
+  } else if (auto path = getDBPath(name, locationOption(options)); !path) {
+    TVLLog("INTERNAL PLUGIN ERROR (NOT EXPECTED): delete with no valid database path found");
+    result = stringResult(TVLResultStatus_Error,
+                          "INTERNAL PLUGIN ERROR: delete with no valid database path found");
+  } else if (!fs::exists(*path, error)) {
+    result = stringResult(TVLResultStatus_Error, "The database does not exist on that path");
+  } else {
+    // The connection goes first, so that no open connection is left writing to a removed file.
+    openDBs_.removeObjectForKey(*name);
+    fs::remove(*path, error);
+    result = stringResult(TVLResultStatus_OK, "DB deleted");
+  }
+  delegate.sendPluginResult(result, command.callbackId());
+}
+
+void SQLitePlugin::executeSqlBatchNow(const TVLInvokedUrlCommand& command,
+                                      TVLCommandDelegate& delegate) {
+  const json& options = optionsOf(command);
+  const json& dbargs = member(options, "dbargs");
+  const json& executes = member(options, "executes");
+  // The answer is written as JSON text while the rows are read; key order carries no meaning.
+  std::string out = "[";
+  if (executes.is_array()) {
+    for (std::size_t i = 0; i < executes.size(); ++i) {
+      if (i > 0) out += ',';
+      out += "{\"result\":";
+      const std::size_t start = out.size();
+      if (runStatement(executes[i], dbargs, out) == TVLResultStatus_Error) {
+        std::string error = out.substr(start);
+        out += ",\"error\":";
+        out += error;
+        out += ",\"type\":\"error\"}";
+      } else {
+        out += ",\"type\":\"success\"}";
+      }
+    }
+  }
+  out += ']';
+  delegate.sendPluginResult(
+      TVLPluginResult::resultWithStatusMessageAsJSONText(TVLResultStatus_OK, std::move(out)),
+      command.callbackId());
+}
+
+void SQLitePlugin::executeSql(const TVLInvokedUrlCommand& command) {
+  const json& options = optionsOf(command);
+  sendPluginResult(executeSqlWithDict(member(options, "ex"), member(options, "dbargs")),
+                   command.callbackId());
+}
+
+TVLPluginResult SQLitePlugin::executeSqlWithDict(const json& request, const json& dbargs) {
+  std::string out;
+  unsigned status = runStatement(request, dbargs, out);
+  return TVLPluginResult::resultWithStatusMessageAsJSONText(status, std::move(out));
+}
+
+unsigned SQLitePlugin::runStatement(const json& request, const json& dbargs, std::string& out) {
+  auto fail = [&](const char* text) {
+    out += encodeSafely(text);
+    return TVLResultStatus_Error;
+  };
+  const json& name = member(dbargs, "dbname");
+  if (!name.is_string()) return fail("INTERNAL PLUGIN ERROR: You must specify database path");
+  const json& params = member(request, "params");
+  // Looked up at every statement, so that a close in the middle of a batch fails the rest.
+  std::optional<Connection> db = openDBs_.objectForKey(name.get_ref<const std::string&>());
+  if (!db) return fail("INTERNAL PLUGIN ERROR: No such database, you must open it first");
+  const json& sql = member(request, "sql");
+  if (!sql.is_string()) return fail("INTERNAL PLUGIN ERROR: You must specify a sql query to execute");
+  return stepStatement(db->get(), sql.get_ref<const std::string&>(), params, out);
+}
+
+unsigned SQLitePlugin::stepStatement(sqlite3* db, const std::string& sql, const json& params,
+                                     std::string& out) {
+  ConnectionUse use(db);
+  const sqlite3_int64 before = sqlite3_total_changes64(db);
+  const std::size_t mark = out.size();
+  sqlite3_stmt* statement = nullptr;
+  bool ok = sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+            statement != nullptr;  // no statement: empty text or only a comment
+  if (ok && params.is_array()) {
+    for (std::size_t i = 0; ok && i < params.size(); ++i)
+      ok = bindStatement(statement, params[i], static_cast<int>(i + 1)) == SQLITE_OK;
+  }
+  if (ok) {
+    SQLiteJSONWriter writer(out);
+    writer.raw("{\"rows\":[");
+    writer.beginRows(statement);
+    int stepped;
+    for (bool first = true; (stepped = sqlite3_step(statement)) == SQLITE_ROW; first = false) {
+      if (!first) writer.raw(",");
+      writer.row(statement);
+    }
+    ok = stepped == SQLITE_DONE;
+    if (ok) {
+      const sqlite3_int64 changes = sqlite3_total_changes64(db) - before;
+      writer.raw("],\"rowsAffected\":");
+      writer.integer(changes);
+      const sqlite3_int64 rowId = sqlite3_last_insert_rowid(db);
+      if (changes > 0 && rowId != 0) {
+        writer.raw(",\"insertId\":");
+        writer.integer(rowId);
+      }
+      writer.raw("}");
+    }
+  }
+  if (!ok) {
+    out.resize(mark);  // rows read before the failure are dropped
+    out += encodeSafely(captureSQLiteErrorFromDb(db));
+  }
+  sqlite3_finalize(statement);
+  return ok ? TVLResultStatus_OK : TVLResultStatus_Error;
+}
+
+int SQLitePlugin::bindStatement(sqlite3_stmt* statement, const json& arg, int index) {
+  switch (arg.type()) {
+    case json::value_t::null:
+      return sqlite3_bind_null(statement, index);
+    case json::value_t::number_integer:
+      return sqlite3_bind_int64(statement, index, arg.get<std::int64_t>());
+    case json::value_t::number_unsigned: {
+      // Beyond the 64-bit signed range a number is no longer an integer of the engine.
+      auto value = arg.get<std::uint64_t>();
+      if (value <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+        return sqlite3_bind_int64(statement, index, static_cast<std::int64_t>(value));
+      return sqlite3_bind_double(statement, index, static_cast<double>(value));
+    }
+    case json::value_t::number_float:
+      return sqlite3_bind_double(statement, index, arg.get<double>());
+    case json::value_t::boolean:
+      return sqlite3_bind_double(statement, index, arg.get<bool>() ? 1.0 : 0.0);
+    case json::value_t::string: {
+      const auto& text = arg.get_ref<const std::string&>();
+      return sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_TRANSIENT,
+                                 SQLITE_UTF8);
+    }
+    default: {
+      // Lists and objects are bound as their JSON text.
+      std::string text = encodeSafely(arg);
+      return sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_TRANSIENT,
+                                 SQLITE_UTF8);
+    }
+  }
+}
+
+json SQLitePlugin::captureSQLiteErrorFromDb(sqlite3* db) {
+  const char* message = sqlite3_errmsg(db);
+  return json{{"code", mapSQLiteErrorCode(sqlite3_errcode(db))},
+              {"message", message ? message : ""}};
+}
+
+int SQLitePlugin::mapSQLiteErrorCode(int code) {
+  switch (code) {
+    case SQLITE_ERROR: return 5;
+    case SQLITE_FULL: return 4;
+    case SQLITE_CONSTRAINT: return 6;
+    default: return 0;
+  }
+}
+
+}  // namespace tvl

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "plugins/database/CustomOrvelThreadSafeMutableDictionary.h"
+#include "runtime/TVLPlugin.h"
+#include "runtime/TVLPluginResult.h"
+
+namespace tvl {
+
+// SQLite databases kept by name in the application's folders, for the page. Actions arrive on
+// the main thread; open, close, delete and batches run on the shared background queue.
+class SQLitePlugin : public TVLPlugin {
+ public:
+  // A connection is shared by whoever uses it: a close while a statement of another thread
+  // runs only drops the registry's reference, and the last user closes it.
+  using Connection = std::shared_ptr<sqlite3>;
+  using Registry = CustomOrvelThreadSafeMutableDictionary<std::string, Connection>;
+
+  SQLitePlugin();
+  ~SQLitePlugin() override;
+
+  void pluginInitialize() override;
+
+  void open(const TVLInvokedUrlCommand& command);
+  void close(const TVLInvokedUrlCommand& command);
+  // The page's "delete" action (a reserved word here).
+  void deleteDatabase(const TVLInvokedUrlCommand& command);
+  void echoStringValue(const TVLInvokedUrlCommand& command);
+  void backgroundExecuteSqlBatch(const TVLInvokedUrlCommand& command);
+  void executeSql(const TVLInvokedUrlCommand& command);
+
+  // The bodies of the background actions; each answers through `delegate`.
+  void openNow(const TVLInvokedUrlCommand& command, TVLCommandDelegate& delegate);
+  void closeNow(const TVLInvokedUrlCommand& command, TVLCommandDelegate& delegate);
+  void deleteNow(const TVLInvokedUrlCommand& command, TVLCommandDelegate& delegate);
+  void executeSqlBatchNow(const TVLInvokedUrlCommand& command, TVLCommandDelegate& delegate);
+
+  // Runs one statement: OK with its result, or Error with a string or an error object.
+  TVLPluginResult executeSqlWithDict(const json& request, const json& dbargs);
+  static int bindStatement(sqlite3_stmt* statement, const json& arg, int index);
+  static json captureSQLiteErrorFromDb(sqlite3* db);
+  static int mapSQLiteErrorCode(int code);
+
+  // The file of `name` in the folder of `location`; nothing for an unknown location, and for
+  // a name that is missing or would reach outside the folder.
+  std::optional<std::filesystem::path> getDBPath(const std::optional<std::string>& name,
+                                                 const std::string& location) const;
+  void createFromResource(const std::string& name, const std::filesystem::path& path);
+
+  const Registry& openDBs() const { return openDBs_; }
+  const std::map<std::string, std::filesystem::path>& appDBPaths() const { return appDBPaths_; }
+
+ private:
+  using Body = void (SQLitePlugin::*)(const TVLInvokedUrlCommand&, TVLCommandDelegate&);
+
+  void inBackground(const TVLInvokedUrlCommand& command, Body body);
+  static bool isPlainFileName(const std::string& name);
+  static std::optional<std::filesystem::path> noSyncFolder(const std::filesystem::path& library);
+  TVLPluginResult openUnderLock(const std::string& name, const std::filesystem::path& path,
+                                const json& options);
+  static Connection openConnection(const std::filesystem::path& path, const char*& failure);
+  // Appends the statement's result (OK) or error value (Error) to `out`; answers the status.
+  unsigned runStatement(const json& request, const json& dbargs, std::string& out);
+  unsigned stepStatement(sqlite3* db, const std::string& sql, const json& params, std::string& out);
+
+  Registry openDBs_;
+  std::map<std::string, std::filesystem::path> appDBPaths_;
+  std::filesystem::path wwwFolder_;
+  std::mutex openLock_;
+};
+
+}  // namespace tvl

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "support/LogCapture.h"
+#include "support/TestApp.h"
+#include "platform/linux/LinuxPlatform.h"
+#include "runtime/AppDelegate.h"
+
+namespace tvl::test {
+
+// One application in a real window: a page that loads the bridge and runs `script` once the
+// bridge is ready, with the services of the host. Log lines the page writes through the
+// console service reach `log`.
+class ServiceHarness {
+ public:
+  ServiceHarness(const std::string& script, const std::string& preferences = "",
+                 std::deque<ScriptedAnswer> answers = {});
+  ~ServiceHarness();
+
+  // Runs the main loop until `done` holds or `seconds` have passed; answers `done()`.
+  bool waitFor(const std::function<bool()>& done, double seconds = 10);
+  // Waits for a log line that contains `part`.
+  bool waitForLog(const std::string& part, double seconds = 10);
+  // The main loop runs for `seconds` whatever happens.
+  void spend(double seconds);
+
+  LinuxPlatform& platform() { return *platform_; }
+  LinuxView& webView();
+  LinuxView& root();
+  GtkWindow* window() const { return window_; }
+
+  LogCapture log;
+
+ private:
+  TestApp app_;
+  std::unique_ptr<LinuxPlatform> platform_;
+  std::unique_ptr<AppDelegate> delegate_;
+  GtkWindow* window_ = nullptr;
+};
+
+// The first button, in any open window, whose label is `label`; null when none is.
+GtkWidget* findButton(const std::string& label);
+
+}  // namespace tvl::test

@@ -1,0 +1,137 @@
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "ServiceHarness.h"
+#include "platform/linux/LinuxContentView.h"
+#include "platform/linux/LinuxPasteboard.h"
+
+namespace tvl::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kStrip = 24;
+
+// The root's subview that shows a label with `text`: a toast bubble.
+LinuxView* bubbleWith(LinuxView& root, const std::string& text) {
+  for (const auto& child : root.subviews()) {
+    auto* bubble = dynamic_cast<LinuxView*>(child.get());
+    if (!bubble) continue;
+    for (const auto& part : bubble->subviews()) {
+      auto* label = dynamic_cast<LinuxContentView*>(part.get());
+      if (label && GTK_IS_LABEL(label->content()) &&
+          text == gtk_label_get_text(GTK_LABEL(label->content())))
+        return bubble;
+    }
+  }
+  return nullptr;
+}
+
+TEST(ServicesE2E, ToastIsShownAtTheBottomAndSendsHideAfterItsTime) {
+  ServiceHarness host(R"(
+    tavolin.toast.show({message: 'Hello toast', duration: '700', position: 'bottom',
+                        styling: {backgroundColor: '#FF0000', cornerRadius: 12}},
+                       (event) => report('toast ' + event.event));
+  )");
+  LinuxView* bubble = nullptr;
+  ASSERT_TRUE(host.waitFor([&] {
+    bubble = bubbleWith(host.root(), "Hello toast");
+    return bubble && bubble->alpha() > 0.79;
+  }));
+  Rect web = host.webView().frame();
+  Rect frame = bubble->frame();
+  EXPECT_NEAR(frame.x + frame.width / 2, web.width / 2, 0.5);
+  EXPECT_NEAR(frame.y + frame.height, web.height - 32, 0.5);
+  EXPECT_GT(frame.width, 32);
+  // Drawn where it was placed.
+  graphene_point_t zero{0, 0}, origin;
+  ASSERT_TRUE(gtk_widget_compute_point(bubble->widget(), host.root().widget(), &zero, &origin));
+  EXPECT_NEAR(origin.y, frame.y, 1);
+  EXPECT_EQ(host.log.count("E2E: toast hide"), 0);
+
+  ASSERT_TRUE(host.waitForLog("E2E: toast hide", 5));
+  EXPECT_TRUE(host.waitFor([&] { return !bubbleWith(host.root(), "Hello toast"); }, 2));
+}
+
+TEST(ServicesE2E, StatusBarOverlayOffMovesTheWebViewBelowTheStripAndHideGivesItBack) {
+  ServiceHarness host(R"(
+    await tavolin.statusBar.ready();
+    tavolin.statusBar.backgroundColorByHexString('#7048E8');
+    tavolin.statusBar.overlaysWebView(false);
+    report('overlay off');
+    setTimeout(() => { tavolin.statusBar.hide(); report('hidden'); }, 1500);
+  )");
+  ASSERT_TRUE(host.waitForLog("E2E: overlay off"));
+  EXPECT_TRUE(host.waitFor([&] { return host.webView().frame().y == kStrip; }, 3));
+  EXPECT_EQ(host.webView().frame().height, 600 - kStrip);
+  EXPECT_TRUE(gtk_widget_get_visible(host.platform().statusBar->widget()));
+
+  ASSERT_TRUE(host.waitForLog("E2E: hidden", 5));
+  EXPECT_TRUE(host.waitFor([&] { return host.webView().frame().y == 0; }, 3));
+  EXPECT_EQ(host.webView().frame().height, 600);
+  EXPECT_TRUE(host.platform().statusBar->isStatusBarHidden());
+  EXPECT_FALSE(gtk_widget_get_visible(host.platform().statusBar->widget()));
+}
+
+TEST(ServicesE2E, NativeConfirmAnswersTheButtonTheScriptPressed) {
+  ServiceHarness host(R"(
+    const pressed = await tavolin.dialogs.confirm('Pick one', 'E2E', ['One', 'Two', 'Three']);
+    report('confirm ' + JSON.stringify(pressed));
+  )",
+                      "", ScriptedAnswer::parseList("Two"));
+  ASSERT_TRUE(host.waitForLog("E2E: confirm", 15));
+  EXPECT_EQ(host.log.count("E2E: confirm 2"), 1);
+}
+
+TEST(ServicesE2E, BeepPlaysTheBundleSoundTheGivenNumberOfTimes) {
+  ServiceHarness host(R"(
+    tavolin.dialogs.beep(3);
+    report('beeping');
+  )");
+  ASSERT_TRUE(host.waitForLog("E2E: beeping"));
+  EXPECT_TRUE(host.waitFor([&] { return host.platform().sound->finishedPlays() == 3; }, 20));
+  host.spend(1);
+  EXPECT_EQ(host.platform().sound->finishedPlays(), 3);
+}
+
+TEST(ServicesE2E, ShareSheetCopiesTheItemsToTheClipboard) {
+  ServiceHarness host(R"(
+    const result = await tavolin.sharing.shareWithOptions({message: 'Shared text'});
+    report('shared ' + JSON.stringify(result));
+  )");
+  GtkWidget* copy = nullptr;
+  ASSERT_TRUE(host.waitFor([&] { return (copy = findButton("Copy to clipboard")) != nullptr; }));
+  EXPECT_TRUE(findButton("Cancel"));
+  g_signal_emit_by_name(copy, "clicked");
+  ASSERT_TRUE(host.waitForLog("E2E: shared"));
+  EXPECT_EQ(host.log.count(R"(E2E: shared {"app":"org.tavolin.share.copy","completed":true})"), 1)
+      << host.log.lines().back();
+  EXPECT_EQ(LinuxPasteboard::localText(), "Shared text");
+  EXPECT_FALSE(findButton("Copy to clipboard"));
+}
+
+TEST(ServicesE2E, SavedImagesLandInThePicturesFolder) {
+  TestApp pictures;
+  g_setenv("XDG_PICTURES_DIR", (pictures.root() / "Pictures").c_str(), TRUE);
+  ServiceHarness host(R"(
+    await tavolin.sharing.saveToPhotoAlbum(['data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAYAAABytg0kAAAAEUlEQVR4nGP4z8DwH4QZYAwAR8oH+WdZbrcAAAAASUVORK5CYII=']);
+    report('saved');
+  )");
+  ASSERT_TRUE(host.waitForLog("E2E: saved"));
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(pictures.root() / "Pictures"))
+    files.push_back(entry.path());
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].extension(), ".png");
+  GError* error = nullptr;
+  auto* picture = gdk_pixbuf_new_from_file(files[0].c_str(), &error);
+  ASSERT_TRUE(picture) << (error ? error->message : "");
+  EXPECT_EQ(gdk_pixbuf_get_width(picture), 2);
+  EXPECT_EQ(gdk_pixbuf_get_height(picture), 2);
+  g_object_unref(picture);
+}
+
+}  // namespace
+}  // namespace tvl::test

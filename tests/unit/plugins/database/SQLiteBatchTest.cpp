@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "DatabaseTestHost.h"
+
+namespace tvl::test {
+namespace {
+
+constexpr unsigned OK = TVLResultStatus_OK;
+constexpr unsigned Error = TVLResultStatus_Error;
+
+class SQLiteBatch : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(host.open("b.db").status, OK); }
+
+  json error(const std::string& sql, json params = json::array()) {
+    json entry = host.run("b.db", sql, std::move(params));
+    EXPECT_EQ(entry.value("type", ""), "error") << sql << ": " << entry.dump();
+    EXPECT_EQ(entry["error"], entry["result"]);
+    return entry["error"];
+  }
+
+  DatabaseTestHost host;
+};
+
+TEST_F(SQLiteBatch, EmptyOrMissingExecutesAnswerAnEmptyList) {
+  EXPECT_EQ(host.batch("b.db", json::array()), json::array());
+  Answer missing = host.call("backgroundExecuteSqlBatch", {{"dbargs", {{"dbname", "b.db"}}}});
+  EXPECT_EQ(missing.status, OK);
+  EXPECT_EQ(missing.message, json::array());
+}
+
+TEST_F(SQLiteBatch, ServiceFailuresAreStringsCheckedInOrder) {
+  const std::string noPath = "INTERNAL PLUGIN ERROR: You must specify database path";
+  const std::string notOpen = "INTERNAL PLUGIN ERROR: No such database, you must open it first";
+  const std::string noSql = "INTERNAL PLUGIN ERROR: You must specify a sql query to execute";
+  Answer answer = host.call("backgroundExecuteSqlBatch",
+                            {{"executes", json::array({{{"sql", "SELECT 1"}}, json::object()})}});
+  EXPECT_EQ(answer.status, OK);
+  EXPECT_EQ(answer.message, json::parse(R"([{"type":"error","error":")" + noPath + R"(","result":")" +
+                                        noPath + R"("},{"type":"error","error":")" + noPath +
+                                        R"(","result":")" + noPath + R"("}])"));
+  json notOpenEntries = host.batch("other.db", json::array({{{"sql", "SELECT 1"}}, json::object()}));
+  ASSERT_EQ(notOpenEntries.size(), 2u);
+  for (const auto& entry : notOpenEntries) EXPECT_EQ(entry["error"], notOpen);
+  EXPECT_EQ(error("")["code"], 0);  // an empty text is still a text
+  json missingSql = host.batch("b.db", json::array({{{"params", json::array({1})}}}));
+  EXPECT_EQ(missingSql[0]["result"], noSql);
+}
+
+TEST_F(SQLiteBatch, EngineFailuresCarryTheMappedCodeAndTheEngineMessage) {
+  host.rows("b.db", "CREATE TABLE u(k UNIQUE)");
+  host.rows("b.db", "INSERT INTO u VALUES(1)");
+  struct Case {
+    std::string sql;
+    json params;
+    int code;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"", json::array(), 0, "not an error"},
+      {"-- only a comment", json::array(), 0, "not an error"},
+      {"SELEC 1", json::array(), 5, "near \"SELEC\": syntax error"},
+      {"SELECT * FROM missing", json::array(), 5, "no such table: missing"},
+      {"INSERT INTO u VALUES(1)", json::array(), 6, "UNIQUE constraint failed: u.k"},
+      {"SELECT ?", json::array({1, 2}), 0, "column index out of range"},
+      {"SELECT 'x' REGEXP '('", json::array(), 5, "(: invalid"},
+  };
+  for (const auto& c : cases) {
+    json e = error(c.sql, c.params);
+    EXPECT_EQ(e, json({{"code", c.code}, {"message", c.message}})) << c.sql;
+  }
+}
+
+TEST_F(SQLiteBatch, FullAndBusyDatabases) {
+  host.rows("b.db", "CREATE TABLE big(v)");
+  host.rows("b.db", "PRAGMA max_page_count = 3");
+  EXPECT_EQ(error("INSERT INTO big VALUES(zeroblob(100000))")["code"], 4);
+
+  // Another connection holding the write lock makes the service's write busy.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((host.documents() / "b.db").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  json busy = error("INSERT INTO big VALUES(1)");
+  EXPECT_EQ(busy["code"], 0);
+  EXPECT_EQ(busy["message"], "database is locked");
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+}
+
+TEST_F(SQLiteBatch, OnlyTheFirstStatementRunsAndFailuresDoNotStopTheBatch) {
+  json entries = host.batch(
+      "b.db", json::array({
+                  {{"sql", "CREATE TABLE t(v); CREATE TABLE never(v)"}},
+                  {{"sql", "INSERT INTO nowhere VALUES(1)"}},
+                  {{"sql", "INSERT INTO t VALUES(?)"}, {"params", json::array({"after"})}},
+                  {{"sql", "SELECT name FROM sqlite_master ORDER BY name"}},
+              }));
+  ASSERT_EQ(entries.size(), 4u);
+  EXPECT_EQ(entries[0]["type"], "success");
+  EXPECT_EQ(entries[1]["type"], "error");
+  EXPECT_EQ(entries[2]["type"], "success");
+  EXPECT_FALSE(entries[2].contains("error"));
+  EXPECT_EQ(entries[3]["result"]["rows"], json::parse(R"([{"name":"t"}])"));
+}
+
+TEST_F(SQLiteBatch, RowsReadBeforeAStepFailureAreDropped) {
+  host.rows("b.db", "CREATE TABLE t(v)");
+  host.rows("b.db", "INSERT INTO t VALUES('a'), ('b'), (NULL)");
+  json e = error("SELECT v FROM t WHERE v REGEXP '.' ORDER BY rowid");
+  EXPECT_EQ(e, json({{"code", 5}, {"message", "no string"}}));
+}
+
+TEST_F(SQLiteBatch, ParametersAreBoundByKind) {
+  host.rows("b.db", "CREATE TABLE p(v)");  // no type affinity
+  struct Case {
+    json param;
+    const char* type;
+    json stored;
+  };
+  const Case cases[] = {
+      {nullptr, "null", nullptr},
+      {42, "integer", 42},
+      {-9007199254740993LL, "integer", -9007199254740993LL},
+      {std::numeric_limits<std::int64_t>::max(), "integer", std::numeric_limits<std::int64_t>::max()},
+      {18446744073709551615ULL, "real", 18446744073709551615.0},
+      {2.5, "real", 2.5},
+      {1.0, "real", 1.0},
+      {true, "real", 1.0},
+      {false, "real", 0.0},
+      {"text", "text", "text"},
+      {"x-blob:AAAA", "text", "x-blob:AAAA"},
+      {std::string("a\0b", 3), "text", std::string("a\0b", 3)},
+      {json::array({1, "two"}), "text", R"([1,"two"])"},
+      {json({{"k", 1}}), "text", R"({"k":1})"},
+  };
+  for (const auto& c : cases) {
+    json rows = host.rows("b.db", "SELECT typeof(?1) AS type, ?1 AS v", json::array({c.param}));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["type"], c.type) << c.param.dump();
+    EXPECT_EQ(rows[0]["v"], c.stored) << c.param.dump();
+  }
+  // Placeholders left without a value are NULL.
+  EXPECT_EQ(host.rows("b.db", "SELECT ?2 IS NULL AS unset", json::array({1})),
+            json::parse(R"([{"unset":1}])"));
+}
+
+TEST_F(SQLiteBatch, ColumnValuesByStorageType) {
+  json rows = host.rows("b.db",
+                        "SELECT 9223372036854775807 AS big, -1 AS neg, 0.1 AS r, 1e308 * 10 AS inf,"
+                        " NULL AS n, 'quote\" back\\ tab\t nl\n ctl\x01 é 😀' AS s,"
+                        " CAST('utf8 text' AS BLOB) AS b, x'ff00' AS bad, x'' AS empty");
+  ASSERT_EQ(rows.size(), 1u);
+  const json& row = rows[0];
+  EXPECT_EQ(row["big"], std::numeric_limits<std::int64_t>::max());
+  EXPECT_EQ(row["neg"], -1);
+  EXPECT_EQ(row["r"], 0.1);
+  EXPECT_EQ(row["inf"], nullptr);
+  EXPECT_EQ(row["n"], nullptr);
+  EXPECT_EQ(row["s"], "quote\" back\\ tab\t nl\n ctl\x01 é 😀");
+  EXPECT_EQ(row["b"], "utf8 text");
+  EXPECT_FALSE(row.contains("bad"));
+  EXPECT_EQ(row["empty"], "");
+  EXPECT_EQ(row.size(), 8u);
+}
+
+TEST_F(SQLiteBatch, InvalidUTF8LeavesOnlyThatColumnOut) {
+  const char* invalid[] = {"x'80'", "x'c0af'", "x'e08080'", "x'eda080'", "x'f4908080'", "x'e282'"};
+  for (const char* bytes : invalid) {
+    json rows = host.rows("b.db", std::string("SELECT 1 AS a, ") + bytes + " AS b, 2 AS c");
+    EXPECT_EQ(rows, json::parse(R"([{"a":1,"c":2}])")) << bytes;
+  }
+  EXPECT_EQ(host.rows("b.db", "SELECT x'f09f9880' AS b"), json::parse(R"([{"b":"😀"}])"));
+}
+
+TEST_F(SQLiteBatch, RepeatedColumnNamesKeepTheLaterValue) {
+  EXPECT_EQ(host.rows("b.db", "SELECT 1 AS a, 2 AS a, 3 AS b"), json::parse(R"([{"a":2,"b":3}])"));
+}
+
+TEST_F(SQLiteBatch, RowsAffectedAndInsertId) {
+  host.rows("b.db", "CREATE TABLE t(v)");
+  json select = host.run("b.db", "SELECT * FROM t")["result"];
+  EXPECT_EQ(select, json::parse(R"({"rows":[],"rowsAffected":0})"));
+  json insert = host.run("b.db", "INSERT INTO t VALUES(1), (2)")["result"];
+  EXPECT_EQ(insert, json::parse(R"({"rows":[],"rowsAffected":2,"insertId":2})"));
+  json update = host.run("b.db", "UPDATE t SET v = v + 1")["result"];
+  EXPECT_EQ(update, json::parse(R"({"rows":[],"rowsAffected":2,"insertId":2})"));
+  json none = host.run("b.db", "UPDATE t SET v = 0 WHERE v > 100")["result"];
+  EXPECT_EQ(none, json::parse(R"({"rows":[],"rowsAffected":0})"));
+}
+
+TEST_F(SQLiteBatch, SingleStatementAnswersWithItsOwnStatus) {
+  host.rows("b.db", "CREATE TABLE t(v)");
+  Answer ok = host.call("executeSql", {{"dbargs", {{"dbname", "b.db"}}},
+                                       {"ex", {{"sql", "INSERT INTO t VALUES(?)"},
+                                               {"params", json::array({"x"})}}}});
+  EXPECT_EQ(ok.status, OK);
+  EXPECT_EQ(ok.message, json::parse(R"({"rows":[],"rowsAffected":1,"insertId":1})"));
+  Answer bad = host.call("executeSql", {{"dbargs", {{"dbname", "b.db"}}}, {"ex", {{"sql", "nope"}}}});
+  EXPECT_EQ(bad.status, Error);
+  EXPECT_EQ(bad.message["code"], 5);
+  Answer closed = host.call("executeSql", {{"dbargs", {{"dbname", "zz"}}}, {"ex", {{"sql", "nope"}}}});
+  EXPECT_EQ(closed.status, Error);
+  EXPECT_EQ(closed.message, "INTERNAL PLUGIN ERROR: No such database, you must open it first");
+}
+
+}  // namespace
+}  // namespace tvl::test

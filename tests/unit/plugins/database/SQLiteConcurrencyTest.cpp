@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <set>
+
+#include "DatabaseTestHost.h"
+#include "support/LogCapture.h"
+
+namespace tvl::test {
+namespace {
+
+constexpr unsigned OK = TVLResultStatus_OK;
+
+json insertBatch(const std::string& dbname, int id) {
+  return {{"dbargs", {{"dbname", dbname}}},
+          {"executes", json::array({
+                           {{"sql", "INSERT INTO t(batch, v) VALUES(?, ?)"},
+                            {"params", json::array({id, "row " + std::to_string(id)})}},
+                           {{"sql", "SELECT count(*) AS n FROM t WHERE v REGEXP ?"},
+                            {"params", json::array({"^row [0-9]+$"})}},
+                           {{"sql", "UPDATE t SET v = v WHERE batch = ?"},
+                            {"params", json::array({id})}},
+                           {{"sql", "SELECT base64(v) AS b FROM t WHERE batch = ?"},
+                            {"params", json::array({id})}},
+                       })}};
+}
+
+// Many batches at once on shared and separate connections, while other names are opened,
+// closed and deleted under them: nothing crashes, every command gets exactly one answer, and
+// the databases that stay open lose no write.
+TEST(SQLiteConcurrency, BatchesRaceOpensClosesAndDeletes) {
+  LogCapture log;
+  DatabaseTestHost host;
+  const std::vector<std::string> stable = {"a.db", "b.db"};
+  const std::vector<std::string> churned = {"c.db", "d.db"};
+  for (const auto& name : stable) {
+    ASSERT_EQ(host.open(name).status, OK);
+    host.rows(name, "CREATE TABLE t(batch INTEGER, v TEXT)");
+  }
+  for (const auto& name : churned) {
+    ASSERT_EQ(host.open(name).status, OK);
+    host.rows(name, "CREATE TABLE t(batch INTEGER, v TEXT)");
+  }
+
+  std::mt19937 random(20240601);
+  std::map<std::string, std::string> kindOf;  // callback id -> what was sent
+  std::map<std::string, int> stableInserts;
+  int next = 0;
+  for (int i = 0; i < 250; ++i) {
+    std::string id = "c" + std::to_string(++next);
+    unsigned pick = random() % 10;
+    if (pick < 6) {
+      const std::string& name = stable[pick % 2];
+      host.send("backgroundExecuteSqlBatch", insertBatch(name, next), id);
+      kindOf[id] = "stable";
+      ++stableInserts[name];
+    } else if (pick < 8) {
+      host.send("backgroundExecuteSqlBatch", insertBatch(churned[pick % 2], next), id);
+      kindOf[id] = "churned";
+    } else {
+      const std::string& name = churned[random() % 2];
+      const char* actions[] = {"open", "close", "delete"};
+      std::string action = actions[random() % 3];
+      host.send(action, action == "open" ? json{{"name", name}} : json{{"path", name}}, id);
+      kindOf[id] = action;
+    }
+    if (i % 50 == 0) {
+      // Statements on the thread that delivers commands share the connections too.
+      std::string single = "s" + std::to_string(++next);
+      host.send("executeSql",
+                {{"dbargs", {{"dbname", "a.db"}}}, {"ex", {{"sql", "SELECT count(*) FROM t"}}}},
+                single);
+      kindOf[single] = "single";
+    }
+  }
+  host.settle();
+
+  std::map<std::string, int> answered;
+  for (const auto& answer : host.answers()) {
+    ++answered[answer.callbackId];
+    const std::string& kind = kindOf[answer.callbackId];
+    if (kind == "stable" || kind == "single") {
+      EXPECT_EQ(answer.status, OK) << answer.message.dump();
+    }
+    if (kind == "stable") {
+      for (const auto& entry : answer.message)
+        EXPECT_EQ(entry["type"], "success") << entry.dump();
+    } else if (kind == "churned") {
+      EXPECT_EQ(answer.status, OK);
+      EXPECT_EQ(answer.message.size(), 4u);
+    }
+  }
+  EXPECT_EQ(answered.size(), kindOf.size());
+  for (const auto& [id, count] : answered) EXPECT_EQ(count, 1) << id;
+  for (const auto& name : stable) {
+    json rows = host.rows(name, "SELECT count(*) AS n FROM t");
+    EXPECT_EQ(rows[0]["n"], stableInserts[name]) << name;
+  }
+}
+
+}  // namespace
+}  // namespace tvl::test

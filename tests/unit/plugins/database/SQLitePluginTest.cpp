@@ -1,0 +1,304 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <fstream>
+
+#include "DatabaseTestHost.h"
+#include "support/LogCapture.h"
+
+namespace tvl::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr unsigned OK = TVLResultStatus_OK;
+constexpr unsigned Error = TVLResultStatus_Error;
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A database file made outside the service, holding one table t with the value `marker`.
+void makeDatabase(const fs::path& path, const std::string& marker) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  std::string sql = "CREATE TABLE t(v); INSERT INTO t VALUES('" + marker + "');";
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+}
+
+TEST(SQLitePluginLocations, DocumentsLibraryAndTaggedLocalDatabase) {
+  DatabaseTestHost host;
+  const auto& paths = host.plugin().appDBPaths();
+  ASSERT_EQ(paths.size(), 3u);
+  EXPECT_EQ(paths.at("docs"), host.documents());
+  EXPECT_EQ(paths.at("libs"), host.library());
+  EXPECT_EQ(paths.at("nosync"), host.library() / "LocalDatabase");
+  std::string tag = readFile(host.library() / "LocalDatabase" / "CACHEDIR.TAG");
+  EXPECT_EQ(tag.rfind("Signature: 8a477f597d28d172789f06886806bc55", 0), 0u) << tag;
+
+  EXPECT_EQ(host.open("d.db").message, "Database opened");
+  EXPECT_EQ(host.open("l.db", "libs").message, "Database opened");
+  EXPECT_EQ(host.open("n.db", "nosync").message, "Database opened");
+  EXPECT_TRUE(fs::exists(host.documents() / "d.db"));
+  EXPECT_TRUE(fs::exists(host.library() / "l.db"));
+  EXPECT_TRUE(fs::exists(host.library() / "LocalDatabase" / "n.db"));
+}
+
+TEST(SQLitePluginLocations, ExistingFolderIsReusedAndTaggedAgain) {
+  DatabaseTestHost host(false);
+  fs::create_directories(host.library() / "LocalDatabase");
+  std::ofstream(host.library() / "LocalDatabase" / "keep.db") << "x";
+  host.start();
+  EXPECT_TRUE(host.plugin().appDBPaths().count("nosync"));
+  EXPECT_TRUE(fs::exists(host.library() / "LocalDatabase" / "keep.db"));
+  EXPECT_TRUE(fs::exists(host.library() / "LocalDatabase" / "CACHEDIR.TAG"));
+}
+
+TEST(SQLitePluginLocations, NoSyncLeftOutWhenFolderOrTagCannotBeMade) {
+  struct Case {
+    const char* what;
+    void (*prepare)(const fs::path& folder);
+    const char* logPrefix;
+  };
+  const Case cases[] = {
+      {"dangling link in the way", [](const fs::path& f) { fs::create_symlink("/nonexistent/x", f); },
+       "INTERNAL PLUGIN ERROR: could not create no cloud sync directory at path: "},
+      {"a file in the way", [](const fs::path& f) { std::ofstream(f) << "x"; },
+       "INTERNAL PLUGIN ERROR: error setting nobackup flag in LocalDatabase directory: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LogCapture log;
+    DatabaseTestHost host(false);
+    c.prepare(host.library() / "LocalDatabase");
+    host.start();
+    EXPECT_FALSE(host.plugin().appDBPaths().count("nosync"));
+    EXPECT_EQ(log.count(c.logPrefix), 1);
+    Answer answer = host.open("n.db", "nosync");
+    EXPECT_EQ(answer.status, Error);
+    EXPECT_EQ(answer.message, "INTERNAL PLUGIN ERROR: open with database name missing");
+  }
+}
+
+TEST(SQLitePluginOpen, RefusesMissingNamesUnknownLocationsAndNamesOutsideTheFolder) {
+  LogCapture log;
+  DatabaseTestHost host;
+  const json options[] = {
+      json::object(),
+      {{"name", 5}},
+      {{"name", "a.db"}, {"dblocation", "cloud"}},
+      {{"name", "a.db"}, {"dblocation", nullptr}},
+      {{"name", ""}},
+      {{"name", "."}},
+      {{"name", ".."}},
+      {{"name", "../escaped.db"}},
+      {{"name", "sub/a.db"}},
+      {{"name", (host.library() / "absolute.db").string()}},
+      {{"name", std::string("a.db\0/../../x", 13)}},
+  };
+  for (const auto& o : options) {
+    Answer answer = host.call("open", o);
+    EXPECT_EQ(answer.status, Error) << o.dump();
+    EXPECT_EQ(answer.message, "INTERNAL PLUGIN ERROR: open with database name missing") << o.dump();
+  }
+  EXPECT_EQ(log.count("INTERNAL PLUGIN ERROR (NOT EXPECTED): open with database name missing"),
+            static_cast<int>(std::size(options)));
+  EXPECT_FALSE(fs::exists(host.documents().parent_path() / "escaped.db"));
+  EXPECT_FALSE(fs::exists(host.library() / "absolute.db"));
+  EXPECT_TRUE(fs::is_empty(host.documents()));
+  EXPECT_EQ(host.plugin().openDBs().count(), 0u);
+}
+
+TEST(SQLitePluginOpen, AlreadyOpenNameIsRefusedInAnyLocationAndKeepsWorking) {
+  LogCapture log;
+  DatabaseTestHost host;
+  ASSERT_EQ(host.open("a.db").status, OK);
+  host.rows("a.db", "CREATE TABLE t(v)");
+  for (const char* location : {"docs", "libs"}) {
+    Answer again = host.open("a.db", location);
+    EXPECT_EQ(again.status, Error);
+    EXPECT_EQ(again.message, "INTERNAL PLUGIN ERROR: database already open");
+  }
+  std::string docsPath = (host.documents() / "a.db").string();
+  EXPECT_TRUE(log.contains("INTERNAL PLUGIN ERROR: database already open for db name: " +
+                           docsPath + " (db file name: a.db)"));
+  EXPECT_EQ(host.rows("a.db", "INSERT INTO t VALUES(1)"), json::array());
+}
+
+TEST(SQLitePluginOpen, OpensOfOneNameSentTogetherRegisterOneConnection) {
+  DatabaseTestHost host;
+  constexpr int kOpens = 24;
+  for (int i = 0; i < kOpens; ++i) host.send("open", {{"name", "same.db"}}, "o" + std::to_string(i));
+  host.settle();
+  int opened = 0;
+  for (const auto& answer : host.answers()) {
+    if (answer.status == OK) ++opened;
+    else EXPECT_EQ(answer.message, "INTERNAL PLUGIN ERROR: database already open");
+  }
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(host.answers().size(), static_cast<std::size_t>(kOpens));
+  EXPECT_EQ(openDescriptorsTo(host.documents() / "same.db"), 1);
+}
+
+TEST(SQLitePluginOpen, FileThatIsNoDatabaseIsNotRegistered) {
+  DatabaseTestHost host;
+  std::ofstream(host.documents() / "junk.db") << std::string(8192, 'j');
+  Answer answer = host.open("junk.db");
+  EXPECT_EQ(answer.status, Error);
+  EXPECT_EQ(answer.message, "Unable to open DB with key");
+  EXPECT_EQ(host.plugin().openDBs().count(), 0u);
+  EXPECT_EQ(openDescriptorsTo(host.documents() / "junk.db"), 0);
+  EXPECT_EQ(host.open(".", "docs").message, "INTERNAL PLUGIN ERROR: open with database name missing");
+}
+
+TEST(SQLitePluginOpen, ConnectionBehavesAsTheServicePromises) {
+  DatabaseTestHost host;
+  ASSERT_EQ(host.open("c.db").status, OK);
+  EXPECT_EQ(host.rows("c.db", "PRAGMA synchronous"), json::parse(R"([{"synchronous":3}])"));
+  EXPECT_EQ(host.rows("c.db", "PRAGMA temp_store"), json::parse(R"([{"temp_store":2}])"));
+  // Defensive mode: the schema cannot be edited by hand even with writable_schema on.
+  host.rows("c.db", "CREATE TABLE t(v)");
+  host.rows("c.db", "PRAGMA writable_schema = ON");
+  json edit = host.run("c.db", "UPDATE sqlite_master SET sql = 'CREATE TABLE t(w)'");
+  EXPECT_EQ(edit["type"], "error") << edit.dump();
+  json load = host.run("c.db", "SELECT load_extension('libm.so.6')");
+  EXPECT_EQ(load["type"], "error") << load.dump();
+  EXPECT_EQ(load["error"]["message"], "not authorized");
+}
+
+TEST(SQLitePluginOpen, CreateFromResourceCopiesTheSitesFileOnlyWhenNoneExists) {
+  LogCapture log;
+  DatabaseTestHost host(false);
+  host.start();
+  fs::create_directories(host.app().root() / "www");
+  makeDatabase(host.app().root() / "www" / "shipped.db", "shipped");
+  makeDatabase(host.documents() / "mine.db", "mine");
+  fs::copy_file(host.app().root() / "www" / "shipped.db", host.app().root() / "www" / "mine.db");
+
+  // The key counts, whatever its value.
+  EXPECT_EQ(host.call("open", {{"name", "shipped.db"}, {"createFromResource", false}}).status, OK);
+  EXPECT_EQ(host.rows("shipped.db", "SELECT v FROM t"), json::parse(R"([{"v":"shipped"}])"));
+  std::string source = (host.app().root() / "www" / "shipped.db").string();
+  EXPECT_TRUE(log.contains("Found prepopulated DB: " + source));
+  EXPECT_TRUE(log.contains("Copied pre-populated DB content to: " +
+                           (host.documents() / "shipped.db").string()));
+
+  EXPECT_EQ(host.call("open", {{"name", "mine.db"}, {"createFromResource", 1}}).status, OK);
+  EXPECT_EQ(host.rows("mine.db", "SELECT v FROM t"), json::parse(R"([{"v":"mine"}])"));
+
+  EXPECT_EQ(host.call("open", {{"name", "fresh.db"}, {"createFromResource", nullptr}}).status, OK);
+  EXPECT_EQ(host.rows("fresh.db", "SELECT count(*) AS n FROM sqlite_master"),
+            json::parse(R"([{"n":0}])"));
+
+  // Without the key nothing is copied.
+  fs::copy_file(host.app().root() / "www" / "shipped.db", host.app().root() / "www" / "plain.db");
+  EXPECT_EQ(host.open("plain.db").status, OK);
+  EXPECT_EQ(host.rows("plain.db", "SELECT count(*) AS n FROM sqlite_master"),
+            json::parse(R"([{"n":0}])"));
+  EXPECT_EQ(log.count("Found prepopulated DB: "), 1);
+}
+
+TEST(SQLitePluginClose, AnswersAndReopening) {
+  DatabaseTestHost host;
+  EXPECT_EQ(host.call("close", json::object()).message,
+            "INTERNAL PLUGIN ERROR: You must specify database path");
+  EXPECT_EQ(host.call("close", {{"path", "never.db"}}).message,
+            "INTERNAL PLUGIN ERROR: Specified db was not open");
+
+  ASSERT_EQ(host.open("r.db").status, OK);
+  host.rows("r.db", "CREATE TABLE t(v)");
+  host.rows("r.db", "INSERT INTO t VALUES('kept')");
+  Answer closed = host.call("close", {{"path", "r.db"}});
+  EXPECT_EQ(closed.status, OK);
+  EXPECT_EQ(closed.message, "DB closed");
+  EXPECT_EQ(openDescriptorsTo(host.documents() / "r.db"), 0);
+  EXPECT_EQ(host.run("r.db", "SELECT 1")["error"],
+            "INTERNAL PLUGIN ERROR: No such database, you must open it first");
+  EXPECT_EQ(host.call("close", {{"path", "r.db"}}).status, Error);
+
+  ASSERT_EQ(host.open("r.db").status, OK);
+  EXPECT_EQ(host.rows("r.db", "SELECT v FROM t"), json::parse(R"([{"v":"kept"}])"));
+}
+
+TEST(SQLitePluginDelete, Refusals) {
+  LogCapture log;
+  DatabaseTestHost host;
+  ASSERT_EQ(host.open("a.db").status, OK);
+  struct Case {
+    json options;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {json::object(), "INTERNAL PLUGIN ERROR: You must specify database path"},
+      {{{"path", "../Library"}}, "INTERNAL PLUGIN ERROR: You must specify database path"},
+      {{{"path", ".."}}, "INTERNAL PLUGIN ERROR: You must specify database path"},
+      {{{"path", (host.documents() / "a.db").string()}},
+       "INTERNAL PLUGIN ERROR: You must specify database path"},
+      {{{"path", "a.db"}, {"dblocation", "cloud"}},
+       "INTERNAL PLUGIN ERROR: delete with no valid database path found"},
+      {{{"path", "a.db"}, {"dblocation", "libs"}}, "The database does not exist on that path"},
+  };
+  for (const auto& c : cases) {
+    Answer answer = host.call("delete", c.options);
+    EXPECT_EQ(answer.status, Error) << c.options.dump();
+    EXPECT_EQ(answer.message, c.answer) << c.options.dump();
+  }
+  EXPECT_EQ(log.count("INTERNAL PLUGIN ERROR (NOT EXPECTED): delete with no valid database path found"), 1);
+  EXPECT_TRUE(fs::exists(host.library()));
+  EXPECT_TRUE(fs::exists(host.documents() / "a.db"));
+  EXPECT_EQ(host.rows("a.db", "SELECT 1 AS one"), json::parse(R"([{"one":1}])"));
+}
+
+TEST(SQLitePluginDelete, OpenDatabaseIsClosedRemovedAndCanBeMadeAgain) {
+  DatabaseTestHost host;
+  fs::path file = host.documents() / "gone.db";
+  ASSERT_EQ(host.open("gone.db").status, OK);
+  host.rows("gone.db", "CREATE TABLE t(v)");
+  Answer deleted = host.call("delete", {{"path", "gone.db"}});
+  EXPECT_EQ(deleted.status, OK);
+  EXPECT_EQ(deleted.message, "DB deleted");
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_EQ(openDescriptorsTo(file), 0) << "the connection outlived its file";
+  json entry = host.run("gone.db", "SELECT 1");
+  EXPECT_EQ(entry["type"], "error");
+  EXPECT_EQ(entry["error"], "INTERNAL PLUGIN ERROR: No such database, you must open it first");
+
+  ASSERT_EQ(host.open("gone.db").status, OK);
+  EXPECT_EQ(host.rows("gone.db", "SELECT count(*) AS n FROM sqlite_master"),
+            json::parse(R"([{"n":0}])"));
+}
+
+TEST(SQLitePluginDelete, OtherLocationsFileGoesAndTheNameIsDropped) {
+  DatabaseTestHost host;
+  ASSERT_EQ(host.open("two.db").status, OK);
+  makeDatabase(host.library() / "two.db", "libs");
+  EXPECT_EQ(host.call("delete", {{"path", "two.db"}, {"dblocation", "libs"}}).status, OK);
+  EXPECT_FALSE(fs::exists(host.library() / "two.db"));
+  EXPECT_TRUE(fs::exists(host.documents() / "two.db"));
+  EXPECT_EQ(host.plugin().openDBs().count(), 0u);
+  EXPECT_EQ(openDescriptorsTo(host.documents() / "two.db"), 0);
+}
+
+TEST(SQLitePluginEcho, AnswersTheValue) {
+  DatabaseTestHost host;
+  Answer answer = host.call("echoStringValue", {{"value", "hello \"page\""}});
+  EXPECT_EQ(answer.status, OK);
+  EXPECT_EQ(answer.message, "hello \"page\"");
+  EXPECT_EQ(host.call("echoStringValue", {{"value", 12}}).message, "12");
+  EXPECT_EQ(host.call("echoStringValue", json::object()).message, nullptr);
+}
+
+TEST(SQLitePluginTeardown, ReleasingTheServiceClosesItsConnections) {
+  DatabaseTestHost host;
+  ASSERT_EQ(host.open("x.db").status, OK);
+  ASSERT_EQ(host.open("y.db", "nosync").status, OK);
+  EXPECT_EQ(openDescriptorsTo(host.documents() / "x.db"), 1);
+  host.stopPlugin();
+  EXPECT_EQ(openDescriptorsTo(host.documents() / "x.db"), 0);
+  EXPECT_EQ(openDescriptorsTo(host.library() / "LocalDatabase" / "y.db"), 0);
+}
+
+}  // namespace
+}  // namespace tvl::test
