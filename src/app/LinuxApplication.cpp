@@ -6,6 +6,7 @@
 
 #include "app/HeadlessDisplay.h"
 #include "platform/RunLoop.h"
+#include "platform/UserActivity.h"
 #include "platform/common/FolderBundle.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "runtime/AppDelegate.h"
@@ -180,8 +181,17 @@ void LinuxApplication::launch() {
   for (const auto& url : command_.openURLs) openURL(url);
 }
 
+// Web links continue a browsing activity, as a link to the application's site does on the
+// phone; every other URL is opened in the application.
 void LinuxApplication::openURL(const std::string& url) {
   if (!delegate_) return;
+  GCharPtr scheme(g_uri_parse_scheme(url.c_str()));
+  bool web = scheme && (g_ascii_strcasecmp(scheme.get(), "http") == 0 ||
+                        g_ascii_strcasecmp(scheme.get(), "https") == 0);
+  if (web) {
+    delegate_->applicationContinueUserActivity(UserActivity{UserActivityTypeBrowsingWeb, url});
+    return;
+  }
   delegate_->applicationOpenURL(url, json::object());
 }
 

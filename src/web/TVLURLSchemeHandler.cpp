@@ -49,17 +49,6 @@ std::optional<fs::path> containedRelativePath(const std::string& path) {
 }
 
 // The whole file, or nothing when it is missing, not a regular file or unreadable.
-std::optional<std::vector<std::uint8_t>> readFile(const fs::path& path) {
-  std::error_code error;
-  if (!fs::is_regular_file(path, error)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)),
-                                 std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return data;
-}
-
 std::optional<std::int64_t> readableFileSize(const fs::path& path) {
   std::error_code error;
   if (!fs::is_regular_file(path, error) || !std::ifstream(path, std::ios::binary)) return std::nullopt;
@@ -127,28 +116,19 @@ void TVLURLSchemeHandler::startURLSchemeTask(WebView&, std::shared_ptr<SchemeTas
 
   SchemeResponse response;
   response.url = text;
-  // Media files can be large: the body comes from the file, which the platform may stream.
-  if (auto size = path && isMediaExtension(extension) ? readableFileSize(*path) : std::nullopt) {
+  // The body comes from the file, which the platform may stream instead of holding it whole.
+  std::int64_t size = -1;  // no readable file
+  if (path) size = readableFileSize(*path).value_or(-1);
+  if (size >= 0 && isMediaExtension(extension)) {
     response.isHTTP = false;
     response.mimeType = mimeType;
-    response.expectedContentLength = *size;
-    task->didReceiveResponse(response);
-    if (*size > 0) task->didReceiveFile(*path);
-    task->didFinish();
-    return;
-  }
-  std::optional<std::vector<std::uint8_t>> data;
-  if (path) data = readFile(*path);
-  if (data && isMediaExtension(extension)) {
-    response.isHTTP = false;
-    response.mimeType = mimeType;
-    response.expectedContentLength = static_cast<std::int64_t>(data->size());
+    response.expectedContentLength = size;
   } else {
-    response.statusCode = data ? 200 : 404;
+    response.statusCode = size >= 0 ? 200 : 404;
     response.headerFields = {{"Content-Type", mimeType}, {"Cache-Control", "no-cache"}};
   }
   task->didReceiveResponse(response);
-  if (data && !data->empty()) task->didReceiveData(std::move(*data));
+  if (size > 0) task->didReceiveFile(*path);
   task->didFinish();
 }
 

@@ -99,7 +99,11 @@ void LinuxSchemeTask::didReceiveFile(const std::filesystem::path& path) {
 
 LinuxSchemeTask::Body LinuxSchemeTask::memoryBody() {
   auto size = std::int64_t(data_.size());
-  auto* bytes = g_bytes_new(data_.data(), data_.size());
+  // The stream takes the bytes over without a copy.
+  auto* owned = new std::vector<std::uint8_t>(std::move(data_));
+  auto* bytes = g_bytes_new_with_free_func(
+      owned->data(), owned->size(),
+      [](gpointer data) { delete static_cast<std::vector<std::uint8_t>*>(data); }, owned);
   Body body{GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes)), size};
   g_bytes_unref(bytes);
   data_.clear();
@@ -137,7 +141,8 @@ std::optional<LinuxSchemeTask::Body> LinuxSchemeTask::fileBody(const std::filesy
   std::int64_t size = info ? g_file_info_get_size(info.get()) : 0;
   Body body{GObjectPtr<GInputStream>::retain(G_INPUT_STREAM(stream.get())), size};
 
-  auto rangeHeader = requestHeader(webKitRequest_, "Range");
+  // Only media answers (plain responses) serve ranges; other files keep their HTTP answer.
+  auto rangeHeader = response_->isHTTP ? std::nullopt : requestHeader(webKitRequest_, "Range");
   auto range = rangeHeader ? parseRange(*rangeHeader) : std::nullopt;
   if (!range) {
     out = makeResponse(body);

@@ -426,6 +426,26 @@ void LinuxWebView::setMinimumFontSize(double size) {
                                         guint32(std::lround(std::max(0.0, size))));
 }
 
+// A long press is claimed and dropped before the web view sees it, and the menu it would open
+// stays closed, so that no selection or link menu starts.
+bool LinuxWebView::suppressLongPress(const LongPressSuppression& suppression) {
+  if (longPress_) return true;
+  auto* gesture = gtk_gesture_long_press_new();
+  // GTK's default long-press time is about half a second; the factor scales it.
+  gtk_gesture_long_press_set_delay_factor(GTK_GESTURE_LONG_PRESS(gesture),
+                                          std::max(0.1, suppression.minimumPressDuration / 0.5));
+  gtk_gesture_single_set_touch_only(GTK_GESTURE_SINGLE(gesture), FALSE);
+  gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(gesture), GTK_PHASE_CAPTURE);
+  longPress_ = GObjectPtr<GtkGesture>::retain(gesture);
+  connections_.push_back(connectSignal<void, gdouble, gdouble>(gesture, "pressed", [this](gdouble, gdouble) {
+    gtk_gesture_set_state(longPress_.get(), GTK_EVENT_SEQUENCE_CLAIMED);
+  }));
+  connections_.push_back(connectSignal<gboolean, WebKitContextMenu*, WebKitHitTestResult*>(
+      webView_.get(), "context-menu", [](WebKitContextMenu*, WebKitHitTestResult*) { return TRUE; }));
+  gtk_widget_add_controller(GTK_WIDGET(webView_.get()), GTK_EVENT_CONTROLLER(gesture));
+  return true;
+}
+
 void LinuxWebView::setBackgroundColor(Color color) {
   LinuxView::setBackgroundColor(color);
   GdkRGBA rgba{float(color.red), float(color.green), float(color.blue), float(color.alpha)};

@@ -52,6 +52,7 @@ class LinuxWebView : public WebView, public LinuxView,
   void setScrollSettings(const ScrollSettings& settings) override { scrollSettings_ = settings; }
   ScrollSettings scrollSettings() const override { return scrollSettings_; }
   void setBackgroundColor(Color color) override;
+  bool suppressLongPress(const LongPressSuppression& suppression) override;
 
   NavigationDelegate* navigationDelegate() const override { return navigationDelegate_; }
   WebUIDelegate* uiDelegate() const override { return uiDelegate_; }
@@ -97,6 +98,7 @@ class LinuxWebView : public WebView, public LinuxView,
   // Scripts asked for before the first page has loaded run once it has.
   bool firstPageLoaded_ = false;
   std::deque<PendingEvaluation> pendingEvaluations_;
+  GObjectPtr<GtkGesture> longPress_;
 };
 
 }  // namespace tvl

@@ -1,0 +1,11 @@
+// The work both programs do; `report(line)` reaches the program's output.
+const ROUND_TRIPS = 2000;
+async function serving(report) {
+  let start = performance.now();
+  const big = await (await fetch('big.bin')).arrayBuffer();
+  report('BENCH big_ms ' + (performance.now() - start).toFixed(1) + ' ' + big.byteLength);
+  start = performance.now();
+  const sizes = await Promise.all(Array.from({ length: 1000 }, (_, i) =>
+    fetch('small/' + i + '.txt').then((r) => r.arrayBuffer()).then((b) => b.byteLength)));
+  report('BENCH small_ms ' + (performance.now() - start).toFixed(1) + ' ' + sizes.reduce((a, b) => a + b, 0));
+}
