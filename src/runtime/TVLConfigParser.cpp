@@ -2,40 +2,30 @@
 
 namespace tvl {
 
-namespace {
-
-std::optional<std::string> attribute(const TVLXMLAttributes& attributes, const char* name) {
-  auto it = attributes.find(name);
-  if (it == attributes.end()) return std::nullopt;
-  return it->second;
-}
-
-}  // namespace
-
 void TVLConfigParser::didStartElement(const std::string& name,
                                       const TVLXMLAttributes& attributes) {
   if (name == "preference") {
     // A preference without a name is skipped.
-    auto key = attribute(attributes, "name");
+    auto key = TVLXMLAttribute(attributes, "name");
     if (!key) return;
-    if (auto value = attribute(attributes, "value")) {
+    if (auto value = TVLXMLAttribute(attributes, "value")) {
       settings.setTavolinSettingForKey(*value, *key);
     } else {
       settings.removeTavolinSettingForKey(*key);
     }
   } else if (name == "feature") {
-    auto feature = attribute(attributes, "name");
+    auto feature = TVLXMLAttribute(attributes, "name");
     featureName_ = feature ? std::optional(TVLLowercase(*feature)) : std::nullopt;
   } else if (name == "param") {
     if (featureName_) readParam(attributes);
   } else if (name == "content") {
-    if (auto src = attribute(attributes, "src")) startPage = *src;
+    if (auto src = TVLXMLAttribute(attributes, "src")) startPage = *src;
   }
 }
 
 void TVLConfigParser::readParam(const TVLXMLAttributes& attributes) {
-  auto paramName = TVLLowercase(attribute(attributes, "name").value_or(""));
-  auto value = attribute(attributes, "value");
+  auto paramName = TVLLowercase(TVLXMLAttribute(attributes, "name").value_or(""));
+  auto value = TVLXMLAttribute(attributes, "value");
   if (paramName == "ios-package") {
     if (value) {
       pluginsDict[*featureName_] = *value;
@@ -44,7 +34,7 @@ void TVLConfigParser::readParam(const TVLXMLAttributes& attributes) {
     }
   }
   if (paramName == "onload" && value == "true") startupPluginNames.push_back(*featureName_);
-  if (TVLLowercase(attribute(attributes, "onload").value_or("")) == "true")
+  if (TVLLowercase(TVLXMLAttribute(attributes, "onload").value_or("")) == "true")
     startupPluginNames.push_back(*featureName_);
 }
 

@@ -2,11 +2,20 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace tvl {
 
 using TVLXMLAttributes = std::map<std::string, std::string>;
+
+// The value of attribute `name`, or nothing when the element does not carry it.
+inline std::optional<std::string> TVLXMLAttribute(const TVLXMLAttributes& attributes,
+                                                  const std::string& name) {
+  auto it = attributes.find(name);
+  if (it == attributes.end()) return std::nullopt;
+  return it->second;
+}
 
 // Receives the events of an XML document as it is read.
 class TVLXMLParserDelegate {

@@ -27,10 +27,10 @@ void TVLIntentAndNavigationFilter::parserDidStartDocument() {
 
 void TVLIntentAndNavigationFilter::didStartElement(const std::string& name,
                                                    const TVLXMLAttributes& attributes) {
-  auto href = attributes.find("href");
-  if (href == attributes.end()) return;
-  if (name == "allow-navigation") allowNavigations_.push_back(href->second);
-  if (name == "allow-intent") allowIntents_.push_back(href->second);
+  auto href = TVLXMLAttribute(attributes, "href");
+  if (!href) return;
+  if (name == "allow-navigation") allowNavigations_.push_back(*href);
+  if (name == "allow-intent") allowIntents_.push_back(*href);
 }
 
 void TVLIntentAndNavigationFilter::parserDidEndDocument() {

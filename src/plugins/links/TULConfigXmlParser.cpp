@@ -10,12 +10,6 @@ namespace tvl {
 
 namespace {
 
-std::optional<std::string> attribute(const TVLXMLAttributes& attributes, const char* name) {
-  auto it = attributes.find(name);
-  if (it == attributes.end()) return std::nullopt;
-  return it->second;
-}
-
 bool isAnyPath(const std::string& url) {
   return url == "*" || url == ".*";
 }
@@ -61,14 +55,14 @@ void TULConfigXmlParser::didEndElement(const std::string& name) {
 }
 
 void TULConfigXmlParser::processHostTag(const TVLXMLAttributes& attributes) {
-  processedHost_.emplace(attribute(attributes, TULXmlTags::HostNameAttribute),
-                         attribute(attributes, TULXmlTags::HostSchemeAttribute),
-                         attribute(attributes, TULXmlTags::HostEventAttribute));
+  processedHost_.emplace(TVLXMLAttribute(attributes, TULXmlTags::HostNameAttribute),
+                         TVLXMLAttribute(attributes, TULXmlTags::HostSchemeAttribute),
+                         TVLXMLAttribute(attributes, TULXmlTags::HostEventAttribute));
 }
 
 void TULConfigXmlParser::processPathTag(const TVLXMLAttributes& attributes) {
-  auto url = attribute(attributes, TULXmlTags::PathUrlAttribute);
-  auto event = attribute(attributes, TULXmlTags::PathEventAttribute);
+  auto url = TVLXMLAttribute(attributes, TULXmlTags::PathUrlAttribute);
+  auto event = TVLXMLAttribute(attributes, TULXmlTags::PathEventAttribute);
   if (!url || !processedHost_) return;
   // A catch-all path names the event of links that no rule claims; rules read after it
   // copy that event.
