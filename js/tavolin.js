@@ -115,7 +115,7 @@
       queue.push(command);
       return;
     }
-    handler.postMessage(command);
+    handler.postMessage(JSON.stringify(command));
   }
 
   // A persistent callback stays registered whatever keepCallback says, until the page removes
@@ -187,7 +187,7 @@
     mode = next;
     const handler = nativeHandler();
     if (mode === 'message' && handler) {
-      while (queue.length) handler.postMessage(queue.shift());
+      while (queue.length) handler.postMessage(JSON.stringify(queue.shift()));
     }
   }
 

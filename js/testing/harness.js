@@ -29,8 +29,12 @@ function loadBridge({ withHandler = true, readyState = 'complete' } = {}) {
     console: { error: (...values) => errors.push(values), log() {} },
   };
   if (withHandler) {
-    // The real channel clones its argument; a JSON round trip is what the host decodes.
-    context.webkit = { messageHandlers: { tavolin: { postMessage: (body) => posted.push(JSON.parse(JSON.stringify(body))) } } };
+    // Each command travels as its JSON text, which the host decodes; anything else is a fault.
+    const postMessage = (body) => {
+      if (typeof body !== 'string') throw new TypeError('a command must be posted as JSON text');
+      posted.push(JSON.parse(body));
+    };
+    context.webkit = { messageHandlers: { tavolin: { postMessage } } };
   }
   context.window = context;
   vm.createContext(context);

@@ -278,11 +278,17 @@ void TVLWebViewEngine::allowsBackForwardNavigationGestures(const TVLInvokedUrlCo
 
 void TVLWebViewEngine::didReceiveScriptMessage(const ScriptMessage& message) {
   if (message.name != kBridgeMessageName || !viewController()) return;
-  if (!TVLInvokedUrlCommand::isCommandArray(message.body)) {
+  // The page module posts each command as its JSON text: the message channel carries a text
+  // for a fraction of what an array costs it.
+  json decoded;
+  if (message.body.is_string())
+    decoded = json::parse(message.body.get_ref<const std::string&>(), nullptr, false);
+  const json& command = message.body.is_string() ? decoded : message.body;
+  if (!TVLInvokedUrlCommand::isCommandArray(command)) {
     TVLLog("ERROR: Dropped a bridge message that is not a command array.");
     return;
   }
-  viewController()->commandQueue()->execute(TVLInvokedUrlCommand::commandFromJson(message.body));
+  viewController()->commandQueue()->execute(TVLInvokedUrlCommand::commandFromJson(command));
 }
 
 // Navigation.

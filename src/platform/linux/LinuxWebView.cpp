@@ -15,6 +15,12 @@ constexpr const char* kWebViewKey = "tvl-web-view";
 // The value's JSON form, decoded; undefined and values without one give null.
 nlohmann::json jsonOf(JSCValue* value) {
   if (!value || jsc_value_is_undefined(value)) return nullptr;
+  // Strings are the common case (commands the page posts, batches it queued); they need no
+  // JSON round.
+  if (jsc_value_is_string(value)) {
+    GCharPtr text(jsc_value_to_string(value));
+    return text ? nlohmann::json(text.get()) : nlohmann::json();
+  }
   GCharPtr text(jsc_value_to_json(value, 0));
   if (!text) return nullptr;
   auto decoded = nlohmann::json::parse(text.get(), nullptr, false);

@@ -281,14 +281,18 @@ TEST(WebViewEngine, BridgeMessagesReachTheCommandQueue) {
   auto web = host.webView();
   EXPECT_TRUE(web->postScriptMessage("tavolin", {"cb1", "Logger", "logLevel", {"LOG", "hello"}}));
   EXPECT_TRUE(host.log.contains("hello"));
+  // The page module posts the command's JSON text.
+  web->postScriptMessage("tavolin", R"(["cb1","Logger","logLevel",["LOG","as text"]])");
+  EXPECT_TRUE(host.log.contains("as text"));
   // Other names have no handler at all.
   EXPECT_FALSE(web->postScriptMessage("other", {"cb2", "Logger", "logLevel", {"LOG", "x"}}));
   host.log.clear();
-  for (const json& body : {json("text"), json{"cb3", "Logger", "logLevel"},
-                           json{"cb3", "Logger", "logLevel", "not a list"}}) {
+  for (const json& body :
+       {json("text"), json("[\"cb3\",\"Logger\""), json("{}"), json{"cb3", "Logger", "logLevel"},
+        json{"cb3", "Logger", "logLevel", "not a list"}}) {
     web->postScriptMessage("tavolin", body);
   }
-  EXPECT_EQ(host.log.count("ERROR: Dropped a bridge message that is not a command array."), 3);
+  EXPECT_EQ(host.log.count("ERROR: Dropped a bridge message that is not a command array."), 5);
 }
 
 TEST(WebViewEngine, TheWebViewDoesNotKeepTheEngineAlive) {
