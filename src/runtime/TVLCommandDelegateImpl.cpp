@@ -72,7 +72,39 @@ void TVLCommandDelegateImpl::sendPluginResult(const TVLPluginResult& result,
     TVLLog("Invalid callback id received by sendPluginResult");
     return;
   }
-  evalJsHelper(resultScript(*callbackId, result));
+  auto script = resultScript(*callbackId, result);
+  if (evaluatesAtOnce()) {
+    heldResults_.push_back(std::move(script));
+    return;
+  }
+  evalJsHelper(script);
+}
+
+bool TVLCommandDelegateImpl::evaluatesAtOnce() const {
+  // Any thread: only the loop and the queue (both fixed at construction) are read here.
+  if (delayResponses_ || !runLoop_->isMainThread()) return false;
+  auto queue = commandQueue_.lock();
+  return queue && queue->currentlyExecuting();
+}
+
+void TVLCommandDelegateImpl::flushHeldResults() {
+  if (heldResults_.empty()) return;
+  // One evaluation for the results of a whole run of the queue: evaluating each on its own
+  // costs the page a script compilation and a message apiece, and limits batches to a third
+  // of the rate. Each result's value (the commands its callback queued) keeps its place.
+  std::string script;
+  if (heldResults_.size() == 1) {
+    script = std::move(heldResults_.front());
+  } else {
+    std::size_t length = 2;
+    for (const auto& result : heldResults_) length += result.size() + 1;
+    script.reserve(length);
+    script += '[';
+    for (const auto& result : heldResults_) script.append(result).append(",");
+    script.back() = ']';
+  }
+  heldResults_.clear();
+  evaluate(script);
 }
 
 void TVLCommandDelegateImpl::evalJs(const std::string& js, bool scheduledOnRunLoop) {
@@ -88,13 +120,9 @@ void TVLCommandDelegateImpl::evalJs(const std::string& js, bool scheduledOnRunLo
 }
 
 void TVLCommandDelegateImpl::evalJsHelper(const std::string& js) {
-  // Any thread: only the loop and the queue (both fixed at construction) are read here.
-  if (!delayResponses_ && runLoop_->isMainThread()) {
-    auto queue = commandQueue_.lock();
-    if (queue && queue->currentlyExecuting()) {
-      evalJsHelper2(js);
-      return;
-    }
+  if (evaluatesAtOnce()) {
+    evalJsHelper2(js);
+    return;
   }
   std::weak_ptr<TVLCommandDelegateImpl> weak = weak_from_this();
   runLoop_->post([weak, js] {
@@ -103,17 +131,28 @@ void TVLCommandDelegateImpl::evalJsHelper(const std::string& js) {
 }
 
 void TVLCommandDelegateImpl::evalJsHelper2(const std::string& js) {
+  flushHeldResults();  // results sent earlier reach the page first
+  evaluate(js);
+}
+
+void TVLCommandDelegateImpl::evaluate(const std::string& js) {
   TVLViewController* controller = viewController_;
   if (!controller) return;
   auto engine = controller->webViewEngine();
   if (!engine) return;
   std::weak_ptr<TVLCommandQueue> weakQueue = commandQueue_;
   engine->evaluateJavaScript(js, [weakQueue](const json& value, const std::optional<WebError>&) {
-    if (!value.is_string()) return;
-    if (auto queue = weakQueue.lock()) {
-      queue->enqueueCommandBatch(value.get<std::string>());
-      queue->executePending();
+    auto queue = weakQueue.lock();
+    if (!queue) return;
+    // Held results come back as a list of their values.
+    const auto& values = value.is_array() ? value : json::array({value});
+    bool enqueued = false;
+    for (const auto& batch : values) {
+      if (!batch.is_string()) continue;
+      queue->enqueueCommandBatch(batch.get<std::string>());
+      enqueued = true;
     }
+    if (enqueued) queue->executePending();
   });
 }
 

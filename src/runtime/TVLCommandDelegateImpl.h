@@ -3,6 +3,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "runtime/TVLCommandDelegate.h"
 #include "runtime/TVLRegex.h"
@@ -38,6 +39,8 @@ class TVLCommandDelegateImpl : public TVLCommandDelegate,
   void flushCommandQueueWithDelayedJs();
   void evalJsHelper(const std::string& js);
   void evalJsHelper2(const std::string& js);
+  // Evaluates the results sent while the queue ran, in one script. Main thread.
+  void flushHeldResults();
 
   // Cuts the delegate off from its controller when the controller is torn down. Main thread.
   void dispose() { viewController_ = nullptr; }
@@ -45,6 +48,10 @@ class TVLCommandDelegateImpl : public TVLCommandDelegate,
   static std::string resultScript(const std::string& callbackId, const TVLPluginResult& result);
 
  private:
+  // True on the main thread while the queue runs commands: their results need no later turn.
+  bool evaluatesAtOnce() const;
+  void evaluate(const std::string& js);
+
   // Plugins read the settings and resource paths from background work too.
   std::atomic<TVLViewController*> viewController_;
   std::shared_ptr<RunLoop> runLoop_;
@@ -53,6 +60,7 @@ class TVLCommandDelegateImpl : public TVLCommandDelegate,
   std::weak_ptr<TVLCommandQueue> commandQueue_;
   // Written on the main thread, read by senders on any thread.
   std::atomic<bool> delayResponses_ = false;
+  std::vector<std::string> heldResults_;  // main thread
   UrlTransformer urlTransformer_;
 };
 

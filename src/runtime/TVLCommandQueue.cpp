@@ -5,6 +5,7 @@
 
 #include "platform/BackgroundQueue.h"
 #include "platform/RunLoop.h"
+#include "runtime/TVLCommandDelegateImpl.h"
 #include "runtime/TVLLog.h"
 #include "runtime/TVLPlugin.h"
 #include "runtime/TVLViewController.h"
@@ -31,9 +32,10 @@ bool TVLCommandQueue::execute(const TVLInvokedUrlCommand& command) {
   std::shared_ptr<TVLPlugin> plugin;
   if (viewController_) plugin = viewController_->getCommandInstance(className);
   if (!plugin) {
-    TVLLog("ERROR: Plugin '{}' not found, or is not a TVLPlugin. Check your plugin mapping in "
-           "config.xml.",
-           className);
+    TVLLog(
+        "ERROR: Plugin '{}' not found, or is not a TVLPlugin. Check your plugin mapping in "
+        "config.xml.",
+        className);
     return false;
   }
   const auto& runLoop = *viewController_->platform().runLoop;
@@ -105,14 +107,22 @@ void TVLCommandQueue::enqueueCommandBatch(const std::string& batchJSON) {
 
 void TVLCommandQueue::executePending() {
   if (startExecutionTime_ > 0 || !viewController_) return;
+  assert(viewController_->platform().runLoop->isMainThread());
+  startExecutionTime_ = viewController_->platform().runLoop->now();
+  {
+    // Whatever leaves the slice, the queue is idle again afterwards.
+    struct Idle {
+      double& start;
+      ~Idle() { start = 0; }
+    } idle{startExecutionTime_};
+    executeSlice();
+  }
+  auto delegate = viewController_ ? viewController_->commandDelegate() : nullptr;
+  if (delegate) delegate->flushHeldResults();
+}
+
+void TVLCommandQueue::executeSlice() {
   auto& runLoop = *viewController_->platform().runLoop;
-  assert(runLoop.isMainThread());
-  startExecutionTime_ = runLoop.now();
-  // Whatever leaves this function, the queue is idle again afterwards.
-  struct Idle {
-    double& start;
-    ~Idle() { start = 0; }
-  } idle{startExecutionTime_};
   while (!queue_.empty()) {
     auto holder = queue_.front();
     {
@@ -145,8 +155,8 @@ bool TVLCommandQueue::executeNext(BatchHolder& holder) {
     if (holder.batch.empty()) queue_.pop_front();
   }
   if (!TVLInvokedUrlCommand::isCommandArray(commandArray)) {
-    TVLLog("ERROR: Dropped a malformed command: {}", commandArray.dump(-1, ' ', false,
-                                                                       json::error_handler_t::replace));
+    TVLLog("ERROR: Dropped a malformed command: {}",
+           commandArray.dump(-1, ' ', false, json::error_handler_t::replace));
     return true;
   }
   execute(TVLInvokedUrlCommand::commandFromJson(commandArray));

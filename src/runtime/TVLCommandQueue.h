@@ -39,6 +39,7 @@ class TVLCommandQueue : public std::enable_shared_from_this<TVLCommandQueue> {
   };
 
   static std::optional<std::deque<json>> parseBatch(const std::string& text);
+  void executeSlice();
   bool executeNext(BatchHolder& holder);
 
   std::int64_t lastCommandQueueFlushRequestId_ = 0;

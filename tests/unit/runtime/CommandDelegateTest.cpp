@@ -1,5 +1,6 @@
 // The command delegate: callback identifiers, the scripts it evaluates and when it evaluates
 // them, resource paths and background work.
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -91,6 +92,34 @@ TEST(CommandDelegate, EvaluatesAtOnceOnlyInsideExecutePending) {
   EXPECT_EQ(host.evaluatedScripts().size(), 2u);
   host.sim->runLoop->runOneTurn();
   EXPECT_EQ(host.evaluatedScripts().size(), 3u);
+}
+
+TEST(CommandDelegate, ResultsOfOneQueueRunAreEvaluatedTogether) {
+  Host host;
+  const auto result = [](const char* id) {
+    return fmt::format("tavolin.require('tavolin/exec').nativeCallback('{}',1,\"hi\",0, 0)", id);
+  };
+  // Each result's value is a batch the page queued; they come back as one list.
+  host.web().setEvaluator([](const std::string& script) {
+    return script.front() == '[' ? json::array({nullptr, R"([["r3","Recorder","answer",["hi"]]])"})
+                                 : json();
+  });
+  host.queue().enqueueCommandBatch(batch(
+      {command("Recorder", "answer", {"hi"}, "r1"), command("Recorder", "answer", {"hi"}, "r2")}));
+  host.queue().executePending();
+  host.sim->settle();
+  EXPECT_THAT(host.evaluatedScripts(),
+              ElementsAre("[" + result("r1") + "," + result("r2") + "]", result("r3")));
+
+  // A script a plugin evaluates itself waits for the results sent before it.
+  host.web().setEvaluator([](const std::string&) { return json(); });
+  host.queue().enqueueCommandBatch(batch(
+      {command("Recorder", "answer", {"hi"}, "r4"), command("Recorder", "evalJs", {"x();"})}));
+  host.queue().executePending();
+  auto scripts = host.evaluatedScripts();
+  ASSERT_EQ(scripts.size(), 4u);
+  EXPECT_EQ(scripts[2], result("r4"));
+  EXPECT_NE(scripts[3].find("x();"), std::string::npos);
 }
 
 TEST(CommandDelegate, BackgroundResultsReachThePageOnTheMainThreadInOrder) {

@@ -32,6 +32,7 @@ Recorder::Recorder() {
   defineActions<Recorder>({{"record:", &Recorder::record},
                            {"answer:", &Recorder::answer},
                            {"answerInBackground:", &Recorder::answerInBackground},
+                           {"evalJs:", &Recorder::evalJs},
                            {"fail:", &Recorder::fail},
                            {"nest:", &Recorder::nest}});
 }
@@ -73,6 +74,10 @@ void Recorder::answerInBackground(const TVLInvokedUrlCommand& command) {
       delegate->sendPluginResult(result, callbackId);
     }
   });
+}
+
+void Recorder::evalJs(const TVLInvokedUrlCommand& command) {
+  commandDelegate()->evalJs(command.argumentAtIndex(0, "").get<std::string>());
 }
 
 void Recorder::fail(const TVLInvokedUrlCommand&) {

@@ -37,6 +37,7 @@ class ManualQueue : public BackgroundQueue {
 //   record: [text, ms?]   journals "text", spending ms of virtual time
 //   answer: [text]        answers OK with the text
 //   answerInBackground: [count]  answers 0..count-1 from one background thread
+//   evalJs: [script]      has the delegate evaluate the script
 //   fail:                 throws
 //   nest: [text]          journals text+"<", runs executePending, journals text+">"
 class Recorder : public TVLPlugin {
@@ -45,6 +46,7 @@ class Recorder : public TVLPlugin {
   void record(const TVLInvokedUrlCommand& command);
   void answer(const TVLInvokedUrlCommand& command);
   void answerInBackground(const TVLInvokedUrlCommand& command);
+  void evalJs(const TVLInvokedUrlCommand& command);
   void fail(const TVLInvokedUrlCommand& command);
   void nest(const TVLInvokedUrlCommand& command);
 
