@@ -1,6 +1,9 @@
 // The work both programs do; `report(line)` reaches the program's output.
 const ROUND_TRIPS = 2000;
 async function serving(report) {
+  // The earlier phases' trailing messages and garbage settle first, so that each program is
+  // measured serving files from a quiet page.
+  await new Promise((resolve) => setTimeout(resolve, 500));
   let start = performance.now();
   const big = await (await fetch('big.bin')).arrayBuffer();
   report('BENCH big_ms ' + (performance.now() - start).toFixed(1) + ' ' + big.byteLength);
