@@ -144,13 +144,17 @@ void TVLCommandDelegateImpl::evaluate(const std::string& js) {
   engine->evaluateJavaScript(js, [weakQueue](const json& value, const std::optional<WebError>&) {
     auto queue = weakQueue.lock();
     if (!queue) return;
-    // Held results come back as a list of their values.
-    const auto& values = value.is_array() ? value : json::array({value});
     bool enqueued = false;
-    for (const auto& batch : values) {
-      if (!batch.is_string()) continue;
-      queue->enqueueCommandBatch(batch.get<std::string>());
+    auto enqueue = [&](const json& batch) {
+      if (!batch.is_string()) return;
+      queue->enqueueCommandBatch(batch.get_ref<const std::string&>());
       enqueued = true;
+    };
+    // Held results come back as a list of their values.
+    if (value.is_array()) {
+      for (const auto& batch : value) enqueue(batch);
+    } else {
+      enqueue(value);
     }
     if (enqueued) queue->executePending();
   });
