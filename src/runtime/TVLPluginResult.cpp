@@ -94,7 +94,12 @@ TVLPluginResult TVLPluginResult::resultWithStatusMessageAsJSONText(unsigned stat
 void TVLPluginResult::setVerbose(bool value) { verbose = value; }
 bool TVLPluginResult::isVerbose() { return verbose; }
 
-std::string TVLPluginResult::argumentsAsJSON() const {
+std::string TVLPluginResult::argumentsAsJSON() && {
+  if (messageJSONText_) return std::move(*messageJSONText_);
+  return argumentsAsJSON();
+}
+
+std::string TVLPluginResult::argumentsAsJSON() const& {
   if (messageJSONText_) return *messageJSONText_;
   json list = json::array({message_ ? *message_ : json()});
   auto text = tvl_JSONStringOfArray(list);

@@ -237,9 +237,9 @@ std::optional<NavigationId> TVLWebViewEngine::loadHTMLString(
   return engineWebView_->loadHTMLString(html, baseURL);
 }
 
-void TVLWebViewEngine::evaluateJavaScript(const std::string& script,
+void TVLWebViewEngine::evaluateJavaScript(PageScript script,
                                           WebView::EvaluationCompletion completion) {
-  if (engineWebView_) engineWebView_->evaluateJavaScript(script, std::move(completion));
+  if (engineWebView_) engineWebView_->evaluateJavaScript(std::move(script), std::move(completion));
 }
 
 std::string TVLWebViewEngine::URL() const {

@@ -51,13 +51,31 @@ TEST(CommandDelegate, AcceptsOnlyShortAsciiCallbackIds) {
 }
 
 TEST(CommandDelegate, FormatsTheResultScript) {
-  auto plain = TVLPluginResult::resultWithStatusMessageAsString(TVLResultStatus_OK, "abc");
-  EXPECT_EQ(TVLCommandDelegateImpl::resultScript("Dev1", plain),
-            "tavolin.require('tavolin/exec').nativeCallback('Dev1',1,\"abc\",0, 0)");
   auto kept = TVLPluginResult::resultWithStatusMessageToErrorObject(TVLResultStatus_Error, 3);
   kept.setKeepCallbackAsBool(true);
-  EXPECT_EQ(TVLCommandDelegateImpl::resultScript("x", kept),
-            "tavolin.require('tavolin/exec').nativeCallback('x',9,{\"code\":3},1, 0)");
+  struct Case {
+    TVLPluginResult result;
+    std::string script;
+  } cases[] = {
+      {TVLPluginResult::resultWithStatusMessageAsString(TVLResultStatus_OK, "abc"),
+       "tavolin.require('tavolin/exec').nativeCallback('Dev1',1,\"abc\",0, 0)"},
+      {TVLPluginResult::resultWithStatus(TVLResultStatus_Error),
+       "tavolin.require('tavolin/exec').nativeCallback('Dev1',9,null,0, 0)"},
+      {TVLPluginResult::resultWithStatusMessageAsDouble(TVLResultStatus_OK, 1.5),
+       "tavolin.require('tavolin/exec').nativeCallback('Dev1',1,1.5,0, 0)"},
+      // Objects and lists are parsed as data by the page, never compiled as code.
+      {kept, "tavolin.require('tavolin/exec').nativeCallback('Dev1',9,JSON.parse('{\"code\":3}'),1, 0)"},
+      {TVLPluginResult::resultWithStatusMessageAsJSONText(TVLResultStatus_OK, R"([{"__proto__":null}])"),
+       "tavolin.require('tavolin/exec').nativeCallback('Dev1',1,JSON.parse('[{\"__proto__\":null}]'),0, 0)"},
+      // Quotes, backslashes, line separators and everything beyond ASCII are escaped.
+      {TVLPluginResult::resultWithStatusMessageAsArray(TVLResultStatus_OK,
+                                                       json::array({"it's \\ é \u2028 😀"})),
+       R"(tavolin.require('tavolin/exec').nativeCallback('Dev1',1,JSON.parse('["it\'s \\\\ \u00e9 \u2028 \ud83d\ude00"]'),0, 0))"},
+  };
+  for (auto& c : cases) {
+    auto expected = c.script;
+    EXPECT_EQ(TVLCommandDelegateImpl::resultScript("Dev1", std::move(c.result)).text(), expected);
+  }
 }
 
 TEST(CommandDelegate, WrapsScriptsForEvaluationAndFetch) {

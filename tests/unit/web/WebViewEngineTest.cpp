@@ -166,13 +166,13 @@ INSTANTIATE_TEST_SUITE_P(
                          EXPECT_EQ(
                              c.processPool,
                              TVLWebViewProcessPoolFactory::sharedFactory().sharedProcessPool());
-                         EXPECT_FALSE(web.customUserAgent);
-                         EXPECT_FALSE(web.inspectable);
-                         EXPECT_EQ(web.minimumFontSize, 0);
+                         EXPECT_FALSE(web.customUserAgent());
+                         EXPECT_FALSE(web.isInspectable());
+                         EXPECT_EQ(web.minimumFontSize(), 0);
                          EXPECT_TRUE(web.scrollSettings().bounces);
                          EXPECT_FALSE(web.scrollSettings().fastDeceleration);
                          EXPECT_FALSE(web.allowsBackForwardNavigationGestures());
-                         EXPECT_TRUE(web.allowsLinkPreview);
+                         EXPECT_TRUE(web.allowsLinkPreview());
                        }},
         PreferenceCase{"switches on",
                        preference("AllowInlineMediaPlayback", "true") +
@@ -189,10 +189,10 @@ INSTANTIATE_TEST_SUITE_P(
                          EXPECT_TRUE(c.suppressesIncrementalRendering);
                          EXPECT_TRUE(c.limitsNavigationsToAppBoundDomains);
                          EXPECT_EQ(c.preferredContentMode, ContentMode::Desktop);
-                         EXPECT_TRUE(web.inspectable);
+                         EXPECT_TRUE(web.isInspectable());
                          EXPECT_TRUE(web.allowsBackForwardNavigationGestures());
-                         EXPECT_FALSE(web.allowsLinkPreview);
-                         EXPECT_EQ(web.minimumFontSize, 12.5);
+                         EXPECT_FALSE(web.allowsLinkPreview());
+                         EXPECT_EQ(web.minimumFontSize(), 12.5);
                        }},
         PreferenceCase{"media types",
                        preference("MediaTypesRequiringUserActionForPlayback", "audio"),
@@ -228,12 +228,12 @@ INSTANTIATE_TEST_SUITE_P(
             "override user agent",
             preference("OverrideUserAgent", "Whole/1") + preference("AppendUserAgent", "Extra/2"),
             [](const SimWebView& web, const test::LogCapture&) {
-              EXPECT_EQ(web.customUserAgent, "Whole/1");
+              EXPECT_EQ(web.customUserAgent(), "Whole/1");
               EXPECT_EQ(web.configuration().applicationNameForUserAgent, "");
             }},
         PreferenceCase{"append user agent", preference("AppendUserAgent", "Extra/2"),
                        [](const SimWebView& web, const test::LogCapture&) {
-                         EXPECT_FALSE(web.customUserAgent);
+                         EXPECT_FALSE(web.customUserAgent());
                          EXPECT_EQ(web.configuration().applicationNameForUserAgent, "Extra/2");
                        }},
         PreferenceCase{"deceleration is case-sensitive",
