@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "platform/BackgroundQueue.h"
 #include "platform/Bundle.h"
 #include "platform/RunLoop.h"
@@ -16,10 +18,7 @@ TVLCommandDelegateImpl::TVLCommandDelegateImpl(TVLViewController* viewController
     : viewController_(viewController),
       runLoop_(viewController->platform().runLoop),
       backgroundQueue_(viewController->platform().backgroundQueue),
-      commandQueue_(viewController->commandQueue()) {
-  callbackIdPattern_ = TVLRegex::compile("[^A-Za-z0-9._-]");
-  if (!callbackIdPattern_) TVLLog("Error: Couldn't initialize regex");
-}
+      commandQueue_(viewController->commandQueue()) {}
 
 TVLCommandDelegateImpl::~TVLCommandDelegateImpl() = default;
 
@@ -44,9 +43,13 @@ std::shared_ptr<TVLPlugin> TVLCommandDelegateImpl::getCommandInstance(const std:
 }
 
 bool TVLCommandDelegateImpl::isValidCallbackId(const std::optional<std::string>& callbackId) const {
-  if (!callbackId || !callbackIdPattern_) return false;
-  if (TVLUTF16Length(*callbackId) > 100) return false;
-  return !callbackIdPattern_->find(*callbackId);
+  // Only ASCII letters, digits, ".", "_" and "-", so every character is one unit: a byte scan
+  // answers what the pattern [^A-Za-z0-9._-] would, in a fraction of a round trip's time.
+  if (!callbackId || callbackId->size() > 100) return false;
+  return std::all_of(callbackId->begin(), callbackId->end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           c == '.' || c == '_' || c == '-';
+  });
 }
 
 PageScript TVLCommandDelegateImpl::resultScript(const std::string& callbackId,
@@ -83,7 +86,11 @@ bool TVLCommandDelegateImpl::evaluatesAtOnce() const {
   // Any thread: only the loop and the queue (both fixed at construction) are read here.
   if (delayResponses_ || !runLoop_->isMainThread()) return false;
   auto queue = commandQueue_.lock();
-  return queue && queue->currentlyExecuting();
+  if (!queue) return false;
+  if (queue->currentlyExecuting()) return true;
+  // A command the bridge intake runs answers at once too, unless results sent before it still
+  // wait for their turn: they go first.
+  return queue->runningCommand() && postedEvaluations_ == 0;
 }
 
 void TVLCommandDelegateImpl::flushHeldResults() {
@@ -122,8 +129,12 @@ void TVLCommandDelegateImpl::evalJsHelper(PageScript js) {
   }
   std::weak_ptr<TVLCommandDelegateImpl> weak = weak_from_this();
   // The script moves into the task and from it to the engine: a large result is never copied.
+  ++postedEvaluations_;
   runLoop_->post([weak, js = std::make_shared<PageScript>(std::move(js))]() mutable {
-    if (auto self = weak.lock()) self->evalJsHelper2(std::move(*js));
+    auto self = weak.lock();
+    if (!self) return;
+    --self->postedEvaluations_;
+    self->evalJsHelper2(std::move(*js));
   });
 }
 

@@ -7,7 +7,6 @@
 
 #include "platform/PageScript.h"
 #include "runtime/TVLCommandDelegate.h"
-#include "runtime/TVLRegex.h"
 
 namespace tvl {
 
@@ -59,10 +58,11 @@ class TVLCommandDelegateImpl : public TVLCommandDelegate,
   std::atomic<TVLViewController*> viewController_;
   std::shared_ptr<RunLoop> runLoop_;
   std::shared_ptr<BackgroundQueue> backgroundQueue_;
-  std::optional<TVLRegex> callbackIdPattern_;
   std::weak_ptr<TVLCommandQueue> commandQueue_;
   // Written on the main thread, read by senders on any thread.
   std::atomic<bool> delayResponses_ = false;
+  // Scripts posted to a later turn and not evaluated yet, from any thread.
+  std::atomic<int> postedEvaluations_ = 0;
   std::vector<PageScript> heldResults_;  // main thread
   UrlTransformer urlTransformer_;
 };

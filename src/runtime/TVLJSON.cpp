@@ -45,6 +45,10 @@ std::optional<std::string> tvl_JSONStringOfArray(const json& list) {
   return encode(list, -1, "NSArray");
 }
 
+std::optional<std::string> tvl_JSONStringOfArrayElement(const json& value) {
+  return encode(value, -1, "NSArray");
+}
+
 std::optional<std::string> tvl_JSONStringOfDictionary(const json& dictionary) {
   return encode(dictionary, 2, "NSDictionary");
 }
