@@ -484,6 +484,126 @@
     return new BridgeError('SQLitePlugin', 'backgroundExecuteSqlBatch', entry.error);
   }
 
+  // Inside a list the host sees no ArrayBuffer, only JSON, which would bind a buffer as "{}".
+  function checkParams({ params }) {
+    if (!Array.isArray(params)) return;
+    const index = params.findIndex(isBinary);
+    if (index >= 0) {
+      throw new TypeError('SQL parameter ' + (index + 1) + ' is binary: pass it as base64 text '
+        + "(tavolin.require('tavolin/base64').fromArrayBuffer) and write BLOBFROMBASE64(?) in the SQL");
+    }
+  }
+
+  // Statements of a transaction go to the host in batches, one batch at a time, the first
+  // behind a BEGIN. The transaction stays open while the promise that fn returns is pending
+  // and while answered statements lead to further ones (a statement's then-callback may add
+  // the next); then it commits, or rolls back after a failure, and takes no more statements.
+  class Transaction {
+    constructor(db) {
+      this.db = db;
+      this.waiting = [];
+      this.results = [];
+      this.failure = null;
+      this.begun = false;
+      this.ended = false;
+      this.scheduled = false;
+      this.sending = Promise.resolve();
+    }
+
+    executeSql(sql, params) {
+      if (this.ended) throw new Error('tavolin: the transaction has ended; "' + sql + '" was not run');
+      const statement = { sql, params: params || [] };
+      const result = new Promise((resolve, reject) => {
+        try {
+          checkParams(statement);
+          this.waiting.push({ statement, resolve, reject });
+        } catch (error) {
+          this.fail(error);
+          reject(error);
+        }
+      });
+      // The transaction's own promise reports the failure; a page need not await each statement.
+      result.catch(() => {});
+      this.results.push(result);
+      this.schedule();
+      return result;
+    }
+
+    fail(error) {
+      if (!this.failure) this.failure = error;
+    }
+
+    schedule() {
+      if (this.scheduled) return;
+      this.scheduled = true;
+      this.sending = this.sending.then(() => {
+        this.scheduled = false;
+        return this.sendWaiting();
+      });
+    }
+
+    sendWaiting() {
+      const items = this.waiting.splice(0);
+      if (!items.length) return undefined;
+      if (this.failure) {
+        for (const item of items) item.reject(this.failure);
+        return undefined;
+      }
+      const executes = items.map((item) => item.statement);
+      const begin = !this.begun;
+      this.begun = true;
+      return this.db.send(begin ? [{ sql: 'BEGIN', params: [] }].concat(executes) : executes).then((entries) => {
+        if (begin && entries[0].type === 'error') this.fail(statementError(entries[0]));
+        entries.slice(begin ? 1 : 0).forEach((entry, k) => {
+          if (entry.type === 'error') {
+            this.fail(statementError(entry));
+            items[k].reject(statementError(entry));
+          } else {
+            items[k].resolve(entry.result);
+          }
+        });
+      }, (error) => {
+        this.fail(error);
+        for (const item of items) item.reject(error);
+      });
+    }
+
+    // Resolves once no batch is in flight and a turn of the event loop has added no statement.
+    async settle() {
+      for (;;) {
+        await this.sending;
+        await new Promise((resolve) => setTimeout(resolve, 0));
+        if (!this.scheduled && !this.waiting.length) return;
+      }
+    }
+
+    async run(fn) {
+      try {
+        await fn({ executeSql: (sql, params) => this.executeSql(sql, params) });
+      } catch (error) {
+        this.fail(error);
+      }
+      await this.settle();
+      this.ended = true;
+      if (this.begun) await this.end();
+      if (this.failure) throw this.failure;
+      return Promise.all(this.results);
+    }
+
+    async end() {
+      const rollback = () => this.db.send([{ sql: 'ROLLBACK', params: [] }]);
+      if (this.failure) {
+        await rollback();
+        return;
+      }
+      const [commit] = await this.db.send([{ sql: 'COMMIT', params: [] }]);
+      if (commit.type !== 'error') return;
+      // A COMMIT that fails (a busy database) leaves the transaction open on the connection.
+      this.fail(statementError(commit));
+      await rollback();
+    }
+  }
+
   // Batches sent together may run at the same time on the host; a database object sends its
   // next batch only once the previous one has answered, so statements keep the page's order.
   class Database {
@@ -502,8 +622,17 @@
       return result;
     }
 
+    send(executes) {
+      return call('SQLitePlugin', 'backgroundExecuteSqlBatch', [{ dbargs: { dbname: this.name }, executes }]);
+    }
+
     runBatch(statements) {
-      return this.enqueue(() => call('SQLitePlugin', 'backgroundExecuteSqlBatch', [{ dbargs: { dbname: this.name }, executes: statements }]));
+      try {
+        statements.forEach(checkParams);
+      } catch (error) {
+        return Promise.reject(error);
+      }
+      return this.enqueue(() => this.send(statements));
     }
 
     // Answers the raw entries: [{type: "success"|"error", result, error?}].
@@ -518,41 +647,93 @@
       });
     }
 
-    // fn(tx) queues statements with tx.executeSql(sql, params); they run between BEGIN and
-    // COMMIT, or are rolled back when one fails. Resolves with the statement results.
+    // fn(tx) runs statements with tx.executeSql(sql, params), each answering its own result;
+    // they run between BEGIN and COMMIT, or are rolled back when one fails or fn fails.
+    // Resolves with the statement results in the order they were issued.
     transaction(fn) {
-      const statements = [];
-      fn({ executeSql: (sql, params) => statements.push({ sql, params: params || [] }) });
-      return this.enqueue(() => call('SQLitePlugin', 'backgroundExecuteSqlBatch', [{
-        dbargs: { dbname: this.name }, executes: [{ sql: 'BEGIN', params: [] }].concat(statements),
-      }]).then((entries) => {
-        const failed = entries.find((entry) => entry.type === 'error');
-        const finish = failed ? 'ROLLBACK' : 'COMMIT';
-        return call('SQLitePlugin', 'backgroundExecuteSqlBatch', [{ dbargs: { dbname: this.name }, executes: [{ sql: finish, params: [] }] }])
-          .then(([end]) => {
-            if (failed) throw statementError(failed);
-            if (end.type === 'error') throw statementError(end);
-            return entries.slice(1).map((entry) => entry.result);
-          });
-      }));
+      return this.enqueue(() => new Transaction(this).run(fn));
     }
 
     close() {
-      return this.enqueue(() => call('SQLitePlugin', 'close', [{ path: this.name }]));
+      return this.enqueue(() => call('SQLitePlugin', 'close', [{ path: this.name }])).then((answer) => {
+        forgetOpened(this.name);
+        return answer;
+      });
     }
+  }
+
+  // The host keeps a database open across reloads of the page and answers a second open of
+  // its name with "database already open". The names this page opened, and through session
+  // storage those that earlier pages of this tab opened, tell such an answer apart from a
+  // clash with another location.
+  const ALREADY_OPEN = 'INTERNAL PLUGIN ERROR: database already open';
+  const OPENED_KEY = 'tavolin.sqlite.opened';
+  const openedHere = new Map();
+
+  function openedEarlier() {
+    try {
+      const entries = JSON.parse(global.sessionStorage.getItem(OPENED_KEY));
+      return new Map(Array.isArray(entries) ? entries : []);
+    } catch (error) {
+      return new Map();  // no session storage here, or not ours
+    }
+  }
+
+  function storeOpened(change) {
+    const opened = openedEarlier();
+    change(opened);
+    try {
+      global.sessionStorage.setItem(OPENED_KEY, JSON.stringify(Array.from(opened)));
+    } catch (error) {
+      // Without session storage a later page cannot take the connection over.
+    }
+  }
+
+  function rememberOpened(name, location, db) {
+    openedHere.set(name, { location, db });
+    storeOpened((opened) => opened.set(name, location));
+    return db;
+  }
+
+  function forgetOpened(name) {
+    openedHere.delete(name);
+    storeOpened((opened) => opened.delete(name));
+  }
+
+  function takeOver(name, location, error) {
+    if (error.detail !== ALREADY_OPEN) throw error;
+    const here = openedHere.get(name);
+    if (here) {
+      if (here.location === location) return here.db;
+      throw error;
+    }
+    if (openedEarlier().get(name) !== location) throw error;
+    const db = new Database(name);
+    // The page that opened it may have gone in the middle of a transaction; with none open,
+    // the ROLLBACK only answers an error entry.
+    db.sqlBatch(['ROLLBACK']).catch(report);
+    return rememberOpened(name, location, db);
   }
 
   const sqlite = {
     Database,
+    // A name that this tab's pages opened in the same location and did not close answers
+    // with its open connection.
     open(options) {
       const opts = typeof options === 'string' ? { name: options } : options || {};
-      const args = { name: opts.name, dblocation: opts.location || 'docs' };
+      const location = opts.location || 'docs';
+      const args = { name: opts.name, dblocation: location };
       if ('createFromResource' in opts) args.createFromResource = opts.createFromResource;
-      return call('SQLitePlugin', 'open', [args]).then(() => new Database(opts.name));
+      return call('SQLitePlugin', 'open', [args]).then(
+        () => rememberOpened(opts.name, location, new Database(opts.name)),
+        (error) => takeOver(opts.name, location, error));
     },
     deleteDatabase(options) {
       const opts = typeof options === 'string' ? { name: options } : options || {};
-      return call('SQLitePlugin', 'delete', [{ path: opts.name, dblocation: opts.location || 'docs' }]);
+      return call('SQLitePlugin', 'delete', [{ path: opts.name, dblocation: opts.location || 'docs' }]).then((answer) => {
+        forgetOpened(opts.name);
+        return answer;
+      });
     },
     echo: (value) => call('SQLitePlugin', 'echoStringValue', [{ value }]),
   };

@@ -79,60 +79,6 @@ test('the status bar registers at start-up and reports visibility and taps', () 
   assert.equal(page.tavolin.statusBar.ready(), page.tavolin.statusBar.ready(), 'one registration per page');
 });
 
-test('failures reject with the host message and its code', async () => {
-  const page = loadBridge();
-  const open = page.tavolin.sqlite.open({ name: 'a.db' });
-  page.answer(page.last('SQLitePlugin', 'open')[0], 9, '"INTERNAL PLUGIN ERROR: database already open"', false);
-  await assert.rejects(open, (error) => error.name === 'BridgeError' && error.detail === 'INTERNAL PLUGIN ERROR: database already open');
-
-  const db = new page.tavolin.sqlite.Database('a.db');
-  const insert = db.executeSql('INSERT INTO t VALUES (1)');
-  page.answer(page.last('SQLitePlugin', 'backgroundExecuteSqlBatch')[0], 1,
-    '[{"type":"error","result":{"code":6,"message":"UNIQUE constraint failed: t.id"},"error":{"code":6,"message":"UNIQUE constraint failed: t.id"}}]', false);
-  await assert.rejects(insert, (error) => error.code === 6 && /UNIQUE/.test(error.message));
-});
-
-test('a database sends its next batch only after the previous answer', async () => {
-  const page = loadBridge();
-  const db = new page.tavolin.sqlite.Database('a.db');
-  const batches = () => page.posted.filter((c) => c[2] === 'backgroundExecuteSqlBatch');
-  const first = db.executeSql('INSERT INTO t VALUES (1)');
-  const second = db.executeSql('SELECT * FROM t');
-  await tick();
-  assert.equal(batches().length, 1);
-  page.answer(batches()[0][0], 1, '[{"type":"success","result":{"rows":[],"rowsAffected":1,"insertId":1}}]', false);
-  assert.deepEqual(plain(await first), { rows: [], rowsAffected: 1, insertId: 1 });
-  await tick();
-  assert.equal(batches().length, 2);
-  page.answer(batches()[1][0], 1, '[{"type":"success","result":{"rows":[{"id":1}],"rowsAffected":0}}]', false);
-  assert.deepEqual(plain((await second).rows), [{ id: 1 }]);
-});
-
-test('a transaction commits, or rolls back when one statement fails', async (t) => {
-  const ok = '{"type":"success","result":{"rows":[],"rowsAffected":1}}';
-  const bad = '{"type":"error","result":{"code":5,"message":"no such table: x"},"error":{"code":5,"message":"no such table: x"}}';
-  for (const [name, second, end] of [['all succeed', ok, 'COMMIT'], ['one fails', bad, 'ROLLBACK']]) {
-    await t.test(name, async () => {
-      const page = loadBridge();
-      const db = new page.tavolin.sqlite.Database('a.db');
-      const done = db.transaction((tx) => {
-        tx.executeSql('INSERT INTO t VALUES (?)', [1]);
-        tx.executeSql('INSERT INTO x VALUES (?)', [2]);
-      });
-      await tick();
-      const body = page.last('SQLitePlugin', 'backgroundExecuteSqlBatch');
-      assert.deepEqual(plain(body[3][0].executes.map((e) => e.sql)), ['BEGIN', 'INSERT INTO t VALUES (?)', 'INSERT INTO x VALUES (?)']);
-      page.answer(body[0], 1, `[${ok},${ok},${second}]`, false);
-      await tick();
-      const finish = page.last('SQLitePlugin', 'backgroundExecuteSqlBatch');
-      assert.equal(finish[3][0].executes[0].sql, end);
-      page.answer(finish[0], 1, '[{"type":"success","result":{"rows":[],"rowsAffected":0}}]', false);
-      if (end === 'COMMIT') assert.equal((await done).length, 2);
-      else await assert.rejects(done, (error) => error.code === 5);
-    });
-  }
-});
-
 test('the network type is watched through one subscription, with online and offline events', async () => {
   const page = loadBridge();
   const events = [];

@@ -133,5 +133,61 @@ TEST(ServicesE2E, SavedImagesLandInThePicturesFolder) {
   g_object_unref(picture);
 }
 
+TEST(ServicesE2E, ATransactionRunsTheStatementsItAddsAfterAnAwaitBeforeItCommits) {
+  ServiceHarness host(R"(
+    await tavolin.sqlite.deleteDatabase('late.db').catch(() => {});
+    const db = await tavolin.sqlite.open('late.db');
+    await db.executeSql('CREATE TABLE t (n INTEGER)');
+    await db.executeSql('INSERT INTO t VALUES (41)');
+    await db.transaction(async (tx) => {
+      const { rows } = await tx.executeSql('SELECT n FROM t');
+      await tx.executeSql('UPDATE t SET n = ?', [rows[0].n + 1]);
+    }).catch((error) => report('transaction failed: ' + error.message));
+    const { rows } = await db.executeSql('SELECT n FROM t');
+    report('n is ' + rows[0].n);
+  )");
+  ASSERT_TRUE(host.waitForLog("E2E: n is"));
+  EXPECT_EQ(host.log.count("E2E: n is 42"), 1);
+}
+
+TEST(ServicesE2E, BinaryParametersAreRefusedAndBase64TextMakesTheBlob) {
+  ServiceHarness host(R"(
+    await tavolin.sqlite.deleteDatabase('blobs.db').catch(() => {});
+    const db = await tavolin.sqlite.open('blobs.db');
+    await db.executeSql('CREATE TABLE b (data BLOB)');
+    const bytes = new Uint8Array([1, 2, 250]);
+    const refused = await db.executeSql('INSERT INTO b VALUES (?)', [bytes]).then(() => 'stored', (e) => e.name);
+    const { fromArrayBuffer } = tavolin.require('tavolin/base64');
+    await db.executeSql('INSERT INTO b VALUES (BLOBFROMBASE64(?))', [fromArrayBuffer(bytes)]);
+    const { rows } = await db.executeSql('SELECT hex(data) AS hex FROM b');
+    report('binary ' + refused + ', rows ' + rows.map((row) => row.hex).join(','));
+  )");
+  ASSERT_TRUE(host.waitForLog("E2E: binary"));
+  EXPECT_EQ(host.log.count("E2E: binary TypeError, rows 0102FA"), 1) << host.log.lines().back();
+}
+
+TEST(ServicesE2E, APageOpensTheDatabaseItsEarlierDocumentLeftOpen) {
+  ServiceHarness host(R"(
+    try {
+      if (!location.hash) await tavolin.sqlite.deleteDatabase('reload.db').catch(() => {});
+      const db = await tavolin.sqlite.open({ name: 'reload.db' });
+      if (!location.hash) {
+        await db.executeSql('CREATE TABLE t (n INTEGER)');
+        await db.executeSql('INSERT INTO t VALUES (1)');
+        location.hash = 'reloaded';
+        location.reload();
+        return;
+      }
+      await db.executeSql('INSERT INTO t VALUES (2)');
+      const { rows } = await db.executeSql('SELECT sum(n) AS total FROM t');
+      report('after the reload: ' + rows[0].total);
+    } catch (error) {
+      report('failed: ' + error.message);
+    }
+  )");
+  ASSERT_TRUE(host.waitForLog("E2E: "));
+  EXPECT_EQ(host.log.count("E2E: after the reload: 3"), 1) << host.log.lines().back();
+}
+
 }  // namespace
 }  // namespace tvl::test
