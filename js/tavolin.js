@@ -40,7 +40,8 @@
  *   tavolin.console.log/info/warn/error(text), logLevel(level, text), attach()  Console
  *
  * A failed call rejects with a tavolin.BridgeError: `detail` holds the host's message as it
- * came, `code` its "code" when the message is an error object.
+ * came, `code` its "code" when the message is an error object. tavolin.d.ts declares all of
+ * it, with what each call resolves with and when it rejects.
  */
 (function (global) {
   'use strict';
