@@ -221,6 +221,18 @@ test('deviceready fires once after the document is parsed, also for late listene
   assert.equal(early, 1, 'never twice');
 });
 
+test('a listener that a deviceready handler adds still runs', async () => {
+  const page = loadBridge();
+  const seen = [];
+  page.document.addEventListener('deviceready', () => {
+    seen.push('outer');
+    page.document.addEventListener('deviceready', () => seen.push('inner'));
+  });
+  await page.tavolin.ready();
+  await tick();
+  assert.deepEqual(seen, ['outer', 'inner']);
+});
+
 test('modules are reached through require', () => {
   const page = loadBridge();
   assert.equal(page.tavolin.require('tavolin/exec'), page.tavolin.exec);

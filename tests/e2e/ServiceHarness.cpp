@@ -24,6 +24,8 @@ constexpr const char* kFeatures = R"(
   <feature name="Notification"><param name="ios-package" value="TVLNotification" /></feature>
   <feature name="Toast"><param name="ios-package" value="Toast" /></feature>
   <feature name="SocialSharing"><param name="ios-package" value="SocialSharing" /></feature>
+  <feature name="SQLitePlugin"><param name="ios-package" value="SQLitePlugin" /></feature>
+  <feature name="NetworkStatus"><param name="ios-package" value="TVLConnection" /></feature>
 )";
 
 std::string bridgeScript() {
