@@ -110,18 +110,63 @@
     return String(service).replace(/[^A-Za-z0-9._-]/g, '_').slice(0, 40) + callbackSerial;
   }
 
+  // JSON.stringify writes a lone surrogate (text cut in the middle of an emoji) as an escape that
+  // a strict JSON reader refuses; such text goes with U+FFFD in its place, as UTF-8 would hold it.
+  const loneSurrogateEscape = /\\ud[89a-f][0-9a-f]{2}/;
+  const loneSurrogate = /[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/g;
+  const wellFormed = (text) => (text.toWellFormed ? text.toWellFormed() : text.replace(loneSurrogate, '\ufffd'));
+  function wellFormedStrings(key, value) {
+    if (typeof value === 'string') return wellFormed(value);
+    if (!value || typeof value !== 'object' || Array.isArray(value)) return value;
+    const keys = Object.keys(value);
+    if (keys.every((name) => wellFormed(name) === name)) return value;
+    const copy = {};
+    for (const name of keys) copy[wellFormed(name)] = value[name];
+    return copy;
+  }
+
+  function jsonText(value) {
+    const text = JSON.stringify(value);
+    return loneSurrogateEscape.test(text) ? JSON.stringify(value, wellFormedStrings) : text;
+  }
+
   function post(command) {
     const handler = nativeHandler();
     if (mode === 'queue' || !handler) {
       queue.push(command);
       return;
     }
-    handler.postMessage(JSON.stringify(command));
+    handler.postMessage(jsonText(command));
+  }
+
+  // The host names the services config.xml maps; a call to any other one would never be
+  // answered, so it fails at once with the line that maps it.
+  const serviceClasses = {
+    device: 'TVLDevice', networkstatus: 'TVLConnection', geolocation: 'TVLLocation',
+    statusbar: 'TVLStatusBar', launchreview: 'LaunchReview', sqliteplugin: 'SQLitePlugin',
+    notification: 'TVLNotification', toast: 'Toast', socialsharing: 'SocialSharing',
+    universallinks: 'TULPlugin', handleopenurl: 'TVLHandleOpenURL', launchscreen: 'TVLLaunchScreen',
+    gesturehandler: 'TVLGestureHandler', console: 'TVLLogger', tvlwebviewengine: 'TVLWebViewEngine',
+  };
+
+  function unmappedService(service) {
+    const mapped = global.TVL_SERVICES;
+    if (!Array.isArray(mapped)) return null;
+    const name = String(service);
+    if (mapped.indexOf(name.toLowerCase()) >= 0) return null;
+    const className = serviceClasses[name.toLowerCase()] || 'ThePluginClass';
+    return 'service "' + name + '" is not mapped in config.xml; add <feature name="' + name +
+      '"><param name="ios-package" value="' + className + '" /></feature>';
   }
 
   // A persistent callback stays registered whatever keepCallback says, until the page removes
   // it: the host answers a watch's error without keeping the callback, yet the watch goes on.
   function dispatch(success, fail, service, action, args, persistent) {
+    const unmapped = unmappedService(service);
+    if (unmapped) {
+      if (fail) Promise.resolve().then(() => fail(unmapped));
+      return null;
+    }
     const list = encodeArgs(Array.isArray(args) ? args : args === undefined ? [] : [args]);
     let callbackId = null;
     if (success || fail) {
@@ -169,7 +214,7 @@
 
   function nativeFetchMessages() {
     if (!queue.length) return '';
-    const text = JSON.stringify(queue);
+    const text = jsonText(queue);
     queue.length = 0;
     return text;
   }
@@ -188,7 +233,7 @@
     mode = next;
     const handler = nativeHandler();
     if (mode === 'message' && handler) {
-      while (queue.length) handler.postMessage(JSON.stringify(queue.shift()));
+      while (queue.length) handler.postMessage(jsonText(queue.shift()));
     }
   }
 
@@ -1051,7 +1096,8 @@
   };
   global.tavolin = tavolin;
 
-  statusBar.ready().catch(report);
+  // Apps that do not map the status bar service have none to register with.
+  if (!unmappedService('StatusBar')) statusBar.ready().catch(report);
 
   // Fired after the page's own scripts had a chance to listen, once the document is parsed.
   if (document.readyState === 'loading') {

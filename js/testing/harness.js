@@ -25,7 +25,8 @@ function memoryStorage() {
   };
 }
 
-function loadBridge({ withHandler = true, readyState = 'complete', sessionStorage } = {}) {
+// `services` plays the host's list of the services config.xml maps (none: no list).
+function loadBridge({ withHandler = true, readyState = 'complete', sessionStorage, services } = {}) {
   const posted = [];
   const errors = [];
   const document = new FakeDocument(readyState);
@@ -39,6 +40,7 @@ function loadBridge({ withHandler = true, readyState = 'complete', sessionStorag
     console: { error: (...values) => errors.push(values), log() {} },
   };
   if (sessionStorage) context.sessionStorage = sessionStorage;
+  if (services) context.TVL_SERVICES = services;
   if (withHandler) {
     // Each command travels as its JSON text, which the host decodes; anything else is a fault.
     const postMessage = (body) => {

@@ -103,6 +103,7 @@ void TVLWebViewEngine::createWebView(const TVLSettings& settings) {
 
   WebViewConfiguration configuration = createConfigurationFromSettings(&settings);
   configuration.scriptMessageHandlers[kBridgeMessageName] = messageHandler_;
+  configuration.userScripts.push_back(servicesScript());
   if (TVL_ASSETS_URL_) {
     configuration.userScripts.push_back(
         UserScript{fmt::format("window.TVL_ASSETS_URL = '{}';", *TVL_ASSETS_URL_),
@@ -118,6 +119,14 @@ void TVLWebViewEngine::createWebView(const TVLSettings& settings) {
   if (auto userAgent = settings.tavolinStringSettingForKey("OverrideUserAgent"))
     engineWebView_->setCustomUserAgent(*userAgent);
   engineWebView_->setNavigationDelegate(this);
+}
+
+// The page module refuses at once a call to a service the host would never answer.
+UserScript TVLWebViewEngine::servicesScript() const {
+  json names = json::array();
+  for (const auto& entry : viewController()->pluginsMap()) names.push_back(entry.first);
+  return UserScript{fmt::format("window.TVL_SERVICES = {};", names.dump(-1, ' ', false, json::error_handler_t::replace)),
+                    UserScriptInjectionTime::DocumentStart, true};
 }
 
 WebViewConfiguration TVLWebViewEngine::createConfigurationFromSettings(

@@ -72,6 +72,7 @@ class TVLWebViewEngine : public TVLPlugin,
  private:
   void chooseLocalContentOrigin(const TVLSettings& settings);
   void createWebView(const TVLSettings& settings);
+  UserScript servicesScript() const;
   // The file URL as served over the application's scheme.
   std::string appSchemeURLForFileURL(const class URL& fileURL) const;
   void loadErrorPage(WebView& webView, NavigationId failed, const WebError& error);

@@ -64,13 +64,23 @@ TEST(WebViewEngine, FileSchemeModeLoadsTheStartPageAsAFile) {
   EXPECT_FALSE(engine->schemeHandler());
   EXPECT_FALSE(host.controller->appScheme());
   const auto& configuration = host.webView()->configuration();
-  EXPECT_TRUE(configuration.userScripts.empty());
+  ASSERT_EQ(configuration.userScripts.size(), 1u);  // the mapped services, nothing else
+  EXPECT_EQ(configuration.userScripts[0].source, "window.TVL_SERVICES = [];");
   EXPECT_TRUE(configuration.schemeHandlers.empty());
   ASSERT_EQ(host.webView()->loads.size(), 1u);
   const auto& load = host.webView()->loads[0];
   EXPECT_EQ(load.kind, SimWebView::Load::File);
   EXPECT_EQ(load.url, URL::fileURLWithPath(host.sitePath("index.html")).absoluteString());
   EXPECT_EQ(load.content, URL::fileURLWithPath(host.sitePath("")).absoluteString());
+}
+
+TEST(WebViewEngine, TellsThePageTheServicesConfigXmlMaps) {
+  WebHost host;
+  host.start("<feature name='Device'><param name='ios-package' value='TVLDevice'/></feature>"
+             "<feature name='My\"Service'><param name='ios-package' value='X'/></feature>");
+  const auto& script = host.webView()->configuration().userScripts.at(0);
+  EXPECT_EQ(script.source, R"(window.TVL_SERVICES = ["device","my\"service"];)");
+  EXPECT_EQ(script.injectionTime, UserScriptInjectionTime::DocumentStart);
 }
 
 TEST(WebViewEngine, AppSchemeModeSetsTheOriginForThePage) {
@@ -90,10 +100,10 @@ TEST(WebViewEngine, AppSchemeModeSetsTheOriginForThePage) {
     EXPECT_EQ(host.controller->appScheme(), c.scheme);
     EXPECT_EQ(engine->TVL_ASSETS_URL(), c.assets);
     const auto& configuration = host.webView()->configuration();
-    ASSERT_EQ(configuration.userScripts.size(), 1u);
-    EXPECT_EQ(configuration.userScripts[0].source, "window.TVL_ASSETS_URL = '" + c.assets + "';");
-    EXPECT_EQ(configuration.userScripts[0].injectionTime, UserScriptInjectionTime::DocumentStart);
-    EXPECT_TRUE(configuration.userScripts[0].forMainFrameOnly);
+    ASSERT_EQ(configuration.userScripts.size(), 2u);
+    EXPECT_EQ(configuration.userScripts[1].source, "window.TVL_ASSETS_URL = '" + c.assets + "';");
+    EXPECT_EQ(configuration.userScripts[1].injectionTime, UserScriptInjectionTime::DocumentStart);
+    EXPECT_TRUE(configuration.userScripts[1].forMainFrameOnly);
     ASSERT_EQ(configuration.schemeHandlers.count(c.scheme), 1u);
     EXPECT_EQ(configuration.schemeHandlers.at(c.scheme), engine->schemeHandler());
   }
