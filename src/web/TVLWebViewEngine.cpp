@@ -5,6 +5,7 @@
 #include "platform/URL.h"
 #include "runtime/TVLCommandDelegate.h"
 #include "runtime/TVLCommandQueue.h"
+#include "runtime/TVLJSONReader.h"
 #include "runtime/TVLLog.h"
 #include "runtime/TVLNotifications.h"
 #include "runtime/TVLPluginClasses.h"
@@ -291,7 +292,7 @@ void TVLWebViewEngine::didReceiveScriptMessage(const ScriptMessage& message) {
   // for a fraction of what an array costs it.
   json decoded;
   if (message.body.is_string())
-    decoded = json::parse(message.body.get_ref<const std::string&>(), nullptr, false);
+    decoded = TVLJSONReader::read(message.body.get_ref<const std::string&>()).value_or(json());
   const json& command = message.body.is_string() ? decoded : message.body;
   if (!TVLInvokedUrlCommand::isCommandArray(command)) {
     TVLLog("ERROR: Dropped a bridge message that is not a command array.");

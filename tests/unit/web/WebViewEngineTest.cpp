@@ -294,6 +294,9 @@ TEST(WebViewEngine, BridgeMessagesReachTheCommandQueue) {
   // The page module posts the command's JSON text.
   web->postScriptMessage("tavolin", R"(["cb1","Logger","logLevel",["LOG","as text"]])");
   EXPECT_TRUE(host.log.contains("as text"));
+  // A lone surrogate the page's encoder escaped is read as U+FFFD, not a reason to drop it.
+  web->postScriptMessage("tavolin", R"(["cb1","Logger","logLevel",["LOG","cut \ud83d"]])");
+  EXPECT_TRUE(host.log.contains("cut \uFFFD"));
   // Other names have no handler at all.
   EXPECT_FALSE(web->postScriptMessage("other", {"cb2", "Logger", "logLevel", {"LOG", "x"}}));
   host.log.clear();
