@@ -299,12 +299,13 @@ void SQLitePlugin::executeSqlBatchNow(const TVLInvokedUrlCommand& command,
   const json& executes = member(options, "executes");
   // The answer is written as JSON text while the rows are read; key order carries no meaning.
   std::string out = "[";
+  SQLiteStatementCache statements;
   if (executes.is_array()) {
     for (std::size_t i = 0; i < executes.size(); ++i) {
       if (i > 0) out += ',';
       out += "{\"result\":";
       const std::size_t start = out.size();
-      if (runStatement(executes[i], dbargs, out) == TVLResultStatus_Error) {
+      if (runStatement(executes[i], dbargs, statements, out) == TVLResultStatus_Error) {
         std::string error = out.substr(start);
         out += ",\"error\":";
         out += error;
@@ -328,11 +329,13 @@ void SQLitePlugin::executeSql(const TVLInvokedUrlCommand& command) {
 
 TVLPluginResult SQLitePlugin::executeSqlWithDict(const json& request, const json& dbargs) {
   std::string out;
-  unsigned status = runStatement(request, dbargs, out);
+  SQLiteStatementCache statements;
+  unsigned status = runStatement(request, dbargs, statements, out);
   return TVLPluginResult::resultWithStatusMessageAsJSONText(status, std::move(out));
 }
 
-unsigned SQLitePlugin::runStatement(const json& request, const json& dbargs, std::string& out) {
+unsigned SQLitePlugin::runStatement(const json& request, const json& dbargs,
+                                    SQLiteStatementCache& statements, std::string& out) {
   auto fail = [&](const char* text) {
     out += encodeSafely(text);
     return TVLResultStatus_Error;
@@ -345,17 +348,19 @@ unsigned SQLitePlugin::runStatement(const json& request, const json& dbargs, std
   if (!db) return fail("INTERNAL PLUGIN ERROR: No such database, you must open it first");
   const json& sql = member(request, "sql");
   if (!sql.is_string()) return fail("INTERNAL PLUGIN ERROR: You must specify a sql query to execute");
-  return stepStatement(db->get(), sql.get_ref<const std::string&>(), params, out);
+  return stepStatement(*db, sql.get_ref<const std::string&>(), params, statements, out);
 }
 
-unsigned SQLitePlugin::stepStatement(sqlite3* db, const std::string& sql, const json& params,
+unsigned SQLitePlugin::stepStatement(const Connection& connection, const std::string& sql,
+                                     const json& params, SQLiteStatementCache& statements,
                                      std::string& out) {
+  sqlite3* db = connection.get();
   ConnectionUse use(db);
   const sqlite3_int64 before = sqlite3_total_changes64(db);
   const std::size_t mark = out.size();
-  sqlite3_stmt* statement = nullptr;
-  bool ok = sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
-            statement != nullptr;  // no statement: empty text or only a comment
+  // Nothing for an empty text or one that holds only a comment.
+  sqlite3_stmt* statement = statements.prepare(connection, sql);
+  bool ok = statement != nullptr;
   if (ok && params.is_array()) {
     for (std::size_t i = 0; ok && i < params.size(); ++i)
       ok = bindStatement(statement, params[i], static_cast<int>(i + 1)) == SQLITE_OK;
@@ -386,7 +391,8 @@ unsigned SQLitePlugin::stepStatement(sqlite3* db, const std::string& sql, const 
     out.resize(mark);  // rows read before the failure are dropped
     out += encodeSafely(captureSQLiteErrorFromDb(db));
   }
-  sqlite3_finalize(statement);
+  // Nothing stays active between statements (a COMMIT would find the SELECT still running).
+  if (statement) sqlite3_reset(statement);
   return ok ? TVLResultStatus_OK : TVLResultStatus_Error;
 }
 
