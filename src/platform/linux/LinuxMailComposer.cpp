@@ -10,8 +10,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kEmailInterface = "org.freedesktop.portal.Email";
-
 // A null-terminated array of C strings over `values`, alive as long as `values`.
 std::vector<const char*> cStrings(const std::vector<std::string>& values) {
   std::vector<const char*> result;
@@ -27,33 +25,15 @@ std::string safeFileName(const std::string& name, std::size_t index) {
   return base;
 }
 
-struct Request {
-  MailComposer::Completion completion;
-};
-
-void finished(GObject* source, GAsyncResult* result, gpointer data) {
-  std::unique_ptr<Request> request(static_cast<Request*>(data));
-  GError* error = nullptr;
-  bool handedOver = xdp_portal_compose_email_finish(XDP_PORTAL(source), result, &error);
-  GErrorPtr owned(error);
-  bool cancelled = owned && g_error_matches(owned.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED);
-  if (request->completion)
-    request->completion(handedOver ? MailComposeResult::Sent
-                        : cancelled ? MailComposeResult::Cancelled
-                                    : MailComposeResult::Failed);
-}
-
 }  // namespace
 
-LinuxMailComposer::LinuxMailComposer(std::shared_ptr<LinuxDesktopPortal> portal,
+LinuxMailComposer::LinuxMailComposer(std::shared_ptr<EmailPortal> portal,
                                      fs::path attachmentFolder)
     : portal_(std::move(portal)), attachmentFolder_(std::move(attachmentFolder)) {}
 
-bool LinuxMailComposer::canSendMail() const { return portal_->offers(kEmailInterface); }
+bool LinuxMailComposer::canSendMail() const { return portal_->available(); }
 
 void LinuxMailComposer::present(const MailDraft& draft, Completion completion) {
-  auto request = std::make_unique<Request>();
-  request->completion = std::move(completion);
   std::vector<std::string> paths;
   std::error_code error;
   fs::create_directories(attachmentFolder_, error);
@@ -70,12 +50,14 @@ void LinuxMailComposer::present(const MailDraft& draft, Completion completion) {
   auto cc = cStrings(draft.ccRecipients.value_or(none));
   auto bcc = cStrings(draft.bccRecipients.value_or(none));
   auto files = cStrings(paths);
-  auto* parent = portal_->newParent();
-  xdp_portal_compose_email(portal_->portal(), parent, to.data(), cc.data(), bcc.data(),
-                           draft.subject ? draft.subject->c_str() : nullptr,
-                           draft.body ? draft.body->c_str() : nullptr, files.data(),
-                           XDP_EMAIL_FLAG_NONE, nullptr, &finished, request.release());
-  if (parent) xdp_parent_free(parent);
+  EmailPortal::Request request;
+  request.addresses = to.data();
+  request.cc = cc.data();
+  request.bcc = bcc.data();
+  request.subject = draft.subject ? draft.subject->c_str() : nullptr;
+  request.body = draft.body ? draft.body->c_str() : nullptr;
+  request.attachments = files.data();
+  portal_->compose(request, std::move(completion));
 }
 
 }  // namespace tvl
