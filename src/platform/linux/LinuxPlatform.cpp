@@ -18,6 +18,7 @@
 #include "platform/linux/LinuxDesktopPortal.h"
 #include "platform/linux/LinuxEmailPortal.h"
 #include "platform/linux/LinuxLocationManager.h"
+#include "platform/linux/LinuxLocationPortal.h"
 #include "platform/linux/LinuxMailComposer.h"
 #include "platform/linux/LinuxMessageComposer.h"
 #include "platform/linux/LinuxOpenInMenu.h"
@@ -109,7 +110,8 @@ void LinuxPlatform::addServices(const std::string& displayName) {
   auto mail = std::make_shared<LinuxMailComposer>(
       std::make_shared<LinuxEmailPortal>(portal), platform.appFolders->temporaryFolder() / "mail-attachments");
 
-  platform.locationManager = std::make_shared<LinuxLocationManager>(portal);
+  platform.locationManager =
+      std::make_shared<LinuxLocationManager>(std::make_shared<LinuxLocationPortal>(portal));
   platform.statusBar = statusBar;
   platform.systemSound = sound;
   platform.textMetrics = std::make_shared<LinuxTextMetrics>();
