@@ -1,6 +1,7 @@
 #include "app/AppFolderTemplate.h"
 
 #include <fmt/format.h>
+#include <gio/gio.h>
 
 #include <cctype>
 #include <fstream>
@@ -158,7 +159,17 @@ std::string AppFolderTemplate::indexHTML() const {
                      escapeMarkup(name_));
 }
 
+bool AppFolderTemplate::isValidIdentifier(const std::string& identifier) {
+  return g_application_id_is_valid(identifier.c_str());
+}
+
 bool AppFolderTemplate::write(const fs::path& folder, std::string& error) const {
+  if (!isValidIdentifier(identifier_)) {
+    error = fmt::format("\"{}\" is not a valid application id: use dot-separated names of letters, "
+                        "digits, \"_\" and \"-\", such as org.example.MyApp",
+                        identifier_);
+    return false;
+  }
   std::error_code code;
   if (fs::exists(folder, code) && !fs::is_empty(folder, code)) {
     error = folder.string() + " exists and is not empty";

@@ -74,6 +74,26 @@ TEST(AppFolderTemplate, MapsEveryServiceAndEscapesTheName) {
   std::filesystem::remove_all(dir);
 }
 
+std::filesystem::path templateFolder(const std::string& name) {
+  auto dir = std::filesystem::temp_directory_path() /
+             ("tavolin-template-" + name + "-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  return dir;
+}
+
+// Run and install would fall back to another identifier than the one the developer asked for.
+TEST(AppFolderTemplate, RefusesAnIdentifierThatIsNotAnApplicationId) {
+  auto dir = templateFolder("badid");
+  for (std::string id : {"not an id!", "", "single", "org..example", "org.example.",
+                         "1org.example", "org.example.1app", "org.ex\xc3\xa4mple.app"}) {
+    std::string error;
+    EXPECT_FALSE(AppFolderTemplate(id, "Name").write(dir, error)) << id;
+    EXPECT_EQ(error.rfind("\"" + id + "\" is not a valid application id: ", 0), 0u) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    EXPECT_FALSE(std::filesystem::exists(dir)) << id;
+  }
+}
+
 TEST(DesktopEntry, PassesTheURLAndClaimsTheSchemes) {
   nlohmann::json info = {{"CFBundleDisplayName", "My App"},
                          {"CFBundleIdentifier", "org.example.myapp"},
