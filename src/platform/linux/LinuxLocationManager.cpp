@@ -1,22 +1,13 @@
 #include "platform/linux/LinuxLocationManager.h"
 
 #include <algorithm>
-#include <cfloat>
-#include <cmath>
 
 namespace tvl {
 
-namespace {
-
-// GeoClue's "not known": negative accuracies and headings, and the lowest double for altitude.
-double known(double value) { return std::isfinite(value) && value > -DBL_MAX ? value : -1; }
-
-}  // namespace
-
 LinuxLocationManager::LinuxLocationManager(std::shared_ptr<LocationPortal> portal)
     : portal_(std::move(portal)), self_(std::make_shared<LinuxLocationManager*>(this)) {
-  portal_->setFixHandler([self = self_](const LocationPortal::Fix& fix) {
-    if (*self) (*self)->onFix(fix);
+  portal_->setLocationHandler([self = self_](const Location& location) {
+    if (*self) (*self)->onLocation(location);
   });
 }
 
@@ -83,18 +74,8 @@ void LinuxLocationManager::stopMonitor() {
   monitoring_ = false;
 }
 
-void LinuxLocationManager::onFix(const LocationPortal::Fix& fix) {
+void LinuxLocationManager::onLocation(const Location& location) {
   if (!wantsUpdates_) return;
-  Location location;
-  location.latitude = fix.latitude;
-  location.longitude = fix.longitude;
-  location.altitude = known(fix.altitude) == -1 ? 0 : fix.altitude;
-  location.horizontalAccuracy = known(fix.accuracy);
-  // GeoClue reports no accuracy of its own for the altitude.
-  location.verticalAccuracy = -1;
-  location.course = known(fix.heading);
-  location.speed = known(fix.speed);
-  location.timestamp = double(fix.seconds) + double(fix.microseconds) / 1e6;
   if (auto d = delegate()) d->didUpdateToLocation(location);
 }
 

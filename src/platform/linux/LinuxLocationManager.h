@@ -40,7 +40,7 @@ class LinuxLocationManager : public LocationManager {
   void stopMonitor();
   bool startedAsRequested() const;
   void onStarted(bool ok);
-  void onFix(const LocationPortal::Fix& fix);
+  void onLocation(const Location& location);
   std::shared_ptr<LocationManagerDelegate> delegate() const { return delegate_.lock(); }
 
   std::shared_ptr<LocationPortal> portal_;

@@ -1,10 +1,33 @@
 #include "platform/linux/LinuxLocationPortal.h"
 
+#include <cfloat>
+#include <cmath>
+
 namespace tvl {
 
 namespace {
+
 constexpr const char* kLocationInterface = "org.freedesktop.portal.Location";
+
+// GeoClue's "not known": negative accuracies and headings, and the lowest double for altitude.
+double known(double value) { return std::isfinite(value) && value > -DBL_MAX ? value : -1; }
+
+Location locationOf(double latitude, double longitude, double altitude, double accuracy,
+                    double speed, double heading, gint64 seconds, gint64 microseconds) {
+  Location location;
+  location.latitude = latitude;
+  location.longitude = longitude;
+  location.altitude = known(altitude) == -1 ? 0 : altitude;
+  location.horizontalAccuracy = known(accuracy);
+  // GeoClue reports no accuracy of its own for the altitude.
+  location.verticalAccuracy = -1;
+  location.course = known(heading);
+  location.speed = known(speed);
+  location.timestamp = double(seconds) + double(microseconds) / 1e6;
+  return location;
 }
+
+}  // namespace
 
 LinuxLocationPortal::LinuxLocationPortal(std::shared_ptr<LinuxDesktopPortal> portal)
     : portal_(std::move(portal)) {}
@@ -16,7 +39,7 @@ LinuxLocationPortal::~LinuxLocationPortal() {
 
 bool LinuxLocationPortal::available() const { return portal_->offers(kLocationInterface); }
 
-void LinuxLocationPortal::setFixHandler(std::function<void(const Fix&)> handler) {
+void LinuxLocationPortal::setLocationHandler(std::function<void(const Location&)> handler) {
   handler_ = std::move(handler);
 }
 
@@ -28,8 +51,8 @@ void LinuxLocationPortal::start(unsigned distanceMetres, bool exact, Started sta
       [this](double latitude, double longitude, double altitude, double accuracy, double speed,
              double heading, const char*, gint64 seconds, gint64 microseconds) {
         if (handler_)
-          handler_(Fix{latitude, longitude, altitude, accuracy, speed, heading, seconds,
-                       microseconds});
+          handler_(locationOf(latitude, longitude, altitude, accuracy, speed, heading, seconds,
+                              microseconds));
       });
   cancellable_ = GObjectPtr<GCancellable>::adopt(g_cancellable_new());
   auto* parent = portal_->newParent();

@@ -19,13 +19,13 @@ class LinuxLocationPortal : public LocationPortal {
   bool available() const override;
   void start(unsigned distanceMetres, bool exact, Started started) override;
   void stop() override;
-  void setFixHandler(std::function<void(const Fix&)> handler) override;
+  void setLocationHandler(std::function<void(const Location&)> handler) override;
 
  private:
   static void finished(GObject* source, GAsyncResult* result, gpointer data);
 
   std::shared_ptr<LinuxDesktopPortal> portal_;
-  std::function<void(const Fix&)> handler_;
+  std::function<void(const Location&)> handler_;
   SignalConnection updates_;
   GObjectPtr<GCancellable> cancellable_;
 };

@@ -1,25 +1,15 @@
 #pragma once
 
-#include <cstdint>
 #include <functional>
+
+#include "platform/LocationManager.h"
 
 namespace tvl {
 
-// The portal's location monitor with its answers as plain values, so that a test can play the
-// portal's part. Main thread only.
+// The portal's location monitor, with positions already read into the host's form, so that a
+// test can play the portal's part. Main thread only.
 class LocationPortal {
  public:
-  // One position as the portal reports it: GeoClue's "not known" values are left as they are.
-  struct Fix {
-    double latitude = 0;
-    double longitude = 0;
-    double altitude = 0;
-    double accuracy = 0;
-    double speed = 0;
-    double heading = 0;
-    std::int64_t seconds = 0;
-    std::int64_t microseconds = 0;
-  };
   using Started = std::function<void(bool running)>;
 
   virtual ~LocationPortal() = default;
@@ -31,7 +21,7 @@ class LocationPortal {
   // Stops a running monitor.
   virtual void stop() = 0;
   // Receives the running monitor's positions.
-  virtual void setFixHandler(std::function<void(const Fix&)> handler) = 0;
+  virtual void setLocationHandler(std::function<void(const Location&)> handler) = 0;
 };
 
 }  // namespace tvl

@@ -19,7 +19,9 @@ class FakeLocationPortal : public LocationPortal {
     starts.push_back(Start{distanceMetres, exact, std::move(started)});
   }
   void stop() override { running = false; }
-  void setFixHandler(std::function<void(const Fix&)> handler) override { fixes = std::move(handler); }
+  void setLocationHandler(std::function<void(const Location&)> handler) override {
+    deliver = std::move(handler);
+  }
 
   void answer(std::size_t index, bool running) {
     auto started = std::move(starts.at(index).started);
@@ -30,7 +32,7 @@ class FakeLocationPortal : public LocationPortal {
 
   std::vector<Start> starts;
   bool running = false;
-  std::function<void(const Fix&)> fixes;
+  std::function<void(const Location&)> deliver;
 };
 
 class RecordingDelegate : public LocationManagerDelegate {
@@ -76,7 +78,9 @@ TEST_F(LinuxLocationManagerTest, ARequestMadeWhileAStartIsUnderWayRestartsTheMon
   EXPECT_FALSE(portal->starts[1].exact);
   EXPECT_EQ(portal->starts[1].distanceMetres, 10u);
   portal->answer(1, true);
-  portal->fixes(LocationPortal::Fix{45.46, 9.19, 120, 50, -1, -1, 1700000000, 250000});
+  Location here;
+  here.latitude = 45.46;
+  portal->deliver(here);
   ASSERT_EQ(delegate->locations.size(), 1u);
   EXPECT_EQ(delegate->locations[0].latitude, 45.46);
   EXPECT_TRUE(delegate->failures.empty());
@@ -88,7 +92,7 @@ TEST_F(LinuxLocationManagerTest, UpdatesStoppedWhileTheStartIsUnderWayLeaveNoMon
   portal->answer(0, true);
   EXPECT_FALSE(portal->running);
   EXPECT_EQ(portal->starts.size(), 1u);
-  portal->fixes(LocationPortal::Fix{});
+  portal->deliver(Location{});
   EXPECT_TRUE(delegate->locations.empty());
 }
 
