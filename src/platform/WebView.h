@@ -36,6 +36,7 @@ struct URLRequest {
   // The URL of the top-level document the request loads into: the request's own URL for a
   // main-frame navigation, the page's URL for a sub-frame; empty when not known.
   std::string mainDocumentURL = {};
+  std::string httpMethod = "GET";
 };
 
 struct NavigationAction {

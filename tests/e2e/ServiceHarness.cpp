@@ -1,11 +1,10 @@
 #include "ServiceHarness.h"
 
-#include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
+#include "app/AppFolderTemplate.h"
 #include "platform/WebView.h"
 #include "runtime/TVLViewController.h"
 
@@ -43,21 +42,6 @@ std::string page(const std::string& script) {
          script + "\n});\n</script></body></html>";
 }
 
-// A tenth of a second of a 880 Hz tone, 8-bit mono at 8 kHz.
-std::string beepWav() {
-  const std::uint32_t rate = 8000, samples = 800;
-  auto le = [](std::uint32_t value, int bytes) {
-    std::string out;
-    for (int i = 0; i < bytes; ++i) out += char((value >> (8 * i)) & 0xFF);
-    return out;
-  };
-  std::string data;
-  for (std::uint32_t i = 0; i < samples; ++i)
-    data += char(128 + int(60 * std::sin(2 * M_PI * 880 * i / rate)));
-  return "RIFF" + le(36 + samples, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) +
-         le(rate, 4) + le(rate, 4) + le(1, 2) + le(8, 2) + "data" + le(samples, 4) + data;
-}
-
 GtkWidget* findIn(GtkWidget* widget, const std::string& label) {
   if (GTK_IS_BUTTON(widget)) {
     const char* text = gtk_button_get_label(GTK_BUTTON(widget));
@@ -79,7 +63,7 @@ ServiceHarness::ServiceHarness(const std::string& script, const std::string& pre
                              "CFBundleDisplayName": "Services"})");
   app_.write("www/tavolin.js", bridgeScript());
   app_.write("www/index.html", page(script));
-  app_.write("TVLNotification.bundle/beep.wav", beepWav());
+  app_.write("TVLNotification.bundle/beep.wav", AppFolderTemplate::beepWAV());
   LinuxPlatformOptions options;
   options.appFolder = app_.root();
   options.windowSize = Size{800, 600};

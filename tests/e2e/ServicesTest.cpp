@@ -110,6 +110,20 @@ TEST(ServicesE2E, NativeConfirmAnswersTheButtonTheScriptPressed) {
   EXPECT_EQ(host.log.count("E2E: confirm 2"), 1);
 }
 
+TEST(ServicesE2E, ANativeDialogWithoutLabelsGetsOKAndClosingItAnswersZero) {
+  ServiceHarness host(R"(
+    const pressed = await tavolin.dialogs.confirm('Pick one', 'E2E', []);
+    report('confirm ' + JSON.stringify(pressed));
+  )");
+  GtkWidget* ok = nullptr;
+  ASSERT_TRUE(host.waitFor([&] { return (ok = findButton("OK")) != nullptr; }, 15));
+  // What the window manager's close button does.
+  gtk_window_close(GTK_WINDOW(gtk_widget_get_root(ok)));
+  ASSERT_TRUE(host.waitForLog("E2E: confirm", 15));
+  EXPECT_EQ(host.log.count("E2E: confirm 0"), 1);
+  EXPECT_TRUE(host.waitFor([] { return !findButton("OK"); }, 3));
+}
+
 TEST(ServicesE2E, BeepPlaysTheBundleSoundTheGivenNumberOfTimes) {
   ServiceHarness host(R"(
     tavolin.dialogs.beep(3);

@@ -273,7 +273,6 @@ void SQLitePlugin::deleteNow(const TVLInvokedUrlCommand& command, TVLCommandDele
   const json& options = optionsOf(command);
   auto name = stringMember(options, "path");
   TVLPluginResult result;
-  std::error_code error;
   if (!name || !isPlainFileName(*name)) {
     result = stringResult(TVLResultStatus_Error,
                           "INTERNAL PLUGIN ERROR: You must specify database path");
@@ -281,15 +280,25 @@ void SQLitePlugin::deleteNow(const TVLInvokedUrlCommand& command, TVLCommandDele
     TVLLog("INTERNAL PLUGIN ERROR (NOT EXPECTED): delete with no valid database path found");
     result = stringResult(TVLResultStatus_Error,
                           "INTERNAL PLUGIN ERROR: delete with no valid database path found");
-  } else if (!fs::exists(*path, error)) {
-    result = stringResult(TVLResultStatus_Error, "The database does not exist on that path");
   } else {
-    // The connection goes first, so that no open connection is left writing to a removed file.
-    openDBs_.removeObjectForKey(*name);
-    fs::remove(*path, error);
-    result = stringResult(TVLResultStatus_OK, "DB deleted");
+    result = deleteUnderLock(*name, *path);
   }
   delegate.sendPluginResult(result, command.callbackId());
+}
+
+TVLPluginResult SQLitePlugin::deleteUnderLock(const std::string& name, const fs::path& path) {
+  // An open of the name sent together would otherwise register a connection on the file
+  // between the test and the removal, and that connection could no longer write.
+  std::lock_guard lock(openLock_);
+  std::error_code error;
+  if (!fs::remove(path, error)) {
+    if (!error) return stringResult(TVLResultStatus_Error, "The database does not exist on that path");
+    return stringResult(TVLResultStatus_Error,
+                        fmt::format("Unable to delete DB: {}", error.message()));
+  }
+  // Only a removed file drops the name: after a failed delete the database stays usable.
+  openDBs_.removeObjectForKey(name);
+  return stringResult(TVLResultStatus_OK, "DB deleted");
 }
 
 void SQLitePlugin::executeSqlBatchNow(const TVLInvokedUrlCommand& command,

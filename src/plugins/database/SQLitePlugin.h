@@ -67,6 +67,7 @@ class SQLitePlugin : public TVLPlugin {
   static std::optional<std::filesystem::path> noSyncFolder(const std::filesystem::path& library);
   TVLPluginResult openUnderLock(const std::string& name, const std::filesystem::path& path,
                                 const json& options);
+  TVLPluginResult deleteUnderLock(const std::string& name, const std::filesystem::path& path);
   static Connection openConnection(const std::filesystem::path& path, const char*& failure);
   // Appends the statement's result (OK) or error value (Error) to `out`; answers the status.
   unsigned runStatement(const json& request, const json& dbargs, SQLiteStatementCache& statements,
@@ -77,6 +78,8 @@ class SQLitePlugin : public TVLPlugin {
   Registry openDBs_;
   std::map<std::string, std::filesystem::path> appDBPaths_;
   std::filesystem::path wwwFolder_;
+  // Held by an open from its test of the registry to the registration, and by a delete from
+  // its removal of the file to its change of the registry.
   std::mutex openLock_;
 };
 
