@@ -19,12 +19,14 @@ json converted(simdjson::dom::element element) {
   switch (element.type()) {
     case Type::ARRAY: {
       json list = json::array();
-      for (auto item : element.get_array().value_unsafe()) list.push_back(converted(item));
+      simdjson::dom::array items = element.get_array().value_unsafe();
+      for (simdjson::dom::element item : items) list.push_back(converted(item));
       return list;
     }
     case Type::OBJECT: {
       json object = json::object();
-      for (auto field : element.get_object().value_unsafe())
+      simdjson::dom::object fields = element.get_object().value_unsafe();
+      for (simdjson::dom::key_value_pair field : fields)
         object[std::string(field.key)] = converted(field.value);
       return object;
     }
