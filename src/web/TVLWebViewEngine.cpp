@@ -1,5 +1,8 @@
 #include "web/TVLWebViewEngine.h"
 
+#include <algorithm>
+#include <filesystem>
+
 #include "platform/Bundle.h"
 #include "platform/DeviceFacts.h"
 #include "platform/URL.h"
@@ -10,6 +13,7 @@
 #include "runtime/TVLNotifications.h"
 #include "runtime/TVLPluginClasses.h"
 #include "runtime/TVLViewController.h"
+#include "web/TVLIntentAndNavigationFilter.h"
 #include "web/TVLURLSchemeHandler.h"
 #include "web/TVLWebViewProcessPoolFactory.h"
 #include "web/TVLWebViewUIDelegate.h"
@@ -288,6 +292,11 @@ void TVLWebViewEngine::allowsBackForwardNavigationGestures(const TVLInvokedUrlCo
 
 void TVLWebViewEngine::didReceiveScriptMessage(const ScriptMessage& message) {
   if (message.name != kBridgeMessageName || !viewController()) return;
+  if (!trusts(message.frame)) {
+    TVLLog("ERROR: Dropped a bridge message from a document the app does not trust: origin '{}'",
+           message.frame.origin);
+    return;
+  }
   // The page module posts each command as its JSON text: the message channel carries a text
   // for a fraction of what an array costs it.
   json command = message.body.is_string()
@@ -298,6 +307,29 @@ void TVLWebViewEngine::didReceiveScriptMessage(const ScriptMessage& message) {
     return;
   }
   viewController()->commandQueue()->execute(TVLInvokedUrlCommand::commandFromJson(std::move(command)));
+}
+
+// Native services answer the app's own documents, in any frame, and a main-frame document that
+// allow-navigation lets the web view load; never embedded content from elsewhere.
+bool TVLWebViewEngine::trusts(const ScriptFrame& frame) const {
+  if (TVL_ASSETS_URL_ && TVLLowercase(frame.origin) == TVLLowercase(*TVL_ASSETS_URL_)) return true;
+  auto url = tvl::URL::parse(frame.url);
+  if (!url) return false;
+  if (tvlIsFileScheme_ && url->isFileURL() && isInsideSite(url->path())) return true;
+  if (!frame.isMainFrame) return false;
+  for (const auto& [name, plugin] : viewController()->pluginObjects()) {
+    auto filter = std::dynamic_pointer_cast<TVLIntentAndNavigationFilter>(plugin);
+    if (filter && filter->allowsNavigation(*url)) return true;
+  }
+  return false;
+}
+
+bool TVLWebViewEngine::isInsideSite(const std::string& path) const {
+  if (!platform().bundle) return false;
+  auto site = (platform().bundle->bundlePath() / viewController()->wwwFolderName()).lexically_normal();
+  auto file = std::filesystem::path(path).lexically_normal();
+  auto [siteEnd, fileAt] = std::mismatch(site.begin(), site.end(), file.begin(), file.end());
+  return siteEnd == site.end();
 }
 
 // Navigation.

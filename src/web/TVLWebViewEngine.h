@@ -76,6 +76,8 @@ class TVLWebViewEngine : public TVLPlugin,
   // The file URL as served over the application's scheme.
   std::string appSchemeURLForFileURL(const class URL& fileURL) const;
   void loadErrorPage(WebView& webView, NavigationId failed, const WebError& error);
+  bool trusts(const ScriptFrame& frame) const;
+  bool isInsideSite(const std::string& path) const;
 
   std::shared_ptr<WebView> engineWebView_;
   std::shared_ptr<TVLWebViewUIDelegate> uiDelegate_;

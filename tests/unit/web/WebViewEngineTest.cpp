@@ -308,6 +308,44 @@ TEST(WebViewEngine, BridgeMessagesReachTheCommandQueue) {
   EXPECT_EQ(host.log.count("ERROR: Dropped a bridge message that is not a command array."), 5);
 }
 
+TEST(WebViewEngine, TheBridgeAnswersOnlyTheAppsOwnDocumentsAndAllowedMainFrames) {
+  const std::string filter =
+      "<feature name='IntentAndNavigationFilter'><param name='ios-package' "
+      "value='TVLIntentAndNavigationFilter'/><param name='onload' value='true'/></feature>"
+      "<feature name='Logger'><param name='ios-package' value='TVLLogger'/></feature>"
+      "<allow-navigation href='https://allowed.example/*'/>";
+  struct Case {
+    bool appScheme;
+    ScriptFrame frame;
+    bool runs;
+  };
+  std::vector<Case> cases = {
+      {true, {false, "app://localhost", "app://localhost/frame.html"}, true},
+      {true, {true, "APP://localhost", "app://localhost/index.html"}, true},
+      {true, {false, "https://allowed.example", "https://allowed.example/ad.html"}, false},
+      {true, {true, "https://allowed.example", "https://allowed.example/page.html"}, true},
+      {true, {true, "https://other.example", "https://other.example/page.html"}, false},
+      {true, {false, "null", "about:blank"}, false},
+      {false, {false, "file://", "SITE/frame.html"}, true},
+      {false, {true, "file://", "SITE/../escaped.html"}, true},  // any file URL may load
+      {false, {false, "file://", "SITE/../escaped.html"}, false},
+  };
+  for (const auto& c : cases) {
+    WebHost host;
+    host.start(filter + (c.appScheme ? preference("scheme", "app") : ""));
+    ScriptFrame frame = c.frame;
+    auto site = URL::fileURLWithPath(host.sitePath("")).absoluteString();
+    if (frame.url.rfind("SITE/", 0) == 0) frame.url = site + frame.url.substr(5);
+    host.webView()->postScriptMessage("tavolin", R"(["cb","Logger","logLevel",["LOG","ran"]])",
+                                      frame);
+    EXPECT_EQ(host.log.contains("ran"), c.runs) << frame.url;
+    EXPECT_EQ(host.log.contains("ERROR: Dropped a bridge message from a document the app does not "
+                                "trust: origin '" + frame.origin + "'"),
+              !c.runs)
+        << frame.url;
+  }
+}
+
 TEST(WebViewEngine, TheWebViewDoesNotKeepTheEngineAlive) {
   WebHost host;
   host.start("<feature name='Logger'><param name='ios-package' value='TVLLogger'/></feature>");
