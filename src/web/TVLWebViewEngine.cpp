@@ -202,6 +202,11 @@ bool TVLWebViewEngine::defaultResourcePolicyForURL(const std::string& url) {
   return parsed && parsed->isFileURL();
 }
 
+std::optional<std::filesystem::path> TVLWebViewEngine::siteFolder() const {
+  if (!viewController() || !platform().bundle) return std::nullopt;
+  return platform().bundle->pathForResource(viewController()->wwwFolderName());
+}
+
 std::string TVLWebViewEngine::appSchemeURLForFileURL(const tvl::URL& fileURL) const {
   std::string startPage = viewController()->startPage().value_or("");
   std::string startPath = startPage.substr(0, startPage.find_first_of("?#"));
@@ -241,10 +246,19 @@ std::optional<NavigationId> TVLWebViewEngine::loadRequest(const URLRequest& requ
   return engineWebView_->loadRequest(load);
 }
 
+// Without a base URL the page would be about:blank, which the navigation filter refuses; a page
+// the host writes itself belongs to the application's own origin.
 std::optional<NavigationId> TVLWebViewEngine::loadHTMLString(
     const std::string& html, const std::optional<std::string>& baseURL) {
   if (!engineWebView_) return std::nullopt;
-  return engineWebView_->loadHTMLString(html, baseURL);
+  return engineWebView_->loadHTMLString(html, baseURL ? baseURL : ownOriginBaseURL());
+}
+
+std::optional<std::string> TVLWebViewEngine::ownOriginBaseURL() const {
+  if (TVL_ASSETS_URL_) return *TVL_ASSETS_URL_ + "/";
+  auto site = siteFolder();
+  if (!site) return std::nullopt;
+  return tvl::URL::fileURLWithPath(site->string() + "/").absoluteString();
 }
 
 void TVLWebViewEngine::evaluateJavaScript(PageScript script,

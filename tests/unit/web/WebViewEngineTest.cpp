@@ -135,6 +135,36 @@ TEST(WebViewEngine, ARequestThatCannotBeLoadedShowsTheErrorPage) {
   EXPECT_NE(load.content.find("<p>The WebView engine 'TVLWebViewEngine' is unable to load the "
                               "request: no url at all</p>"),
             std::string::npos);
+  EXPECT_EQ(load.url, URL::fileURLWithPath(host.sitePath("")).absoluteString());
+}
+
+const std::string kMissingStartPage =
+    startupFeature("IntentAndNavigationFilter", "TVLIntentAndNavigationFilter") +
+    "<content src='missing.html'/>";
+
+// The message would otherwise be about:blank, which the navigation filter refuses.
+TEST(WebViewEngine, AMissingStartPageIsToldInAPageOfTheAppsOwnOrigin) {
+  struct Case {
+    std::string preferences;
+    std::string origin;  // empty: the site folder's file URL
+  };
+  for (const auto& c : {Case{"", ""}, Case{preference("scheme", "app"), "app://localhost/"}}) {
+    WebHost host;
+    host.start(kMissingStartPage + c.preferences);
+    auto web = host.webView();
+    ASSERT_EQ(web->loads.size(), 1u) << c.preferences;
+    const auto& load = web->loads[0];
+    EXPECT_EQ(load.kind, SimWebView::Load::HTML);
+    EXPECT_EQ(load.content,
+              "<html><body> ERROR: Start Page at 'www/missing.html' was not found. </body></html>");
+    std::string origin =
+        c.origin.empty() ? URL::fileURLWithPath(host.sitePath("")).absoluteString() : c.origin;
+    EXPECT_EQ(load.url, origin);
+    EXPECT_EQ(web->requestNavigation(navigation(origin, NavigationType::Other)), true) << origin;
+    web->finishNavigation(origin, "");
+    EXPECT_FALSE(web->isHidden());
+    EXPECT_EQ(host.controller->launchView()->alpha(), 0);
+  }
 }
 
 struct PreferenceCase {
