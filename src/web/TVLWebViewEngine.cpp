@@ -207,13 +207,24 @@ std::optional<std::filesystem::path> TVLWebViewEngine::siteFolder() const {
   return platform().bundle->pathForResource(viewController()->wwwFolderName());
 }
 
+// The scheme handler serves the site's files by their path in the site folder; any other file
+// keeps its whole path.
+std::string TVLWebViewEngine::appSchemePathForFile(const std::string& path) const {
+  auto site = siteFolder();
+  if (!site) return path;
+  auto relative =
+      std::filesystem::path(path).lexically_normal().lexically_relative(site->lexically_normal());
+  if (relative.empty() || relative == "." || *relative.begin() == "..") return path;
+  return relative.generic_string();
+}
+
 std::string TVLWebViewEngine::appSchemeURLForFileURL(const tvl::URL& fileURL) const {
   std::string startPage = viewController()->startPage().value_or("");
   std::string startPath = startPage.substr(0, startPage.find_first_of("?#"));
   auto startFile = commandDelegate()->pathForResource(percentDecode(startPath).value_or(startPath));
   auto assets = tvl::URL::parse(*TVL_ASSETS_URL_);
   if (!assets) return fileURL.absoluteString();
-  auto rewritten = assets->appendingPathComponent(fileURL.path());
+  auto rewritten = assets->appendingPathComponent(appSchemePathForFile(fileURL.path()));
   if (startFile && fileURL.path() == *startFile) {
     if (auto start = tvl::URL::parse(fmt::format("{}/{}", *TVL_ASSETS_URL_, startPage)))
       rewritten = *start;

@@ -77,6 +77,7 @@ class TVLWebViewEngine : public TVLPlugin,
   std::optional<std::filesystem::path> siteFolder() const;
   // The file URL as served over the application's scheme.
   std::string appSchemeURLForFileURL(const class URL& fileURL) const;
+  std::string appSchemePathForFile(const std::string& path) const;
   // The application's own origin as a base URL: the root of its scheme, or the site folder.
   std::optional<std::string> ownOriginBaseURL() const;
   void loadErrorPage(WebView& webView, NavigationId failed, const WebError& error);

@@ -36,5 +36,17 @@ TEST(StartPageE2E, AMissingStartPageIsToldInFileSchemeMode) {
   EXPECT_EQ(bodyText(host), " " + kMessage + " ");
 }
 
+TEST(StartPageE2E, TheErrorPageOfAMissingStartPageRunsInAppSchemeMode) {
+  ServiceHarness host(
+      "report('error page ' + location.href + ' | ' + "
+      "new URLSearchParams(location.search).get('error'));",
+      kMissingStartPage + R"(<preference name="ErrorUrl" value="index.html" />)");
+  ASSERT_TRUE(host.waitForLog("E2E: error page"));
+  EXPECT_EQ(host.log.count("E2E: error page app://localhost/index.html?error=ERROR:%20Start%20Page"
+                           "%20at%20'www/missing.html'%20was%20not%20found. | " +
+                           kMessage),
+            1);
+}
+
 }  // namespace
 }  // namespace tvl::test
