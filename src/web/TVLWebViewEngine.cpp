@@ -206,13 +206,29 @@ bool TVLWebViewEngine::defaultResourcePolicyForURL(const std::string& url) {
   return parsed && parsed->isFileURL();
 }
 
+std::optional<std::filesystem::path> TVLWebViewEngine::siteFolder() const {
+  if (!viewController() || !platform().bundle) return std::nullopt;
+  return platform().bundle->pathForResource(viewController()->wwwFolderName());
+}
+
+// The scheme handler serves the site's files by their path in the site folder; any other file
+// keeps its whole path.
+std::string TVLWebViewEngine::appSchemePathForFile(const std::string& path) const {
+  auto site = siteFolder();
+  if (!site) return path;
+  auto relative =
+      std::filesystem::path(path).lexically_normal().lexically_relative(site->lexically_normal());
+  if (relative.empty() || relative == "." || *relative.begin() == "..") return path;
+  return relative.generic_string();
+}
+
 std::string TVLWebViewEngine::appSchemeURLForFileURL(const tvl::URL& fileURL) const {
   std::string startPage = viewController()->startPage().value_or("");
   std::string startPath = startPage.substr(0, startPage.find_first_of("?#"));
   auto startFile = commandDelegate()->pathForResource(percentDecode(startPath).value_or(startPath));
   auto assets = tvl::URL::parse(*TVL_ASSETS_URL_);
   if (!assets) return fileURL.absoluteString();
-  auto rewritten = assets->appendingPathComponent(fileURL.path());
+  auto rewritten = assets->appendingPathComponent(appSchemePathForFile(fileURL.path()));
   if (startFile && fileURL.path() == *startFile) {
     if (auto start = tvl::URL::parse(fmt::format("{}/{}", *TVL_ASSETS_URL_, startPage)))
       rewritten = *start;
@@ -245,10 +261,19 @@ std::optional<NavigationId> TVLWebViewEngine::loadRequest(const URLRequest& requ
   return engineWebView_->loadRequest(load);
 }
 
+// Without a base URL the page would be about:blank, which the navigation filter refuses; a page
+// the host writes itself belongs to the application's own origin.
 std::optional<NavigationId> TVLWebViewEngine::loadHTMLString(
     const std::string& html, const std::optional<std::string>& baseURL) {
   if (!engineWebView_) return std::nullopt;
-  return engineWebView_->loadHTMLString(html, baseURL);
+  return engineWebView_->loadHTMLString(html, baseURL ? baseURL : ownOriginBaseURL());
+}
+
+std::optional<std::string> TVLWebViewEngine::ownOriginBaseURL() const {
+  if (TVL_ASSETS_URL_) return *TVL_ASSETS_URL_ + "/";
+  auto site = siteFolder();
+  if (!site) return std::nullopt;
+  return tvl::URL::fileURLWithPath(site->string() + "/").absoluteString();
 }
 
 void TVLWebViewEngine::evaluateJavaScript(PageScript script,

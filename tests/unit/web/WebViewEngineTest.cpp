@@ -118,11 +118,24 @@ TEST(WebViewEngine, AppSchemeModeRewritesFileURLs) {
   EXPECT_EQ(web->loads[0].kind, SimWebView::Load::Request);
   EXPECT_EQ(web->loads[0].url, "app://localhost/index.html?a=1#top");
 
-  auto other = URL::fileURLWithPath(host.sitePath("other.html"));
-  host.engine()->loadRequest(URLRequest{other.absoluteString()});
-  EXPECT_EQ(web->loads.back().url, "app://localhost" + other.encodedPath());
-  host.engine()->loadRequest(URLRequest{"https://example.com/x"});
-  EXPECT_EQ(web->loads.back().url, "https://example.com/x");
+  // The site's files by their path in the site folder, any other file by its whole path.
+  auto beside = URL::fileURLWithPath((host.app.root() / "www2/x.html").string());
+  struct Case {
+    std::string url;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {URL::fileURLWithPath(host.sitePath("other.html")).absoluteString(),
+       "app://localhost/other.html"},
+      {URL::fileURLWithPath(host.sitePath("sub dir/page.html")).absoluteString() + "?error=a%20b#f",
+       "app://localhost/sub%20dir/page.html?error=a%20b#f"},
+      {beside.absoluteString(), "app://localhost" + beside.encodedPath()},
+      {"https://example.com/x", "https://example.com/x"},
+  };
+  for (const auto& c : cases) {
+    host.engine()->loadRequest(URLRequest{c.url});
+    EXPECT_EQ(web->loads.back().url, c.expected) << c.url;
+  }
 }
 
 TEST(WebViewEngine, ARequestThatCannotBeLoadedShowsTheErrorPage) {
@@ -135,6 +148,54 @@ TEST(WebViewEngine, ARequestThatCannotBeLoadedShowsTheErrorPage) {
   EXPECT_NE(load.content.find("<p>The WebView engine 'TVLWebViewEngine' is unable to load the "
                               "request: no url at all</p>"),
             std::string::npos);
+  EXPECT_EQ(load.url, URL::fileURLWithPath(host.sitePath("")).absoluteString());
+}
+
+const std::string kMissingStartPage =
+    startupFeature("IntentAndNavigationFilter", "TVLIntentAndNavigationFilter") +
+    "<content src='missing.html'/>";
+
+// The message would otherwise be about:blank, which the navigation filter refuses.
+TEST(WebViewEngine, AMissingStartPageIsToldInAPageOfTheAppsOwnOrigin) {
+  struct Case {
+    std::string preferences;
+    std::string origin;  // empty: the site folder's file URL
+  };
+  for (const auto& c : {Case{"", ""}, Case{preference("scheme", "app"), "app://localhost/"}}) {
+    WebHost host;
+    host.start(kMissingStartPage + c.preferences);
+    auto web = host.webView();
+    ASSERT_EQ(web->loads.size(), 1u) << c.preferences;
+    const auto& load = web->loads[0];
+    EXPECT_EQ(load.kind, SimWebView::Load::HTML);
+    EXPECT_EQ(load.content,
+              "<html><body> ERROR: Start Page at 'www/missing.html' was not found. </body></html>");
+    std::string origin =
+        c.origin.empty() ? URL::fileURLWithPath(host.sitePath("")).absoluteString() : c.origin;
+    EXPECT_EQ(load.url, origin);
+    EXPECT_EQ(web->requestNavigation(navigation(origin, NavigationType::Other)), true) << origin;
+    web->finishNavigation(origin, "");
+    EXPECT_FALSE(web->isHidden());
+    EXPECT_EQ(host.controller->launchView()->alpha(), 0);
+  }
+}
+
+TEST(WebViewEngine, AppSchemeModeServesTheErrorPageOfAMissingStartPageFromTheSite) {
+  WebHost host;
+  host.app.write("www/pages/error.html", "<p>error</p>");
+  host.start(kMissingStartPage + preference("scheme", "app") +
+             preference("ErrorUrl", "pages/error.html"));
+  auto web = host.webView();
+  ASSERT_EQ(web->loads.size(), 1u);
+  std::string url =
+      "app://localhost/pages/error.html"
+      "?error=ERROR:%20Start%20Page%20at%20'www/missing.html'%20was%20not%20found.";
+  EXPECT_EQ(web->loads[0].url, url);
+  EXPECT_EQ(web->requestNavigation(navigation(url, NavigationType::Other)), true);
+  auto task = web->startSchemeTask(url);
+  ASSERT_TRUE(task && task->responses.size() == 1 && task->bodies.size() == 1);
+  EXPECT_EQ(task->responses[0].statusCode, 200);
+  EXPECT_EQ(std::string(task->bodies[0].begin(), task->bodies[0].end()), "<p>error</p>");
 }
 
 struct PreferenceCase {
