@@ -5,6 +5,7 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/AppFolders.h"
 #include "platform/Bundle.h"
 #include "platform/MimeTypes.h"
 #include "platform/URL.h"
@@ -59,6 +60,17 @@ std::optional<std::int64_t> readableFileSize(const fs::path& path) {
 
 }  // namespace
 
+ConfinedPaths TVLURLSchemeHandler::appFolders(const Platform& platform) {
+  std::vector<fs::path> roots;
+  if (platform.bundle) roots.push_back(platform.bundle->bundlePath());
+  if (auto folders = platform.appFolders) {
+    roots.push_back(folders->documentsFolder());
+    roots.push_back(folders->libraryFolder());
+    roots.push_back(folders->temporaryFolder());
+  }
+  return ConfinedPaths(std::move(roots));
+}
+
 TVLURLSchemeHandler::TVLURLSchemeHandler(std::weak_ptr<TVLPlugin> owner)
     : owner_(std::move(owner)) {}
 
@@ -95,8 +107,10 @@ std::optional<fs::path> TVLURLSchemeHandler::filePathForURL(const std::string& t
   auto site = controller->platform().bundle->pathForResource(controller->wwwFolderName());
   if (!site || url->scheme() != controller->appScheme()) return std::nullopt;
   std::string path = url->path();
-  // Any local file, by design: the page names it by its absolute path.
-  if (path.rfind(kAppFilePrefix, 0) == 0) return fs::path(removingAll(path, kAppFilePrefix));
+  // A file of the application's own folders, named by its absolute path: on a desktop nothing
+  // else bounds what a page could read this way.
+  if (path.rfind(kAppFilePrefix, 0) == 0)
+    return appFolders(controller->platform()).resolve(removingAll(path, kAppFilePrefix));
   if (path.empty() || url->pathExtension().empty()) {
     std::string startPage = controller->startPage().value_or("index.html");
     path = startPage.substr(0, startPage.find_first_of("?#"));

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/ConfinedPaths.h"
+#include "platform/Platform.h"
 #include "platform/WebView.h"
 
 namespace tvl {
@@ -26,6 +28,9 @@ class TVLURLSchemeHandler : public SchemeHandler {
 
   static std::string getMimeType(const std::string& extension);
   static bool isMediaExtension(const std::string& extension);
+  // The folders "/_app_file_" may serve from: the application folder, Documents, Library and the
+  // private temporary folder.
+  static ConfinedPaths appFolders(const Platform& platform);
 
   // The plugin most recently asked to take a request.
   std::shared_ptr<TVLPlugin> schemePlugin() const { return schemePlugin_.lock(); }

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "ServiceHarness.h"
+#include "platform/common/XdgAppFolders.h"
 #include "support/LocalHttpServer.h"
 
 namespace tvl::test {
@@ -74,6 +76,27 @@ TEST(TrustE2E, AnEmbeddedIntentIsCancelledWhileATappedLinkIsHandedOver) {
   ASSERT_TRUE(host.waitForLog("E2E: done", 10));
   EXPECT_EQ(host.opener->opened, std::vector<std::string>{tapped});
   EXPECT_TRUE(remote.requests().empty());  // neither was loaded in the page
+}
+
+TEST(TrustE2E, AppFilesServeAndPlayFromTheAppsFoldersOnly) {
+  auto documents = XdgAppFolders("org.tavolin.e2e.services").documentsFolder();
+  std::filesystem::copy_file(TAVOLIN_E2E_CLIP, documents / "clip.mov",
+                             std::filesystem::copy_options::overwrite_existing);
+  ServiceHarness host(R"(
+    const status = async (path) => (await fetch('/_app_file_' + path)).status;
+    report('statuses ' + [await status(')" + (documents / "clip.mov").string() + R"('),
+                          await status('/etc/passwd')].join(' '));
+    const video = document.createElement('video');
+    video.muted = true;
+    video.src = '/_app_file_)" + (documents / "clip.mov").string() + R"(';
+    video.addEventListener('ended', () => report('the clip played to its end'));
+    video.addEventListener('error', () => report('media error ' + video.error.code));
+    document.body.append(video);
+    video.play().catch((error) => report('play: ' + error));
+  )");
+  ASSERT_TRUE(host.waitForLog("E2E: statuses", 10));
+  EXPECT_EQ(host.log.count("E2E: statuses 200 404"), 1);
+  EXPECT_TRUE(host.waitForLog("E2E: the clip played to its end", 30));
 }
 
 }  // namespace

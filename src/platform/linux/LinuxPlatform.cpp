@@ -68,11 +68,14 @@ LinuxPlatform::LinuxPlatform(LinuxPlatformOptions options) {
   auto name = bundle->stringForInfoDictionaryKey("CFBundleDisplayName");
 
   viewTree = std::make_shared<LinuxViewTree>(options.windowSize);
+  auto folders = std::make_shared<XdgAppFolders>(applicationId);
   LinuxWebViewFactory::Options factory;
   factory.automation = options.automation;
   factory.applicationName = name;
   factory.extraUserScripts = std::move(options.extraUserScripts);
   factory.mediaRoot = fs::absolute(options.appFolder / "www");
+  factory.appFileRoots = {fs::absolute(options.appFolder), folders->documentsFolder(),
+                          folders->libraryFolder(), folders->temporaryFolder()};
   webViews = std::make_shared<LinuxWebViewFactory>(std::move(factory));
   alerts = std::make_shared<LinuxAlertPresenter>([this] { return window_; },
                                                  std::move(options.panelAnswers));
@@ -81,7 +84,7 @@ LinuxPlatform::LinuxPlatform(LinuxPlatformOptions options) {
   platform.backgroundQueue = std::make_shared<ThreadPoolQueue>();
   platform.notificationCenter = std::make_shared<NotificationCenter>();
   platform.bundle = bundle;
-  platform.appFolders = std::make_shared<XdgAppFolders>(applicationId);
+  platform.appFolders = folders;
   platform.userDefaults = std::make_shared<KeyFileUserDefaults>(config);
   platform.deviceFacts =
       std::make_shared<LinuxDeviceFacts>(LinuxDeviceFacts::vendorOfApplicationId(applicationId));

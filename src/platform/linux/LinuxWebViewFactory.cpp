@@ -67,16 +67,23 @@ void LinuxWebViewFactory::prepareWebProcess(Context& context) {
   const char* directory = g_getenv("TAVOLIN_WEB_PROCESS_DIR");
   webkit_web_context_set_web_process_extensions_directory(
       context.context.get(), directory ? directory : TAVOLIN_WEB_PROCESS_DIR);
+  // The web process sees the site and the application's own folders, read only, and nothing
+  // else of the user's files.
   if (!options_.mediaRoot.empty())
     webkit_web_context_add_path_to_sandbox(context.context.get(), options_.mediaRoot.c_str(), TRUE);
+  for (const auto& root : options_.appFileRoots)
+    webkit_web_context_add_path_to_sandbox(context.context.get(), root.c_str(), TRUE);
   context.initializeExtensions = connectSignal<void>(
       context.context.get(), "initialize-web-process-extensions", [this, &context] {
         std::vector<const char*> schemes;
         for (const auto& scheme : context.schemes) schemes.push_back(scheme.c_str());
         schemes.push_back(nullptr);
+        std::vector<const char*> roots;
+        for (const auto& root : options_.appFileRoots) roots.push_back(root.c_str());
+        roots.push_back(nullptr);
         webkit_web_context_set_web_process_extensions_initialization_user_data(
-            context.context.get(),
-            g_variant_new("(^ass)", schemes.data(), options_.mediaRoot.c_str()));
+            context.context.get(), g_variant_new("(^ass^as)", schemes.data(),
+                                                 options_.mediaRoot.c_str(), roots.data()));
       });
 }
 

@@ -29,6 +29,8 @@ class LinuxWebViewFactory : public WebViewFactory {
     std::vector<UserScript> extraUserScripts;
     // The site folder whose media files the pages play over the served schemes.
     std::filesystem::path mediaRoot;
+    // The folders whose files pages may play by absolute path ("/_app_file_").
+    std::vector<std::filesystem::path> appFileRoots;
   };
 
   explicit LinuxWebViewFactory(Options options);

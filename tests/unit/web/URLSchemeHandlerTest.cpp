@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "WebHost.h"
+#include "platform/AppFolders.h"
 #include "runtime/TVLPluginClasses.h"
 #include "web/TVLURLSchemeHandler.h"
 
@@ -106,6 +110,34 @@ TEST_F(SchemeHandlerTest, ServesAnyLocalFileUnderTheAppFilePrefix) {
   EXPECT_EQ(task->responses[0].statusCode, 200);
   EXPECT_EQ(task->responses[0].headerFields.at("Content-Type"), "image/jpeg");
   EXPECT_EQ(text(task->bodies.at(0)), "jpeg bytes");
+}
+
+TEST_F(SchemeHandlerTest, TheAppFilePrefixServesOnlyTheAppsOwnFolders) {
+  namespace fs = std::filesystem;
+  auto& folders = *host.sim->platform.appFolders;
+  fs::path documents = folders.documentsFolder();
+  std::ofstream(documents / "note.txt") << "mine";
+  std::ofstream(folders.temporaryFolder() / "shared.txt") << "shared";
+  fs::create_directory_symlink("/etc", documents / "etc");
+  test::TestApp elsewhere;  // a folder of the user outside the application's
+  elsewhere.write("private.txt", "not the app's");
+  struct Case {
+    std::string path;
+    int status;
+  } cases[] = {
+      {(documents / "note.txt").string(), 200},
+      {(folders.temporaryFolder() / "shared.txt").string(), 200},
+      {"/etc/passwd", 404},
+      {(elsewhere.root() / "private.txt").string(), 404},
+      {(documents / "etc" / "passwd").string(), 404},  // a link that leads out
+      {documents.string() + "/..%2f..%2f..%2f..%2f..%2fetc/passwd", 404},
+  };
+  for (const auto& c : cases) {
+    auto task = request("app://localhost/_app_file_" + c.path);
+    ASSERT_EQ(task->responses.size(), 1u) << c.path;
+    EXPECT_EQ(task->responses[0].statusCode, c.status) << c.path;
+    EXPECT_EQ(task->bodies.empty(), c.status == 404) << c.path;
+  }
 }
 
 TEST_F(SchemeHandlerTest, AnswersMediaAsAPlainResponseWithItsLength) {

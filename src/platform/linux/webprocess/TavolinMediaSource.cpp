@@ -8,16 +8,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "TavolinMediaSource.h"
+#include "platform/ConfinedPaths.h"
 
 namespace {
 
 std::vector<std::string> gSchemes;
 std::vector<const gchar*> gProtocols;
 std::string gRoot;
+std::optional<tvl::ConfinedPaths> gAppFiles;
+constexpr const char* kAppFilePrefix = "/_app_file_";
 
 struct TavolinMediaSource {
   GstBaseSrc parent;
@@ -37,13 +41,24 @@ G_DEFINE_TYPE_WITH_CODE(TavolinMediaSource, tavolin_media_source, GST_TYPE_BASE_
 
 TavolinMediaSource* self(gpointer object) { return reinterpret_cast<TavolinMediaSource*>(object); }
 
-// The file of a URL of the scheme: the path inside the site folder; nothing for a path that
-// climbs out of it.
+std::string removingAll(std::string text, const std::string& part) {
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at))
+    text.erase(at, part.size());
+  return text;
+}
+
+// The file of a URL of the scheme, as the host's scheme handler reads it: "/_app_file_" and an
+// absolute path inside the application's folders, or a path inside the site folder; nothing
+// for any other path.
 gchar* fileForURI(const gchar* uri) {
   GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
   if (!parsed) return nullptr;
   std::string path = g_uri_get_path(parsed);
   g_uri_unref(parsed);
+  if (path.rfind(kAppFilePrefix, 0) == 0) {
+    auto file = gAppFiles ? gAppFiles->resolve(removingAll(path, kAppFilePrefix)) : std::nullopt;
+    return file ? g_strdup(file->c_str()) : nullptr;
+  }
   gchar** parts = g_strsplit(path.c_str(), "/", -1);
   bool climbs = false;
   for (gchar** part = parts; *part; ++part) climbs = climbs || g_strcmp0(*part, "..") == 0;
@@ -145,9 +160,11 @@ void tavolin_media_source_init(TavolinMediaSource* source) {
 
 }  // namespace
 
-void registerMediaSource(const std::vector<std::string>& schemes, const std::string& root) {
+void registerMediaSource(const std::vector<std::string>& schemes, const std::string& root,
+                         const std::vector<std::filesystem::path>& appFileRoots) {
   gSchemes = schemes;
   gRoot = root;
+  gAppFiles.emplace(appFileRoots);
   for (const auto& scheme : gSchemes) gProtocols.push_back(scheme.c_str());
   gProtocols.push_back(nullptr);
   if (gSchemes.empty() || gRoot.empty() || !gst_init_check(nullptr, nullptr, nullptr)) return;

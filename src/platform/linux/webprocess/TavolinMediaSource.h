@@ -1,8 +1,11 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 // Gives the web process's media player a source for the schemes the host serves, reading the
-// site folder `root`. Nothing happens without schemes or a folder.
-void registerMediaSource(const std::vector<std::string>& schemes, const std::string& root);
+// site folder `root`, and by absolute path ("/_app_file_") the files inside `appFileRoots`.
+// Nothing happens without schemes or a folder.
+void registerMediaSource(const std::vector<std::string>& schemes, const std::string& root,
+                         const std::vector<std::filesystem::path>& appFileRoots);

@@ -1,6 +1,7 @@
 // The host's module in each web content process of its web views.
 #include <webkit/webkit-web-process-extension.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,18 +16,26 @@ void windowObjectCleared(WebKitScriptWorld*, WebKitWebPage* page, WebKitFrame* f
   watchFrame(page, frame);
 }
 
+std::vector<std::string> textsOf(const gchar** list) {
+  std::vector<std::string> texts;
+  for (const gchar** text = list; text && *text; ++text) texts.emplace_back(*text);
+  g_free(list);
+  return texts;
+}
+
 }  // namespace
 
-// The data is (as): the schemes the host serves and the site folder of its media.
+// The data is (asas): the schemes the host serves, the site folder of its media, and the
+// application's folders whose files pages may name by path.
 extern "C" G_MODULE_EXPORT void webkit_web_process_extension_initialize_with_user_data(
     WebKitWebProcessExtension* extension, const GVariant* data) {
   const gchar** schemes = nullptr;
   const gchar* root = nullptr;
-  g_variant_get(const_cast<GVariant*>(data), "(^a&s&s)", &schemes, &root);
-  std::vector<std::string> served;
-  for (const gchar** scheme = schemes; scheme && *scheme; ++scheme) served.emplace_back(*scheme);
-  g_free(schemes);
-  registerMediaSource(served, root ? root : "");
+  const gchar** appFileRoots = nullptr;
+  g_variant_get(const_cast<GVariant*>(data), "(^a&s&s^a&s)", &schemes, &root, &appFileRoots);
+  auto roots = textsOf(appFileRoots);
+  registerMediaSource(textsOf(schemes), root ? root : "",
+                      std::vector<std::filesystem::path>(roots.begin(), roots.end()));
   g_signal_connect(extension, "page-created", G_CALLBACK(pageCreated), nullptr);
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
                    G_CALLBACK(windowObjectCleared), nullptr);
