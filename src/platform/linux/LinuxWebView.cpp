@@ -3,9 +3,9 @@
 #include <cassert>
 #include <cmath>
 
+#include "platform/linux/LinuxFrameRelay.h"
 #include "platform/linux/LinuxSchemeTask.h"
 #include "platform/linux/LinuxWebViewFactory.h"
-#include "platform/linux/FrameScripts.h"
 #include "platform/linux/webprocess/WebProcessMessages.h"
 
 namespace tvl {
@@ -52,37 +52,6 @@ NavigationAction navigationActionOf(WebKitNavigationAction* action, bool targets
   result.navigationType = navigationTypeOf(webkit_navigation_action_get_navigation_type(action));
   result.targetsMainFrame = targetsMainFrame;
   return result;
-}
-
-constexpr const char* kHostWorld = "tavolin";
-
-// A script for every frame's document start, in `world` (nothing: the page's).
-void addUserScript(WebKitUserContentManager* content, const std::string& source, const char* world) {
-  constexpr auto frames = WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES;
-  constexpr auto start = WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START;
-  auto* script = world ? webkit_user_script_new_for_world(source.c_str(), frames, start, world,
-                                                          nullptr, nullptr)
-                       : webkit_user_script_new(source.c_str(), frames, start, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content, script);
-  webkit_user_script_unref(script);
-}
-
-// The relay's text: the page's message, a line break, then "1|0 ORIGIN URL" of its frame.
-std::optional<ScriptMessage> relayedMessageOf(const std::string& name, JSCValue* value) {
-  if (!jsc_value_is_string(value)) return std::nullopt;
-  GCharPtr raw(jsc_value_to_string(value));
-  if (!raw) return std::nullopt;
-  std::string text(raw.get());
-  raw.reset();
-  auto end = text.rfind('\n');
-  if (end == std::string::npos) return std::nullopt;
-  std::string frame = text.substr(end + 1);
-  text.resize(end);
-  auto space = frame.find(' ', 2);
-  if (frame.size() < 2 || space == std::string::npos) return std::nullopt;
-  ScriptMessage message{name, nlohmann::json(std::move(text))};
-  message.frame = ScriptFrame{frame[0] == '1', frame.substr(2, space - 2), frame.substr(space + 1)};
-  return message;
 }
 
 WebError webErrorOf(const GError* error) {
@@ -315,22 +284,13 @@ void LinuxWebView::doEvaluateJavaScript(std::string script, EvaluationCompletion
                                       nullptr, nullptr, nullptr, &Evaluation::finished, call);
 }
 
-// Each handler lives in the host's own script world, where a relay in every frame passes the
-// page's messages on with the frame they come from; the page posts to a handler of the same name
-// in its own world.
 void LinuxWebView::doAddScriptMessageName(const std::string& name) {
   auto* content = webkit_web_view_get_user_content_manager(webView_.get());
-  if (!webkit_user_content_manager_register_script_message_handler(content, name.c_str(),
-                                                                   kHostWorld))
-    return;
-  std::string prelude = "const name = " + nlohmann::json(name).dump() + ";\n";
-  addUserScript(content, prelude + std::string(kFrameRelayJS), kHostWorld);
-  addUserScript(content, prelude + std::string(kFrameShimJS), nullptr);
+  if (!LinuxFrameRelay::install(content, name)) return;
   std::string signal = "script-message-received::" + name;
   connections_.push_back(connectSignal<void, JSCValue*>(
       content, signal.c_str(), [this, name](JSCValue* value) {
-        auto message = relayedMessageOf(name, value);
-        if (message) didReceiveScriptMessage(*message);
+        if (auto message = LinuxFrameRelay::messageOf(name, value)) didReceiveScriptMessage(*message);
       }));
 }
 

@@ -1,0 +1,54 @@
+#include "platform/linux/LinuxFrameRelay.h"
+
+#include "platform/linux/FrameScripts.h"
+#include "platform/linux/GObjectPtr.h"
+
+namespace tvl {
+
+namespace {
+
+constexpr const char* kHostWorld = "tavolin";
+
+// A script for every frame's document start, in `world` (nothing: the page's).
+void addUserScript(WebKitUserContentManager* content, const std::string& source, const char* world) {
+  constexpr auto frames = WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES;
+  constexpr auto start = WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START;
+  auto* script = world ? webkit_user_script_new_for_world(source.c_str(), frames, start, world,
+                                                          nullptr, nullptr)
+                       : webkit_user_script_new(source.c_str(), frames, start, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+}
+
+}  // namespace
+
+bool LinuxFrameRelay::install(WebKitUserContentManager* content, const std::string& name) {
+  if (!webkit_user_content_manager_register_script_message_handler(content, name.c_str(),
+                                                                   kHostWorld))
+    return false;
+  std::string prelude = "const name = " + nlohmann::json(name).dump() + ";\n";
+  addUserScript(content, prelude + std::string(kFrameRelayJS), kHostWorld);
+  addUserScript(content, prelude + std::string(kFrameShimJS), nullptr);
+  return true;
+}
+
+// The relay's text: the page's message, a line break, then "1|0 ORIGIN URL" of its frame. The
+// frame goes last, so that taking it off a large message moves nothing.
+std::optional<ScriptMessage> LinuxFrameRelay::messageOf(const std::string& name, JSCValue* value) {
+  if (!jsc_value_is_string(value)) return std::nullopt;
+  GCharPtr raw(jsc_value_to_string(value));
+  if (!raw) return std::nullopt;
+  std::string text(raw.get());
+  raw.reset();
+  auto end = text.rfind('\n');
+  if (end == std::string::npos) return std::nullopt;
+  std::string frame = text.substr(end + 1);
+  text.resize(end);
+  auto space = frame.find(' ', 2);
+  if (frame.size() < 2 || space == std::string::npos) return std::nullopt;
+  ScriptMessage message{name, nlohmann::json(std::move(text))};
+  message.frame = ScriptFrame{frame[0] == '1', frame.substr(2, space - 2), frame.substr(space + 1)};
+  return message;
+}
+
+}  // namespace tvl
