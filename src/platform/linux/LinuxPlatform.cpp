@@ -2,6 +2,8 @@
 
 #include <gio/gio.h>
 
+#include <unistd.h>
+
 #include <cctype>
 
 #include "platform/NotificationCenter.h"
@@ -79,7 +81,9 @@ LinuxPlatform::LinuxPlatform(LinuxPlatformOptions options) {
   platform.backgroundQueue = std::make_shared<ThreadPoolQueue>();
   platform.notificationCenter = std::make_shared<NotificationCenter>();
   platform.bundle = bundle;
-  platform.appFolders = std::make_shared<XdgAppFolders>(applicationId);
+  auto folders = std::make_shared<XdgAppFolders>(applicationId);
+  if (options.ownInstance) folders->setTemporaryFolderName(applicationId + "." + std::to_string(getpid()));
+  platform.appFolders = folders;
   platform.userDefaults = std::make_shared<KeyFileUserDefaults>(config);
   platform.deviceFacts =
       std::make_shared<LinuxDeviceFacts>(LinuxDeviceFacts::vendorOfApplicationId(applicationId));

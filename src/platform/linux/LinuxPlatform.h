@@ -20,6 +20,9 @@ struct LinuxPlatformOptions {
   std::filesystem::path appFolder;
   Size windowSize{1024, 768};
   bool automation = false;
+  // Another process runs the same application: this one gets a temporary folder of its own, so
+  // that neither empties the other's at exit.
+  bool ownInstance = false;
   std::deque<ScriptedAnswer> panelAnswers;
   std::vector<UserScript> extraUserScripts;
 };
