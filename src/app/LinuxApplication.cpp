@@ -14,6 +14,7 @@
 #include "platform/linux/LinuxPlatform.h"
 #include "platform/linux/LinuxWebView.h"
 #include "runtime/AppDelegate.h"
+#include "runtime/TVLConfigParser.h"
 #include "runtime/TVLLog.h"
 #include "runtime/TVLNotifications.h"
 #include "runtime/TVLViewController.h"
@@ -63,10 +64,11 @@ std::optional<bool> selfTestVerdict(const std::string& line) {
   return line.compare(at + std::string_view(kSelfTestMarker).size(), 4, "PASS") == 0;
 }
 
-// Lines that tell why the start page did not load: the host's refusals and load failures. Page
-// lines cannot be among them, since no page has run yet.
+// Lines that tell why a page did not load: the host's refusals and load failures.
 bool tellsALoadProblem(const std::string& line) {
-  return line.starts_with("ERROR") || line.starts_with("Failed to load webpage");
+  return line.starts_with("ERROR Internal navigation rejected") ||
+         line.starts_with("ERROR No plugin decides navigations") ||
+         line.starts_with("Failed to load webpage");
 }
 
 }  // namespace
@@ -94,6 +96,9 @@ int LinuxApplication::run() {
     }
   }
   FolderBundle bundle(command_.appFolder);
+  if (auto& problem = bundle.infoDictionaryProblem())
+    std::fprintf(stderr, "ERROR: %s:%s; every key of Info.json takes its default\n",
+                 (command_.appFolder / "Info.json").c_str(), problem->c_str());
   std::string id = LinuxPlatform::applicationIdFor(bundle.infoDictionary(), command_.appFolder);
   // The window's class then matches the installed desktop entry.
   g_set_prgname(id.c_str());
@@ -164,6 +169,7 @@ void LinuxApplication::launch() {
   if (const char* answers = std::getenv(kPanelAnswersVariable))
     options.panelAnswers = ScriptedAnswer::parseList(answers);
   if (command_.selfTest) options.extraUserScripts.push_back(UserScript{"window.TVL_SELF_TEST = true;"});
+  if (logsPageConsole()) options.pageLog = [](const std::string& line) { TVLLogLine(line); };
   platform_ = std::make_unique<LinuxPlatform>(std::move(options));
   TVLSetLogSink([this](const std::string& line) { logLine(line); });
 
@@ -185,6 +191,14 @@ void LinuxApplication::launch() {
       TVLPageDidLoadNotification, [this](const Notification&) { pageDidLoad(); }));
   startTimeout();
   for (const auto& url : command_.openURLs) openURL(url);
+}
+
+// The page's console reaches the terminal unless config.xml turns it off. The launcher reads
+// the preference itself: the web view is made before the host has read the document.
+bool LinuxApplication::logsPageConsole() const {
+  TVLConfigParser config;
+  TVLXMLParser::parseFile(command_.appFolder / "config.xml", config);
+  return config.settings.tavolinBoolSettingForKey("LogPageConsole", true);
 }
 
 void LinuxApplication::startTimeout() {

@@ -39,6 +39,7 @@ class LinuxApplication {
   void makeApplication(const std::string& id, GApplicationFlags flags);
   bool registerApplication(const std::string& id);
   void launch();
+  bool logsPageConsole() const;
   void startTimeout();
   void pageDidLoad();
   void timedOut(double seconds);

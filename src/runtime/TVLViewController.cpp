@@ -113,6 +113,9 @@ void TVLViewController::parseSettingsWithParser(TVLXMLParserDelegate& delegate) 
 void TVLViewController::loadSettings() {
   TVLConfigParser parser;
   parseSettingsWithParser(parser);
+  if (auto& error = parser.parseError)
+    TVLLog("ERROR: {}:{}:{}: {}; what follows it in config.xml is ignored", configFilePath().value_or(""),
+           error->line, error->column, error->message);
   pluginsMap_ = parser.pluginsDict;
   startupPluginNames_ = parser.startupPluginNames;
   settings_ = parser.settings;

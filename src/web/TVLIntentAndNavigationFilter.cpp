@@ -9,6 +9,35 @@ namespace tvl {
 
 TVL_REGISTER_PLUGIN(TVLIntentAndNavigationFilter)
 
+namespace {
+
+// The config.xml element that would cover the URL: its origin, or its scheme when it has no
+// host.
+std::string allowElementFor(const char* element, const std::string& url) {
+  auto parsed = URL::parse(url);
+  std::string href = (parsed ? parsed->scheme() : std::string()) + ":*";
+  if (parsed && !parsed->host().empty()) {
+    auto port = parsed->port();
+    bool usual = (parsed->scheme() == "http" && port == 80) || (parsed->scheme() == "https" && port == 443);
+    href = fmt::format("{}://{}{}/*", parsed->scheme(), parsed->host(),
+                       port && !usual ? ":" + std::to_string(*port) : "");
+  }
+  return fmt::format("<{} href=\"{}\" />", element, href);
+}
+
+// A refused page is a blank or stale window; the line says what would let it through.
+void logWhatWouldAllow(const URLRequest& request, NavigationType navigationType) {
+  bool mainFrame = request.mainDocumentURL.empty() || request.mainDocumentURL == request.url;
+  if (!mainFrame) return;
+  TVLLog("To load it in the app, add to config.xml: {}",
+         allowElementFor("allow-navigation", request.url));
+  if (navigationType == NavigationType::LinkActivated)
+    TVLLog("To open it in another application instead: {}",
+           allowElementFor("allow-intent", request.url));
+}
+
+}  // namespace
+
 void TVLIntentAndNavigationFilter::pluginInitialize() {
   if (!viewController()) return;
   // The lists are built from whatever the parse reached, also when the document is malformed
@@ -75,6 +104,7 @@ bool TVLIntentAndNavigationFilter::shouldOverrideLoadWithRequest(
       if (navigationType == NavigationType::LinkActivated)
         TVLLog("ERROR External navigation rejected - <allow-intent> not set for url='{}'",
                request.url);
+      logWhatWouldAllow(request, navigationType);
       return false;
   }
   return false;

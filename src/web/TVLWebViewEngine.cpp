@@ -21,6 +21,9 @@ TVL_REGISTER_PLUGIN(TVLWebViewEngine)
 namespace {
 
 constexpr const char* kBridgeMessageName = "tavolin";
+constexpr const char* kNavigationFilterFeature =
+    "<feature name=\"IntentAndNavigationFilter\"><param name=\"ios-package\" "
+    "value=\"TVLIntentAndNavigationFilter\" /><param name=\"onload\" value=\"true\" /></feature>";
 
 unsigned mediaTypesRequiringUserAction(const TVLSettings& settings) {
   auto value = settings.tavolinStringSettingForKey("MediaTypesRequiringUserActionForPlayback");
@@ -312,8 +315,11 @@ void TVLWebViewEngine::decidePolicyForNavigationAction(WebView&, const Navigatio
     decide(true);
     return;
   }
-  platform().notificationCenter->post(TVLPluginHandleOpenURLNotification, nullptr,
-                                      action.request.url);
+  const URLRequest& request = action.request;
+  if (request.mainDocumentURL.empty() || request.mainDocumentURL == request.url)
+    TVLLog("ERROR No plugin decides navigations, so only file URLs load: url='{}' was not loaded. "
+           "Add to config.xml: {}", request.url, kNavigationFilterFeature);
+  platform().notificationCenter->post(TVLPluginHandleOpenURLNotification, nullptr, request.url);
   decide(false);
 }
 

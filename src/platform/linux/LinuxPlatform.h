@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,8 @@ struct LinuxPlatformOptions {
   bool ownInstance = false;
   std::deque<ScriptedAnswer> panelAnswers;
   std::vector<UserScript> extraUserScripts;
+  // Where the lines of the page's console go; nowhere when empty.
+  std::function<void(const std::string&)> pageLog;
 };
 
 // The real facilities over an application folder. Build it on the main thread after GTK is

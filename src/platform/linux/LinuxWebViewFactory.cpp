@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/linux/LinuxPageConsole.h"
 #include "platform/linux/LinuxWebView.h"
 
 namespace tvl {
@@ -124,6 +125,7 @@ std::shared_ptr<WebView> LinuxWebViewFactory::makeWebView(Rect frame,
                                         context.context.get(), "user-content-manager", content,
                                         "settings", settings, "is-controlled-by-automation",
                                         options_.automation, nullptr));
+    if (options_.pageLog) LinuxPageConsole::attach(view, content, options_.pageLog);
     g_object_unref(content);
     g_object_unref(settings);
   }

@@ -3,6 +3,7 @@
 #include <webkit/webkit.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -29,6 +30,8 @@ class LinuxWebViewFactory : public WebViewFactory {
     std::vector<UserScript> extraUserScripts;
     // The site folder whose media files the pages play over the served schemes.
     std::filesystem::path mediaRoot;
+    // Where the lines of the pages' consoles go; nowhere when empty.
+    std::function<void(const std::string&)> pageLog;
   };
 
   explicit LinuxWebViewFactory(Options options);

@@ -48,6 +48,37 @@ constexpr auto Link = NavigationType::LinkActivated;
 constexpr auto Form = NavigationType::FormSubmitted;
 constexpr auto Other = NavigationType::Other;
 
+TEST(IntentAndNavigationFilter, ARefusedMainFrameNavigationNamesTheElementThatAllowsIt) {
+  struct Case {
+    std::string url;
+    NavigationType type;
+    bool topLevel;
+    std::vector<std::string> hints;
+  };
+  const std::string load = "To load it in the app, add to config.xml: ";
+  const std::string open = "To open it in another application instead: ";
+  const Case cases[] = {
+      {"https://example.com/a/b?q=1", Other, true,
+       {load + "<allow-navigation href=\"https://example.com/*\" />"}},
+      {"http://localhost:5173/", Link, true,
+       {load + "<allow-navigation href=\"http://localhost:5173/*\" />",
+        open + "<allow-intent href=\"http://localhost:5173/*\" />"}},
+      {"about:blank", Other, true, {load + "<allow-navigation href=\"about:*\" />"}},
+      {"https://ads.example.com/frame", Other, false, {}},
+  };
+  for (const auto& c : cases) {
+    test::WebHost host;
+    host.start(test::startupFeature("IntentAndNavigationFilter", "TVLIntentAndNavigationFilter"));
+    host.log.clear();
+    URLRequest request{c.url, 60, c.topLevel ? c.url : "app://localhost/index.html"};
+    host.webView()->requestNavigation(NavigationAction{request, c.type, c.topLevel});
+    std::vector<std::string> hints;
+    for (const auto& line : host.log.lines())
+      if (line.starts_with("To ")) hints.push_back(line);
+    EXPECT_EQ(hints, c.hints) << c.url;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, FilterDecisions,
     testing::Values(DecisionCase{"file_urls_always_load", "", "file:///app/www/a.html", Link, true,

@@ -319,6 +319,10 @@ TEST(WebViewEngine, WithoutNavigationPluginsOnlyFileURLsLoad) {
   EXPECT_TRUE(opened.empty());
   EXPECT_EQ(web->requestNavigation(navigation("mailto:ann@example.com")), false);
   EXPECT_EQ(opened, std::vector<std::string>{"mailto:ann@example.com"});
+  EXPECT_EQ(host.log.count("ERROR No plugin decides navigations, so only file URLs load: "
+                           "url='mailto:ann@example.com' was not loaded. Add to config.xml: "
+                           "<feature name=\"IntentAndNavigationFilter\">"),
+            1);
 }
 
 TEST(WebViewEngine, NavigationPluginAnswersCombineByAnd) {
