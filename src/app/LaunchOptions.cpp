@@ -6,7 +6,7 @@ namespace tvl {
 
 const char* const kLauncherUsage =
     "usage: tavolin run APP_DIR [--open URL]... [--headless] [--self-test] [--screenshot FILE.png]\n"
-    "                           [--timeout SECONDS] [--automation] [URL]...\n"
+    "                           [--timeout SECONDS] [--automation] [--dev] [--dev-url URL] [URL]...\n"
     "       tavolin create DIR --id ID --name NAME\n"
     "       tavolin install APP_DIR";
 
@@ -40,10 +40,17 @@ LauncherCommand parseRun(Arguments& arguments) {
   bool haveFolder = false;
   while (!arguments.done()) {
     const std::string& argument = arguments.take();
-    if (argument == "--open" || argument == "--screenshot" || argument == "--timeout") {
+    if (argument == "--open" || argument == "--screenshot" || argument == "--timeout" ||
+        argument == "--dev-url") {
       auto value = arguments.value();
       if (!value) return UsageError{argument + " needs a value"};
       if (argument == "--open") run.openURLs.push_back(*value);
+      if (argument == "--dev-url") {
+        if (!value->starts_with("http://") && !value->starts_with("https://"))
+          return UsageError{"--dev-url needs an http or https URL"};
+        run.devURL = *value;
+        run.dev = true;
+      }
       if (argument == "--screenshot") run.screenshot = *value;
       if (argument == "--timeout") {
         run.timeoutSeconds = positiveNumber(*value);
@@ -55,6 +62,8 @@ LauncherCommand parseRun(Arguments& arguments) {
       run.selfTest = true;
     } else if (argument == "--automation") {
       run.automation = true;
+    } else if (argument == "--dev") {
+      run.dev = true;
     } else if (argument.starts_with("--")) {
       return UsageError{"unknown argument: " + argument};
     } else if (haveFolder) {

@@ -15,6 +15,9 @@ struct RunCommand {
   bool headless = false;
   bool selfTest = false;
   bool automation = false;
+  // The developer loop: the Web Inspector, a reload when www/ changes, a dev server's URL.
+  bool dev = false;
+  std::optional<std::string> devURL;
   std::optional<std::filesystem::path> screenshot;
   std::optional<double> timeoutSeconds;
 };

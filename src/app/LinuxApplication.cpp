@@ -6,6 +6,7 @@
 
 #include "app/HeadlessDisplay.h"
 #include "app/RunningInstance.h"
+#include "app/SiteWatcher.h"
 #include "app/WindowScreenshot.h"
 #include "platform/AppFolders.h"
 #include "platform/RunLoop.h"
@@ -18,6 +19,7 @@
 #include "runtime/TVLLog.h"
 #include "runtime/TVLNotifications.h"
 #include "runtime/TVLViewController.h"
+#include "web/TVLIntentAndNavigationFilter.h"
 
 namespace tvl {
 
@@ -183,6 +185,8 @@ void LinuxApplication::launch() {
   watchWindow();
 
   delegate_ = std::make_unique<AppDelegate>(platform_->platform);
+  if (command_.dev)
+    delegate_->setPrepareViewController([this](TVLViewController& controller) { develop(controller); });
   delegate_->applicationWillFinishLaunchingWithOptions(json::object());
   delegate_->applicationDidFinishLaunchingWithOptions(json::object());
   gtk_window_present(window_);
@@ -190,7 +194,33 @@ void LinuxApplication::launch() {
   observations_.push_back(platform_->platform.notificationCenter->addObserver(
       TVLPageDidLoadNotification, [this](const Notification&) { pageDidLoad(); }));
   startTimeout();
+  if (command_.dev && !command_.devURL) reloadOnChanges();
   for (const auto& url : command_.openURLs) openURL(url);
+}
+
+// The developer loop changes what config.xml says without touching it: the page is
+// inspectable, and a dev server's pages may load and reach the bridge.
+void LinuxApplication::develop(TVLViewController& controller) {
+  controller.appendConfigElement("preference", {{"name", "InspectableWebview"}, {"value", "true"}});
+  std::string reload = command_.devURL ? "" : "; the page reloads when a file under www/ changes";
+  std::fprintf(stderr, "tavolin: developer mode: F12 or Ctrl+Shift+I opens the Web Inspector%s\n",
+               reload.c_str());
+  if (!command_.devURL) return;
+  controller.appendConfigElement("content", {{"src", *command_.devURL}});
+  controller.appendConfigElement(
+      "allow-navigation", {{"href", TVLIntentAndNavigationFilter::allowListEntryFor(*command_.devURL)}});
+}
+
+// A dev server reloads its pages itself; the app's own site is reloaded here.
+void LinuxApplication::reloadOnChanges() {
+  fs::path site = command_.appFolder / "www";
+  siteWatcher_ = std::make_unique<SiteWatcher>(site, [this, site](const fs::path& changed) {
+    auto controller = delegate_ ? delegate_->viewController() : nullptr;
+    auto web = controller ? controller->webView() : nullptr;
+    if (!web) return;
+    TVLLog("tavolin: {} changed; reloading the page", changed.lexically_relative(site).string());
+    web->reload();
+  });
 }
 
 // The page's console reaches the terminal unless config.xml turns it off. The launcher reads
@@ -344,6 +374,7 @@ void LinuxApplication::shutdown() {
   if (!platform_) return;
   post(ApplicationWillTerminateNotification);
   observations_.clear();
+  siteWatcher_.reset();
   delegate_.reset();
   TVLSetLogSink({});
   // The host emptied its temporary folder; one of an instance of its own goes with it.

@@ -17,6 +17,8 @@ namespace tvl {
 class AppDelegate;
 class HeadlessDisplay;
 class LinuxPlatform;
+class SiteWatcher;
+class TVLViewController;
 class WindowScreenshot;
 
 // One run of an application folder: a single-instance GTK application whose one window shows
@@ -40,6 +42,8 @@ class LinuxApplication {
   bool registerApplication(const std::string& id);
   void launch();
   bool logsPageConsole() const;
+  void develop(TVLViewController& controller);
+  void reloadOnChanges();
   void startTimeout();
   void pageDidLoad();
   void timedOut(double seconds);
@@ -73,6 +77,7 @@ class LinuxApplication {
   // The last line that told why a load did not happen, while no page has loaded.
   std::optional<std::string> loadProblem_;
   std::unique_ptr<WindowScreenshot> screenshot_;
+  std::unique_ptr<SiteWatcher> siteWatcher_;
   bool active_ = false;
   bool background_ = false;
   Size size_;

@@ -102,12 +102,15 @@ std::optional<std::string> TVLViewController::configFilePath() const {
 }
 
 void TVLViewController::parseSettingsWithParser(TVLXMLParserDelegate& delegate) {
-  auto path = configFilePath();
-  if (!path) {
+  if (auto path = configFilePath()) {
+    TVLXMLParser::parseFile(*path, delegate);
+  } else {
     TVLLog("Failed to initialize XML parser.");
-    return;
   }
-  TVLXMLParser::parseFile(*path, delegate);
+  for (const auto& [name, attributes] : configAdditions_) {
+    delegate.didStartElement(name, attributes);
+    delegate.didEndElement(name);
+  }
 }
 
 void TVLViewController::loadSettings() {

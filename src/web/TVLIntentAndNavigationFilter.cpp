@@ -11,18 +11,9 @@ TVL_REGISTER_PLUGIN(TVLIntentAndNavigationFilter)
 
 namespace {
 
-// The config.xml element that would cover the URL: its origin, or its scheme when it has no
-// host.
 std::string allowElementFor(const char* element, const std::string& url) {
-  auto parsed = URL::parse(url);
-  std::string href = (parsed ? parsed->scheme() : std::string()) + ":*";
-  if (parsed && !parsed->host().empty()) {
-    auto port = parsed->port();
-    bool usual = (parsed->scheme() == "http" && port == 80) || (parsed->scheme() == "https" && port == 443);
-    href = fmt::format("{}://{}{}/*", parsed->scheme(), parsed->host(),
-                       port && !usual ? ":" + std::to_string(*port) : "");
-  }
-  return fmt::format("<{} href=\"{}\" />", element, href);
+  return fmt::format("<{} href=\"{}\" />", element,
+                     TVLIntentAndNavigationFilter::allowListEntryFor(url));
 }
 
 // A refused page is a blank or stale window; the line says what would let it through.
@@ -65,6 +56,15 @@ void TVLIntentAndNavigationFilter::didStartElement(const std::string& name,
 void TVLIntentAndNavigationFilter::parserDidEndDocument() {
   allowIntentsList_.emplace(allowIntents_);
   allowNavigationsList_.emplace(allowNavigations_);
+}
+
+std::string TVLIntentAndNavigationFilter::allowListEntryFor(const std::string& url) {
+  auto parsed = URL::parse(url);
+  if (!parsed || parsed->host().empty()) return (parsed ? parsed->scheme() : std::string()) + ":*";
+  auto port = parsed->port();
+  bool usual = (parsed->scheme() == "http" && port == 80) || (parsed->scheme() == "https" && port == 443);
+  return fmt::format("{}://{}{}/*", parsed->scheme(), parsed->host(),
+                     port && !usual ? ":" + std::to_string(*port) : "");
 }
 
 TVLIntentAndNavigationFilterValue TVLIntentAndNavigationFilter::filterUrl(const URL& url) const {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/linux/LinuxInspectorShortcut.h"
 #include "platform/linux/LinuxPageConsole.h"
 #include "platform/linux/LinuxWebView.h"
 
@@ -126,6 +127,7 @@ std::shared_ptr<WebView> LinuxWebViewFactory::makeWebView(Rect frame,
                                         "settings", settings, "is-controlled-by-automation",
                                         options_.automation, nullptr));
     if (options_.pageLog) LinuxPageConsole::attach(view, content, options_.pageLog);
+    LinuxInspectorShortcut::attach(view);
     g_object_unref(content);
     g_object_unref(settings);
   }

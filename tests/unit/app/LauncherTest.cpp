@@ -22,6 +22,13 @@ TEST(LaunchOptions, ReadsARunWithEveryOption) {
   EXPECT_TRUE(run->headless && run->selfTest && run->automation);
   EXPECT_EQ(run->screenshot, std::filesystem::path("s.png"));
   EXPECT_EQ(run->timeoutSeconds, 7.5);
+  EXPECT_FALSE(run->dev);
+
+  command = parseLauncherArguments({"run", "x", "--dev-url", "http://localhost:5173/"});
+  run = std::get_if<RunCommand>(&command);
+  ASSERT_NE(run, nullptr);
+  EXPECT_TRUE(run->dev);
+  EXPECT_EQ(run->devURL, "http://localhost:5173/");
 }
 
 TEST(LaunchOptions, RefusesBadCommandLines) {
@@ -33,6 +40,8 @@ TEST(LaunchOptions, RefusesBadCommandLines) {
            {"run", "x", "--timeout", "soon"},
            {"run", "x", "--open"},
            {"run", "x", "--bogus"},
+           {"run", "x", "--dev-url"},
+           {"run", "x", "--dev-url", "localhost:5173"},
            {"create", "dir", "--id", "a.b"},
            {"install"},
            {"install", "a", "b"}}) {

@@ -29,6 +29,32 @@ void PrintTo(const DecisionCase& c, std::ostream* os) {
 
 class FilterDecisions : public testing::TestWithParam<DecisionCase> {};
 
+// The launcher's developer options add elements to what config.xml holds.
+TEST(IntentAndNavigationFilter, ElementsAppendedToTheDocumentReachEveryReader) {
+  test::WebHost host;
+  host.app.writeConfig(preference("scheme", "app") +
+                       test::startupFeature("IntentAndNavigationFilter", "TVLIntentAndNavigationFilter"));
+  host.sim = std::make_unique<SimPlatform>(host.app.root());
+  host.controller = std::make_unique<TVLViewController>(host.sim->platform);
+  std::string devServer = "http://localhost:5173/";
+  EXPECT_EQ(TVLIntentAndNavigationFilter::allowListEntryFor(devServer), "http://localhost:5173/*");
+  host.controller->appendConfigElement("content", {{"src", devServer}});
+  host.controller->appendConfigElement(
+      "allow-navigation", {{"href", TVLIntentAndNavigationFilter::allowListEntryFor(devServer)}});
+  host.controller->view();
+
+  EXPECT_EQ(host.controller->startPage(), devServer);
+  ASSERT_FALSE(host.webView()->loads.empty());
+  EXPECT_EQ(host.webView()->loads.front().url, devServer);
+  auto loads = [&](const std::string& url) {
+    return host.webView()->requestNavigation(
+        NavigationAction{URLRequest{url, 60, url}, NavigationType::Other, true});
+  };
+  EXPECT_EQ(loads("http://localhost:5173/src/main.js"), true);
+  EXPECT_EQ(loads("http://localhost:8080/"), false);
+  EXPECT_EQ(loads("app://localhost/index.html"), true);
+}
+
 TEST_P(FilterDecisions, LoadOpenOrRefuse) {
   const DecisionCase& c = GetParam();
   test::WebHost host;
