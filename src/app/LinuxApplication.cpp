@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/HeadlessDisplay.h"
+#include "app/InstallLayout.h"
 #include "app/RunningInstance.h"
 #include "app/SiteWatcher.h"
 #include "app/WindowScreenshot.h"
@@ -166,6 +167,7 @@ void LinuxApplication::launch() {
   }
   LinuxPlatformOptions options;
   options.appFolder = command_.appFolder;
+  options.webProcessDirectory = InstallLayout::webProcessDirectory();
   options.automation = command_.automation;
   options.ownInstance = ownInstance_;
   if (const char* answers = std::getenv(kPanelAnswersVariable))

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/InstallLayout.h"
 #include "platform/WebView.h"
 #include "runtime/TVLViewController.h"
 
@@ -80,6 +81,7 @@ ServiceHarness::ServiceHarness(const std::string& script, const std::string& pre
   app_.write("TVLNotification.bundle/beep.wav", beepWav());
   LinuxPlatformOptions options;
   options.appFolder = app_.root();
+  options.webProcessDirectory = InstallLayout::webProcessDirectory();
   options.windowSize = Size{800, 600};
   options.panelAnswers = std::move(answers);
   platform_ = std::make_unique<LinuxPlatform>(std::move(options));

@@ -74,6 +74,7 @@ LinuxPlatform::LinuxPlatform(LinuxPlatformOptions options) {
   factory.extraUserScripts = std::move(options.extraUserScripts);
   factory.mediaRoot = fs::absolute(options.appFolder / "www");
   factory.pageLog = std::move(options.pageLog);
+  factory.webProcessDirectory = options.webProcessDirectory;
   webViews = std::make_shared<LinuxWebViewFactory>(std::move(factory));
   alerts = std::make_shared<LinuxAlertPresenter>([this] { return window_; },
                                                  std::move(options.panelAnswers));

@@ -19,6 +19,8 @@ namespace tvl {
 
 struct LinuxPlatformOptions {
   std::filesystem::path appFolder;
+  // The folder of the module WebKit loads into its web processes.
+  std::filesystem::path webProcessDirectory;
   Size windowSize{1024, 768};
   bool automation = false;
   // Another process runs the same application: this one gets a temporary folder of its own, so

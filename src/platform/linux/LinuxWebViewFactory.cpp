@@ -66,10 +66,9 @@ GtkWidget* LinuxWebViewFactory::viewForAutomation() {
 // The web process's media player loads only http, https and blob URLs through the page; a module
 // in the web process gives it a source for the served schemes, reading the site folder.
 void LinuxWebViewFactory::prepareMediaSource(Context& context) {
-  if (options_.mediaRoot.empty()) return;
-  const char* directory = g_getenv("TAVOLIN_WEB_PROCESS_DIR");
-  webkit_web_context_set_web_process_extensions_directory(
-      context.context.get(), directory ? directory : TAVOLIN_WEB_PROCESS_DIR);
+  if (options_.mediaRoot.empty() || options_.webProcessDirectory.empty()) return;
+  webkit_web_context_set_web_process_extensions_directory(context.context.get(),
+                                                          options_.webProcessDirectory.c_str());
   webkit_web_context_add_path_to_sandbox(context.context.get(), options_.mediaRoot.c_str(), TRUE);
   context.initializeExtensions = connectSignal<void>(
       context.context.get(), "initialize-web-process-extensions", [this, &context] {

@@ -28,8 +28,10 @@ class LinuxWebViewFactory : public WebViewFactory {
     std::string applicationName;
     // Scripts that run in every page of every web view (a self-test switch).
     std::vector<UserScript> extraUserScripts;
-    // The site folder whose media files the pages play over the served schemes.
+    // The site folder whose media files the pages play over the served schemes, and the folder
+    // of the web-process module that plays them; no media of those schemes without both.
     std::filesystem::path mediaRoot;
+    std::filesystem::path webProcessDirectory;
     // Where the lines of the pages' consoles go; nowhere when empty.
     std::function<void(const std::string&)> pageLog;
   };
