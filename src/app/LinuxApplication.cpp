@@ -85,6 +85,7 @@ LinuxApplication::~LinuxApplication() {
 }
 
 int LinuxApplication::run() {
+  TVLSetLogVerbose(command_.verbose);
   if (auto problem = problemWithAppFolder(command_.appFolder)) {
     printError(*problem);
     return kExitNoInput;

@@ -30,10 +30,16 @@ unsigned mediaTypesRequiringUserAction(const TVLSettings& settings) {
   if (value == "none") return MediaTypesNone;
   if (value == "audio") return MediaTypesAudio;
   if (value == "video") return MediaTypesVideo;
-  if (value != "all")
-    TVLLog(
-        "Invalid \"MediaTypesRequiringUserActionForPlayback\" was detected. Fallback to "
-        "default value of \"all\" types.");
+  // Without a value the line only reports the default.
+  if (value != "all") {
+    if (value) {
+      TVLLog("Invalid \"MediaTypesRequiringUserActionForPlayback\" was detected. Fallback to "
+             "default value of \"all\" types.");
+    } else {
+      TVLLogVerbose("Invalid \"MediaTypesRequiringUserActionForPlayback\" was detected. Fallback "
+                    "to default value of \"all\" types.");
+    }
+  }
   return MediaTypesAll;
 }
 
@@ -78,14 +84,14 @@ void TVLWebViewEngine::pluginInitialize() {
   createWebView(settings);
   updateSettings(settings);
 
-  TVLLog("{}", "TVLWebViewEngine will reload WKWebView if required on resume");
+  TVLLogVerbose("{}", "TVLWebViewEngine will reload WKWebView if required on resume");
   std::weak_ptr<TVLPlugin> weak = weak_from_this();
   foregroundObservation_ = platform().notificationCenter->addObserver(
       ApplicationWillEnterForegroundNotification, [weak](const Notification&) {
         if (auto self = std::static_pointer_cast<TVLWebViewEngine>(weak.lock()))
           self->onAppWillEnterForeground();
       });
-  TVLLog("Using WKWebView");
+  TVLLogVerbose("Using WKWebView");
 }
 
 void TVLWebViewEngine::chooseLocalContentOrigin(const TVLSettings& settings) {

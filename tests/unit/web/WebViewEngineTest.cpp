@@ -280,10 +280,10 @@ TEST(WebViewEngine, BridgeMessagesReachTheCommandQueue) {
   host.start("<feature name='Logger'><param name='ios-package' value='TVLLogger'/></feature>");
   auto web = host.webView();
   EXPECT_TRUE(web->postScriptMessage("tavolin", {"cb1", "Logger", "logLevel", {"LOG", "hello"}}));
-  EXPECT_TRUE(host.log.contains("hello"));
+  EXPECT_TRUE(host.log.contains("LOG: hello"));
   // The page module posts the command's JSON text.
   web->postScriptMessage("tavolin", R"(["cb1","Logger","logLevel",["LOG","as text"]])");
-  EXPECT_TRUE(host.log.contains("as text"));
+  EXPECT_TRUE(host.log.contains("LOG: as text"));
   // Other names have no handler at all.
   EXPECT_FALSE(web->postScriptMessage("other", {"cb2", "Logger", "logLevel", {"LOG", "x"}}));
   host.log.clear();
