@@ -27,20 +27,21 @@
  *     onVisibilityChange(fn), onTap(fn), isVisible                   StatusBar
  *   tavolin.review.rating(onStatus) -> "requested"; launch(appStoreId)  LaunchReview
  *   tavolin.sqlite.open({name, location, createFromResource}) -> db; deleteDatabase(opts);
- *     echo(value); db.executeSql(sql, params), db.sqlBatch(list), db.transaction(fn),
- *     db.close()                                                     SQLitePlugin
+ *     echo(value); db.executeSql(sql, params), db.sqlBatch(list),
+ *     db.transaction(async (tx) => tx.executeSql(sql, params)), db.close()  SQLitePlugin
  *   tavolin.dialogs.alert/confirm/prompt(...), beep(times)           Notification
  *   tavolin.toast.show(options, onEvent), hide()                     Toast
  *   tavolin.sharing.available(), share(...), shareWithOptions(o), canShareVia(via),
  *     canShareViaEmail(), shareVia(...), shareViaTwitter/Facebook/Email/SMS/Instagram/
  *     WhatsApp(...), saveToPhotoAlbum(files)                          SocialSharing
- *   tavolin.universalLinks.subscribe(event, fn), unsubscribe(event)  UniversalLinks
- *   tavolin.openURL.subscribe(fn)                                    HandleOpenURL
+ *   tavolin.universalLinks.subscribe(event, fn) -> off, unsubscribe(event)  UniversalLinks
+ *   tavolin.openURL.subscribe(fn) -> off                             HandleOpenURL
  *   tavolin.launchScreen.show(), hide()                              LaunchScreen
  *   tavolin.console.log/info/warn/error(text), logLevel(level, text), attach()  Console
  *
  * A failed call rejects with a tavolin.BridgeError: `detail` holds the host's message as it
- * came, `code` its "code" when the message is an error object.
+ * came, `code` its "code" when the message is an error object. tavolin.d.ts declares all of
+ * it, with what each call resolves with and when it rejects.
  */
 (function (global) {
   'use strict';
@@ -109,18 +110,63 @@
     return String(service).replace(/[^A-Za-z0-9._-]/g, '_').slice(0, 40) + callbackSerial;
   }
 
+  // JSON.stringify writes a lone surrogate (text cut in the middle of an emoji) as an escape that
+  // a strict JSON reader refuses; such text goes with U+FFFD in its place, as UTF-8 would hold it.
+  const loneSurrogateEscape = /\\ud[89a-f][0-9a-f]{2}/;
+  const loneSurrogate = /[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/g;
+  const wellFormed = (text) => (text.toWellFormed ? text.toWellFormed() : text.replace(loneSurrogate, '\ufffd'));
+  function wellFormedStrings(key, value) {
+    if (typeof value === 'string') return wellFormed(value);
+    if (!value || typeof value !== 'object' || Array.isArray(value)) return value;
+    const keys = Object.keys(value);
+    if (keys.every((name) => wellFormed(name) === name)) return value;
+    const copy = {};
+    for (const name of keys) copy[wellFormed(name)] = value[name];
+    return copy;
+  }
+
+  function jsonText(value) {
+    const text = JSON.stringify(value);
+    return loneSurrogateEscape.test(text) ? JSON.stringify(value, wellFormedStrings) : text;
+  }
+
   function post(command) {
     const handler = nativeHandler();
     if (mode === 'queue' || !handler) {
       queue.push(command);
       return;
     }
-    handler.postMessage(JSON.stringify(command));
+    handler.postMessage(jsonText(command));
+  }
+
+  // The host names the services config.xml maps; a call to any other one would never be
+  // answered, so it fails at once with the line that maps it.
+  const serviceClasses = {
+    device: 'TVLDevice', networkstatus: 'TVLConnection', geolocation: 'TVLLocation',
+    statusbar: 'TVLStatusBar', launchreview: 'LaunchReview', sqliteplugin: 'SQLitePlugin',
+    notification: 'TVLNotification', toast: 'Toast', socialsharing: 'SocialSharing',
+    universallinks: 'TULPlugin', handleopenurl: 'TVLHandleOpenURL', launchscreen: 'TVLLaunchScreen',
+    gesturehandler: 'TVLGestureHandler', console: 'TVLLogger', tvlwebviewengine: 'TVLWebViewEngine',
+  };
+
+  function unmappedService(service) {
+    const mapped = global.TVL_SERVICES;
+    if (!Array.isArray(mapped)) return null;
+    const name = String(service);
+    if (mapped.indexOf(name.toLowerCase()) >= 0) return null;
+    const className = serviceClasses[name.toLowerCase()] || 'ThePluginClass';
+    return 'service "' + name + '" is not mapped in config.xml; add <feature name="' + name +
+      '"><param name="ios-package" value="' + className + '" /></feature>';
   }
 
   // A persistent callback stays registered whatever keepCallback says, until the page removes
   // it: the host answers a watch's error without keeping the callback, yet the watch goes on.
   function dispatch(success, fail, service, action, args, persistent) {
+    const unmapped = unmappedService(service);
+    if (unmapped) {
+      if (fail) Promise.resolve().then(() => fail(unmapped));
+      return null;
+    }
     const list = encodeArgs(Array.isArray(args) ? args : args === undefined ? [] : [args]);
     let callbackId = null;
     if (success || fail) {
@@ -168,7 +214,7 @@
 
   function nativeFetchMessages() {
     if (!queue.length) return '';
-    const text = JSON.stringify(queue);
+    const text = jsonText(queue);
     queue.length = 0;
     return text;
   }
@@ -187,7 +233,7 @@
     mode = next;
     const handler = nativeHandler();
     if (mode === 'message' && handler) {
-      while (queue.length) handler.postMessage(JSON.stringify(queue.shift()));
+      while (queue.length) handler.postMessage(jsonText(queue.shift()));
     }
   }
 
@@ -261,12 +307,13 @@
 
   // ---- service helpers ---------------------------------------------------------------
 
+  const detailText = (detail) => (typeof detail === 'string' ? detail
+    : detail && typeof detail.message === 'string' && detail.message ? detail.message
+      : JSON.stringify(detail === undefined ? null : detail));
+
   class BridgeError extends Error {
     constructor(service, action, detail) {
-      const text = typeof detail === 'string' ? detail
-        : detail && typeof detail.message === 'string' && detail.message ? detail.message
-        : JSON.stringify(detail === undefined ? null : detail);
-      super(service + '.' + action + ': ' + text);
+      super(service + '.' + action + ': ' + detailText(detail));
       this.name = 'BridgeError';
       this.service = service;
       this.action = action;
@@ -294,6 +341,7 @@
         set.add(fn);
         return () => set.delete(fn);
       },
+      size: () => set.size,
       emit(value) {
         for (const fn of Array.from(set)) {
           try {
@@ -308,6 +356,34 @@
 
   const orNull = (value) => (value === undefined ? null : value);
 
+  // For actions whose later answers the host sends to the newest call only (toast events, the
+  // rating prompt's progress). Each call keeps its callback until its own first answer, which
+  // the host always sends, so a newer call never leaves an older one pending; once superseded
+  // and answered, the older callback is released.
+  function newestCall(service, action) {
+    let newest = null;
+    return (args, onFirst, onLater, onError) => {
+      if (newest) {
+        newest.superseded = true;
+        if (newest.answered) exec.removeCallback(newest.id);
+      }
+      const entry = { id: null, answered: false, superseded: false };
+      entry.id = exec((message) => {
+        if (entry.answered) {
+          onLater(message);
+          return;
+        }
+        entry.answered = true;
+        if (entry.superseded) exec.removeCallback(entry.id);
+        onFirst(message);
+      }, (detail) => {
+        entry.answered = true;
+        onError(new BridgeError(service, action, detail));
+      }, service, action, args);
+      newest = entry;
+    };
+  }
+
   // ---- services ------------------------------------------------------------------------
 
   const webview = {
@@ -318,33 +394,47 @@
     getInfo: () => call('Device', 'getDeviceInfo'),
   };
 
-  // The host answers only the latest getConnectionInfo caller, so one subscription is kept
-  // and fanned out to the page's listeners.
+  // The host sends every later change to the latest getConnectionInfo caller, so one
+  // subscription is kept and fanned out to the page's listeners. Callers that come while its
+  // first answer is awaited wait for that answer instead of replacing it.
   const networkChanges = listeners();
-  let networkCallbackId = null;
+  const networkWaiting = [];
+  let networkCall = null;
+
+  function onNetworkType(call, type) {
+    call.answered = true;
+    const previous = network.type;
+    network.type = type;
+    for (const waiter of networkWaiting.splice(0)) waiter.resolve(type);
+    if (previous !== null && previous !== type) {
+      networkChanges.emit(type);
+      if ((previous === 'none') !== (type === 'none')) fireDocumentEvent(type === 'none' ? 'offline' : 'online');
+    }
+  }
+
+  function onNetworkFailure(call, detail) {
+    exec.removeCallback(call.id);
+    if (networkCall === call) networkCall = null;
+    const error = new BridgeError('NetworkStatus', 'getConnectionInfo', detail);
+    for (const waiter of networkWaiting.splice(0)) waiter.reject(error);
+  }
+
   const network = {
     Connection: { UNKNOWN: 'unknown', NONE: 'none', WIFI: 'wifi', CELL_2G: '2g', CELL_3G: '3g', CELL_4G: '4g', CELL: 'cellular' },
     type: null,
     getInfo() {
       return new Promise((resolve, reject) => {
-        let first = true;
-        if (networkCallbackId) exec.removeCallback(networkCallbackId);
-        networkCallbackId = listen((type) => {
-          const previous = network.type;
-          network.type = type;
-          if (first) {
-            first = false;
-            resolve(type);
-          }
-          if (previous !== null && previous !== type) {
-            networkChanges.emit(type);
-            if ((previous === 'none') !== (type === 'none')) fireDocumentEvent(type === 'none' ? 'offline' : 'online');
-          }
-        }, (detail) => reject(new BridgeError('NetworkStatus', 'getConnectionInfo', detail)), 'NetworkStatus', 'getConnectionInfo', []);
+        networkWaiting.push({ resolve, reject });
+        if (networkCall && !networkCall.answered) return;
+        if (networkCall) exec.removeCallback(networkCall.id);
+        const call = { id: null, answered: false };
+        call.id = listen((type) => onNetworkType(call, type), (detail) => onNetworkFailure(call, detail),
+          'NetworkStatus', 'getConnectionInfo', []);
+        networkCall = call;
       });
     },
     onChange(fn) {
-      if (!networkCallbackId) network.getInfo().catch(report);
+      if (!networkCall) network.getInfo().catch(report);
       return networkChanges.add(fn);
     },
   };
@@ -366,10 +456,18 @@
 
   const PositionError = { PERMISSION_DENIED: 1, POSITION_UNAVAILABLE: 2, TIMEOUT: 3 };
 
-  function toPositionError(detail) {
-    const code = detail && typeof detail === 'object' && typeof detail.code === 'number' ? detail.code : PositionError.POSITION_UNAVAILABLE;
+  // A BridgeError whose code is always one of the position-error codes.
+  function positionError(action, detail) {
+    const error = new BridgeError('Geolocation', action, detail);
+    if (typeof error.code !== 'number') error.code = PositionError.POSITION_UNAVAILABLE;
+    return error;
+  }
+
+  // What navigator.geolocation hands its error callbacks, for the compat layer.
+  function toPositionError(error) {
+    const detail = error.detail;
     const message = detail && typeof detail === 'object' ? detail.message || '' : String(detail);
-    return Object.assign({ code, message }, PositionError);
+    return Object.assign({ code: error.code, message }, PositionError);
   }
 
   let watchSerial = 0;
@@ -384,12 +482,12 @@
           resolve(toPosition(record));
         }, (detail) => {
           clearTimeout(timer);
-          reject(toPositionError(detail));
+          reject(positionError('getLocation', detail));
         }, 'Geolocation', 'getLocation', [!!opts.enableHighAccuracy]);
         if (typeof opts.timeout === 'number' && opts.timeout >= 0 && opts.timeout !== Infinity) {
           timer = setTimeout(() => {
             exec.removeCallback(id);
-            reject(Object.assign({ code: PositionError.TIMEOUT, message: 'Position request timed out.' }, PositionError));
+            reject(positionError('getLocation', { code: PositionError.TIMEOUT, message: 'Position request timed out.' }));
           }, opts.timeout);
         }
       });
@@ -399,7 +497,7 @@
       watchSerial += 1;
       const watchId = 'watch' + Date.now().toString(36) + watchSerial;
       const callbackId = listen((record) => onPosition && onPosition(toPosition(record)),
-        (detail) => onError && onError(toPositionError(detail)), 'Geolocation', 'addWatch', [watchId, !!opts.enableHighAccuracy]);
+        (detail) => onError && onError(positionError('addWatch', detail)), 'Geolocation', 'addWatch', [watchId, !!opts.enableHighAccuracy]);
       geolocation.watches.set(watchId, callbackId);
       return watchId;
     },
@@ -416,9 +514,9 @@
   // The shape of navigator.geolocation, for code written against it.
   geolocation.compat = {
     getCurrentPosition(success, error, options) {
-      geolocation.getCurrentPosition(options).then(success, (e) => error && error(e));
+      geolocation.getCurrentPosition(options).then(success, (e) => error && error(toPositionError(e)));
     },
-    watchPosition: (success, error, options) => geolocation.watchPosition(success, error, options),
+    watchPosition: (success, error, options) => geolocation.watchPosition(success, error && ((e) => error(toPositionError(e))), options),
     clearWatch: (id) => geolocation.clearWatch(id),
   };
 
@@ -459,14 +557,23 @@
     show: () => send('StatusBar', 'show'),
   };
 
+  const ratingCall = newestCall('LaunchReview', 'rating');
   const review = {
-    // onStatus receives "requested", then "shown" and "dismissed" when the prompt appears.
+    // Resolves with "requested"; onStatus receives it, then "shown" and "dismissed" when the
+    // prompt appears.
     rating(onStatus) {
-      return new Promise((resolve, reject) => {
-        exec((status) => {
+      const tell = (status) => {
+        try {
           if (onStatus) onStatus(status);
-          if (status === 'requested') resolve(status);
-        }, (detail) => reject(new BridgeError('LaunchReview', 'rating', detail)), 'LaunchReview', 'rating', []);
+        } catch (error) {
+          report(error);
+        }
+      };
+      return new Promise((resolve, reject) => {
+        ratingCall([], (status) => {
+          resolve(status);
+          tell(status);
+        }, tell, reject);
       });
     },
     launch: (appStoreId) => call('LaunchReview', 'launch', [orNull(appStoreId)]),
@@ -482,6 +589,126 @@
 
   function statementError(entry) {
     return new BridgeError('SQLitePlugin', 'backgroundExecuteSqlBatch', entry.error);
+  }
+
+  // Inside a list the host sees no ArrayBuffer, only JSON, which would bind a buffer as "{}".
+  function checkParams({ params }) {
+    if (!Array.isArray(params)) return;
+    const index = params.findIndex(isBinary);
+    if (index >= 0) {
+      throw new TypeError('SQL parameter ' + (index + 1) + ' is binary: pass it as base64 text '
+        + "(tavolin.require('tavolin/base64').fromArrayBuffer) and write BLOBFROMBASE64(?) in the SQL");
+    }
+  }
+
+  // Statements of a transaction go to the host in batches, one batch at a time, the first
+  // behind a BEGIN. The transaction stays open while the promise that fn returns is pending
+  // and while answered statements lead to further ones (a statement's then-callback may add
+  // the next); then it commits, or rolls back after a failure, and takes no more statements.
+  class Transaction {
+    constructor(db) {
+      this.db = db;
+      this.waiting = [];
+      this.results = [];
+      this.failure = null;
+      this.begun = false;
+      this.ended = false;
+      this.scheduled = false;
+      this.sending = Promise.resolve();
+    }
+
+    executeSql(sql, params) {
+      if (this.ended) throw new Error('tavolin: the transaction has ended; "' + sql + '" was not run');
+      const statement = { sql, params: params || [] };
+      const result = new Promise((resolve, reject) => {
+        try {
+          checkParams(statement);
+          this.waiting.push({ statement, resolve, reject });
+        } catch (error) {
+          this.fail(error);
+          reject(error);
+        }
+      });
+      // The transaction's own promise reports the failure; a page need not await each statement.
+      result.catch(() => {});
+      this.results.push(result);
+      this.schedule();
+      return result;
+    }
+
+    fail(error) {
+      if (!this.failure) this.failure = error;
+    }
+
+    schedule() {
+      if (this.scheduled) return;
+      this.scheduled = true;
+      this.sending = this.sending.then(() => {
+        this.scheduled = false;
+        return this.sendWaiting();
+      });
+    }
+
+    sendWaiting() {
+      const items = this.waiting.splice(0);
+      if (!items.length) return undefined;
+      if (this.failure) {
+        for (const item of items) item.reject(this.failure);
+        return undefined;
+      }
+      const executes = items.map((item) => item.statement);
+      const begin = !this.begun;
+      this.begun = true;
+      return this.db.send(begin ? [{ sql: 'BEGIN', params: [] }].concat(executes) : executes).then((entries) => {
+        if (begin && entries[0].type === 'error') this.fail(statementError(entries[0]));
+        entries.slice(begin ? 1 : 0).forEach((entry, k) => {
+          if (entry.type === 'error') {
+            this.fail(statementError(entry));
+            items[k].reject(statementError(entry));
+          } else {
+            items[k].resolve(entry.result);
+          }
+        });
+      }, (error) => {
+        this.fail(error);
+        for (const item of items) item.reject(error);
+      });
+    }
+
+    // Resolves once no batch is in flight and a turn of the event loop has added no statement.
+    async settle() {
+      for (;;) {
+        await this.sending;
+        await new Promise((resolve) => setTimeout(resolve, 0));
+        if (!this.scheduled && !this.waiting.length) return;
+      }
+    }
+
+    async run(fn) {
+      try {
+        await fn({ executeSql: (sql, params) => this.executeSql(sql, params) });
+      } catch (error) {
+        this.fail(error);
+      }
+      await this.settle();
+      this.ended = true;
+      if (this.begun) await this.end();
+      if (this.failure) throw this.failure;
+      return Promise.all(this.results);
+    }
+
+    async end() {
+      const rollback = () => this.db.send([{ sql: 'ROLLBACK', params: [] }]);
+      if (this.failure) {
+        await rollback();
+        return;
+      }
+      const [commit] = await this.db.send([{ sql: 'COMMIT', params: [] }]);
+      if (commit.type !== 'error') return;
+      // A COMMIT that fails (a busy database) leaves the transaction open on the connection.
+      this.fail(statementError(commit));
+      await rollback();
+    }
   }
 
   // Batches sent together may run at the same time on the host; a database object sends its
@@ -502,8 +729,17 @@
       return result;
     }
 
+    send(executes) {
+      return call('SQLitePlugin', 'backgroundExecuteSqlBatch', [{ dbargs: { dbname: this.name }, executes }]);
+    }
+
     runBatch(statements) {
-      return this.enqueue(() => call('SQLitePlugin', 'backgroundExecuteSqlBatch', [{ dbargs: { dbname: this.name }, executes: statements }]));
+      try {
+        statements.forEach(checkParams);
+      } catch (error) {
+        return Promise.reject(error);
+      }
+      return this.enqueue(() => this.send(statements));
     }
 
     // Answers the raw entries: [{type: "success"|"error", result, error?}].
@@ -518,41 +754,93 @@
       });
     }
 
-    // fn(tx) queues statements with tx.executeSql(sql, params); they run between BEGIN and
-    // COMMIT, or are rolled back when one fails. Resolves with the statement results.
+    // fn(tx) runs statements with tx.executeSql(sql, params), each answering its own result;
+    // they run between BEGIN and COMMIT, or are rolled back when one fails or fn fails.
+    // Resolves with the statement results in the order they were issued.
     transaction(fn) {
-      const statements = [];
-      fn({ executeSql: (sql, params) => statements.push({ sql, params: params || [] }) });
-      return this.enqueue(() => call('SQLitePlugin', 'backgroundExecuteSqlBatch', [{
-        dbargs: { dbname: this.name }, executes: [{ sql: 'BEGIN', params: [] }].concat(statements),
-      }]).then((entries) => {
-        const failed = entries.find((entry) => entry.type === 'error');
-        const finish = failed ? 'ROLLBACK' : 'COMMIT';
-        return call('SQLitePlugin', 'backgroundExecuteSqlBatch', [{ dbargs: { dbname: this.name }, executes: [{ sql: finish, params: [] }] }])
-          .then(([end]) => {
-            if (failed) throw statementError(failed);
-            if (end.type === 'error') throw statementError(end);
-            return entries.slice(1).map((entry) => entry.result);
-          });
-      }));
+      return this.enqueue(() => new Transaction(this).run(fn));
     }
 
     close() {
-      return this.enqueue(() => call('SQLitePlugin', 'close', [{ path: this.name }]));
+      return this.enqueue(() => call('SQLitePlugin', 'close', [{ path: this.name }])).then((answer) => {
+        forgetOpened(this.name);
+        return answer;
+      });
     }
+  }
+
+  // The host keeps a database open across reloads of the page and answers a second open of
+  // its name with "database already open". The names this page opened, and through session
+  // storage those that earlier pages of this tab opened, tell such an answer apart from a
+  // clash with another location.
+  const ALREADY_OPEN = 'INTERNAL PLUGIN ERROR: database already open';
+  const OPENED_KEY = 'tavolin.sqlite.opened';
+  const openedHere = new Map();
+
+  function openedEarlier() {
+    try {
+      const entries = JSON.parse(global.sessionStorage.getItem(OPENED_KEY));
+      return new Map(Array.isArray(entries) ? entries : []);
+    } catch (error) {
+      return new Map();  // no session storage here, or not ours
+    }
+  }
+
+  function storeOpened(change) {
+    const opened = openedEarlier();
+    change(opened);
+    try {
+      global.sessionStorage.setItem(OPENED_KEY, JSON.stringify(Array.from(opened)));
+    } catch (error) {
+      // Without session storage a later page cannot take the connection over.
+    }
+  }
+
+  function rememberOpened(name, location, db) {
+    openedHere.set(name, { location, db });
+    storeOpened((opened) => opened.set(name, location));
+    return db;
+  }
+
+  function forgetOpened(name) {
+    openedHere.delete(name);
+    storeOpened((opened) => opened.delete(name));
+  }
+
+  function takeOver(name, location, error) {
+    if (error.detail !== ALREADY_OPEN) throw error;
+    const here = openedHere.get(name);
+    if (here) {
+      if (here.location === location) return here.db;
+      throw error;
+    }
+    if (openedEarlier().get(name) !== location) throw error;
+    const db = new Database(name);
+    // The page that opened it may have gone in the middle of a transaction; with none open,
+    // the ROLLBACK only answers an error entry.
+    db.sqlBatch(['ROLLBACK']).catch(report);
+    return rememberOpened(name, location, db);
   }
 
   const sqlite = {
     Database,
+    // A name that this tab's pages opened in the same location and did not close answers
+    // with its open connection.
     open(options) {
       const opts = typeof options === 'string' ? { name: options } : options || {};
-      const args = { name: opts.name, dblocation: opts.location || 'docs' };
+      const location = opts.location || 'docs';
+      const args = { name: opts.name, dblocation: location };
       if ('createFromResource' in opts) args.createFromResource = opts.createFromResource;
-      return call('SQLitePlugin', 'open', [args]).then(() => new Database(opts.name));
+      return call('SQLitePlugin', 'open', [args]).then(
+        () => rememberOpened(opts.name, location, new Database(opts.name)),
+        (error) => takeOver(opts.name, location, error));
     },
     deleteDatabase(options) {
       const opts = typeof options === 'string' ? { name: options } : options || {};
-      return call('SQLitePlugin', 'delete', [{ path: opts.name, dblocation: opts.location || 'docs' }]);
+      return call('SQLitePlugin', 'delete', [{ path: opts.name, dblocation: opts.location || 'docs' }]).then((answer) => {
+        forgetOpened(opts.name);
+        return answer;
+      });
     },
     echo: (value) => call('SQLitePlugin', 'echoStringValue', [{ value }]),
   };
@@ -567,23 +855,13 @@
     beep: (times) => send('Notification', 'beep', [times === undefined ? 1 : times]),
   };
 
-  // The host sends every bubble's event to the latest show, so an older show stops listening.
-  let toastCallbackId = null;
+  // The host sends every bubble's event to the latest show.
+  const toastShow = newestCall('Toast', 'show');
   const toast = {
     // Resolves once the bubble is up; onEvent gets {message, event: "touch"|"hide", data}.
     show(options, onEvent) {
       return new Promise((resolve, reject) => {
-        if (toastCallbackId) exec.removeCallback(toastCallbackId);
-        let shown = false;
-        toastCallbackId = exec((message) => {
-          if (!shown) {
-            shown = true;
-            resolve();
-            return;
-          }
-          toastCallbackId = null;
-          if (onEvent) onEvent(message);
-        }, (detail) => reject(new BridgeError('Toast', 'show', detail)), 'Toast', 'show', [options]);
+        toastShow([options], () => resolve(), (event) => onEvent && onEvent(event), reject);
       });
     },
     hide: () => call('Toast', 'hide'),
@@ -597,6 +875,39 @@
       if (error.detail === 'not available') return false;
       throw error;
     });
+  }
+
+  // The host answers once per image, without keeping the callback, and sends every answer to
+  // the latest photo-album command. Each file goes alone, after the previous one has
+  // answered, so every answer belongs to its file.
+  let photoAlbumQueue = Promise.resolve();
+
+  function saveToPhotoAlbum(files) {
+    const save = () => (Array.isArray(files) && files.length ? saveEach(files) : call('SocialSharing', 'saveToPhotoAlbum', [files]));
+    const result = photoAlbumQueue.then(save);
+    photoAlbumQueue = result.catch(() => {});
+    return result.then(() => undefined);
+  }
+
+  async function saveEach(files) {
+    const failures = [];
+    for (const [index, file] of files.entries()) {
+      try {
+        await call('SocialSharing', 'saveToPhotoAlbum', [[file]]);
+      } catch (error) {
+        failures.push({ index, file, detail: error.detail });
+      }
+    }
+    if (failures.length) throw photoAlbumError(failures, files.length);
+  }
+
+  function photoAlbumError(failures, count) {
+    const error = new BridgeError('SocialSharing', 'saveToPhotoAlbum', failures[0].detail);
+    const name = (file) => (typeof file === 'string' && file.length > 60 ? file.slice(0, 57) + '...' : String(file));
+    error.message = 'SocialSharing.saveToPhotoAlbum: ' + failures.length + ' of ' + count + ' images not saved: '
+      + failures.map((f) => 'image ' + (f.index + 1) + ' (' + name(f.file) + '): ' + detailText(f.detail)).join('; ');
+    error.failures = failures;
+    return error;
   }
 
   const sharing = {
@@ -626,37 +937,51 @@
       const r = receiver || {};
       return call('SocialSharing', 'shareViaWhatsApp', [orNull(message), null, orNull(files), orNull(url), orNull(r.abid), orNull(r.phone)]);
     },
-    // The host answers once per saved image without keeping the callback: the first answer counts.
-    saveToPhotoAlbum: (files) => call('SocialSharing', 'saveToPhotoAlbum', [files]),
+    saveToPhotoAlbum,
     setIPadPopupCoordinates: (coordinates) => send('SocialSharing', 'setIPadPopupCoordinates', [coordinates]),
   };
 
   // ---- links, launch screen, logging -----------------------------------------------------
 
+  // The host keeps one subscriber per event name: one host subscription per name is fanned
+  // out to the page's listeners.
   const linkSubscriptions = new Map();
+
+  function subscribeHost(name) {
+    const set = listeners();
+    const subscription = { listeners: set, callbackId: listen((event) => set.emit(event), null, 'UniversalLinks', 'jsSubscribeForEvent', [name]) };
+    linkSubscriptions.set(name, subscription);
+    return subscription;
+  }
+
   const universalLinks = {
     DEFAULT_EVENT: 'didLaunchAppFromLink',
     // fn receives {event, data: {url, host, path, scheme, hash, params}}; a link that opened the
-    // app before the subscription arrives right after it.
+    // app before the first subscription arrives right after it. Returns the unsubscribe function.
     subscribe(eventName, fn) {
       const name = eventName || universalLinks.DEFAULT_EVENT;
-      universalLinks.unsubscribeLocal(name);
-      linkSubscriptions.set(name, listen(fn, null, 'UniversalLinks', 'jsSubscribeForEvent', [name]));
+      const subscription = linkSubscriptions.get(name) || subscribeHost(name);
+      const remove = subscription.listeners.add(fn);
+      return () => {
+        remove();
+        if (!subscription.listeners.size() && linkSubscriptions.get(name) === subscription) universalLinks.unsubscribe(name);
+      };
     },
+    // Drops every listener of the event.
     unsubscribe(eventName) {
       const name = eventName || universalLinks.DEFAULT_EVENT;
-      universalLinks.unsubscribeLocal(name);
-      send('UniversalLinks', 'jsUnsubscribeFromEvent', [name]);
-    },
-    unsubscribeLocal(name) {
-      const id = linkSubscriptions.get(name);
-      if (id !== undefined) exec.removeCallback(id);
+      const subscription = linkSubscriptions.get(name);
+      if (subscription) exec.removeCallback(subscription.callbackId);
       linkSubscriptions.delete(name);
+      send('UniversalLinks', 'jsUnsubscribeFromEvent', [name]);
     },
   };
 
-  // The host hands opened URLs to a global handleOpenURL after "deviceready".
+  // The host hands opened URLs to a global handleOpenURL after "deviceready", once. The
+  // module installs it at load, so a URL that comes before any subscriber waits for the first
+  // one (and for those that subscribe in the same turn).
   const openedURLs = listeners();
+  const unclaimedURLs = [];
   const openURL = {
     subscribe(fn) {
       if (global.handleOpenURL !== openURL.dispatch) {
@@ -664,21 +989,55 @@
         if (previous) openedURLs.add(previous);
         global.handleOpenURL = openURL.dispatch;
       }
-      return openedURLs.add(fn);
+      const remove = openedURLs.add(fn);
+      if (unclaimedURLs.length) {
+        const waiting = unclaimedURLs.splice(0);
+        setTimeout(() => waiting.forEach(openURL.dispatch), 0);
+      }
+      return remove;
     },
-    dispatch: (url) => openedURLs.emit(url),
+    dispatch(url) {
+      if (openedURLs.size()) openedURLs.emit(url);
+      else unclaimedURLs.push(url);
+    },
   };
+  if (typeof global.handleOpenURL !== 'function') global.handleOpenURL = openURL.dispatch;
 
   const launchScreen = {
     show: () => send('LaunchScreen', 'show'),
     hide: () => send('LaunchScreen', 'hide'),
   };
 
-  const text = (value) => (typeof value === 'string' ? value : value instanceof Error ? value.stack || String(value) : JSON.stringify(value));
+  // Logging never throws: what JSON cannot write (cycles, BigInt, undefined, functions) is
+  // written as String() gives it.
+  function text(value) {
+    if (typeof value === 'string') return value;
+    try {
+      if (value instanceof Error) return errorText(value);
+      const json = JSON.stringify(value);
+      if (json !== undefined) return json;
+    } catch (error) {
+      // Falls back to String() below.
+    }
+    try {
+      return String(value);
+    } catch (error) {
+      return Object.prototype.toString.call(value);
+    }
+  }
+
+  // WebKit's stack holds only the frames, V8's starts with the message.
+  function errorText(error) {
+    const head = String(error);
+    const stack = typeof error.stack === 'string' ? error.stack : '';
+    if (!stack) return head;
+    return stack.startsWith(head) ? stack : head + '\n' + stack;
+  }
+
   const joined = (values) => Array.prototype.map.call(values, text).join(' ');
   let attachedConsole = null;
   const logger = {
-    logLevel: (level, message) => send('Console', 'logLevel', [level, String(message)]),
+    logLevel: (level, message) => send('Console', 'logLevel', [text(level), text(message)]),
     log: (...values) => logger.logLevel('LOG', joined(values)),
     info: (...values) => logger.logLevel('INFO', joined(values)),
     warn: (...values) => logger.logLevel('WARN', joined(values)),
@@ -705,10 +1064,11 @@
   let resolveReady;
   const readyPromise = new Promise((resolve) => { resolveReady = resolve; });
 
+  // Marked first, so that a listener added by a deviceready handler is replayed.
   function fireDeviceReady() {
     if (deviceReady) return;
-    fireDocumentEvent('deviceready');
     deviceReady = true;
+    fireDocumentEvent('deviceready');
     resolveReady();
   }
 
@@ -737,7 +1097,8 @@
   };
   global.tavolin = tavolin;
 
-  statusBar.ready().catch(report);
+  // Apps that do not map the status bar service have none to register with.
+  if (!unmappedService('StatusBar')) statusBar.ready().catch(report);
 
   // Fired after the page's own scripts had a chance to listen, once the document is parsed.
   if (document.readyState === 'loading') {

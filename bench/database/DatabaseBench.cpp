@@ -59,9 +59,9 @@ class BenchDelegate : public TVLCommandDelegate {
 
   std::optional<std::string> pathForResource(const std::string&) override { return std::nullopt; }
   std::shared_ptr<TVLPlugin> getCommandInstance(const std::string&) override { return nullptr; }
-  void sendPluginResult(const TVLPluginResult& result,
+  void sendPluginResult(TVLPluginResult result,
                         const std::optional<std::string>& callbackId) override {
-    std::string script = TVLCommandDelegateImpl::resultScript(*callbackId, result);
+    std::string script = TVLCommandDelegateImpl::resultScript(*callbackId, std::move(result)).text();
     std::lock_guard lock(mutex_);
     script_ = std::move(script);
     status_ = result.status();

@@ -1,5 +1,6 @@
 #include "BenchEcho.h"
 
+#include "ProcessMemory.h"
 #include "runtime/TVLCommandDelegate.h"
 #include "runtime/TVLCommandQueue.h"
 #include "runtime/TVLInvokedUrlCommand.h"
@@ -12,19 +13,25 @@ namespace tvl {
 TVL_REGISTER_PLUGIN(BenchEcho)
 
 BenchEcho::BenchEcho() {
-  defineActions<BenchEcho>({{"echo:", &BenchEcho::echo}, {"drain:", &BenchEcho::drain}});
+  defineActions<BenchEcho>({{"echo:", &BenchEcho::echo},
+                            {"drain:", &BenchEcho::drain},
+                            {"memory:", &BenchEcho::memory}});
 }
 
 void BenchEcho::echo(const TVLInvokedUrlCommand& command) {
-  auto value = command.argumentAtIndex(0, 0);
-  commandDelegate()->sendPluginResult(
-      TVLPluginResult::resultWithStatusMessageAsNSInteger(TVLResultStatus_OK,
-                                                          value.is_number_integer() ? value.get<std::int64_t>() : 0),
-      command.callbackId());
+  commandDelegate()->sendPluginResult(TVLPluginResult(TVLResultStatus_OK, command.argumentAtIndex(0)),
+                                      command.callbackId());
 }
 
 void BenchEcho::drain(const TVLInvokedUrlCommand&) {
   if (viewController()) viewController()->commandQueue()->fetchCommandsFromJs();
+}
+
+void BenchEcho::memory(const TVLInvokedUrlCommand& command) {
+  bool mark = command.argumentAtIndex(0) == "mark";
+  commandDelegate()->sendPluginResult(
+      TVLPluginResult(TVLResultStatus_OK, mark ? bench::markMemory() : bench::peakMemory()),
+      command.callbackId());
 }
 
 }  // namespace tvl

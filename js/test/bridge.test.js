@@ -154,6 +154,30 @@ test('without a message channel commands wait for a fetch', () => {
   assert.deepEqual(JSON.parse(page.exec.nativeFetchMessages()).pop(), [null, 'S', 'a', []]);
 });
 
+test('text cut inside a surrogate pair goes with U+FFFD in its place', () => {
+  const page = loadBridge();
+  page.exec.setMode('queue');
+  page.tavolin.exec(null, null, 'S', 'a', ['ok \ud83d', { '\udc00': ['\ude00 x', '😀'] }]);
+  const fetched = page.exec.nativeFetchMessages();
+  assert.doesNotMatch(fetched, /\\ud[89a-f]/);
+  page.exec.setMode('message');
+  page.tavolin.exec(null, null, 'S', 'a', ['\ud83d']);
+  assert.deepEqual(JSON.parse(fetched)[0][3], ['ok \ufffd', { '\ufffd': ['\ufffd x', '😀'] }]);
+  assert.deepEqual(page.posted.at(-1)[3], ['\ufffd']);
+});
+
+test('a call to a service that config.xml does not map fails at once, naming the line to add', async () => {
+  const page = loadBridge({ services: ['device', 'mine'] });
+  page.tavolin.exec(null, null, 'MINE', 'a', []);  // names are compared without regard to case
+  page.tavolin.exec(() => {}, null, 'Device', 'getDeviceInfo', []);
+  const refused = await page.tavolin.toast.show({ message: 'x' }).catch((e) => e);
+  assert.ok(refused instanceof page.tavolin.BridgeError);
+  assert.match(refused.message, /Toast.*<feature name="Toast"><param name="ios-package" value="Toast" \/><\/feature>/);
+  const other = await new Promise((resolve) => page.tavolin.exec(null, resolve, 'Other', 'a', []));
+  assert.match(other, /"Other".*value="ThePluginClass"/);
+  assert.deepEqual(page.posted.map((command) => command[1]), ['MINE', 'Device']);
+});
+
 test('a failure inside page code does not break the host script', () => {
   const page = loadBridge();
   const id = page.exec(() => { throw new Error('page bug'); }, null, 'S', 'a', []);
@@ -219,6 +243,18 @@ test('deviceready fires once after the document is parsed, also for late listene
   page.document.dispatchEvent(new Event('DOMContentLoaded'));
   await tick();
   assert.equal(early, 1, 'never twice');
+});
+
+test('a listener that a deviceready handler adds still runs', async () => {
+  const page = loadBridge();
+  const seen = [];
+  page.document.addEventListener('deviceready', () => {
+    seen.push('outer');
+    page.document.addEventListener('deviceready', () => seen.push('inner'));
+  });
+  await page.tavolin.ready();
+  await tick();
+  assert.deepEqual(seen, ['outer', 'inner']);
 });
 
 test('modules are reached through require', () => {

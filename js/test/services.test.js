@@ -2,7 +2,7 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadBridge, tick, plain } = require('../testing/harness');
+const { loadBridge, tick, outcome, plain } = require('../testing/harness');
 
 // Each wrapper call and the command array the host must receive (callback id left out).
 const commands = [
@@ -79,60 +79,6 @@ test('the status bar registers at start-up and reports visibility and taps', () 
   assert.equal(page.tavolin.statusBar.ready(), page.tavolin.statusBar.ready(), 'one registration per page');
 });
 
-test('failures reject with the host message and its code', async () => {
-  const page = loadBridge();
-  const open = page.tavolin.sqlite.open({ name: 'a.db' });
-  page.answer(page.last('SQLitePlugin', 'open')[0], 9, '"INTERNAL PLUGIN ERROR: database already open"', false);
-  await assert.rejects(open, (error) => error.name === 'BridgeError' && error.detail === 'INTERNAL PLUGIN ERROR: database already open');
-
-  const db = new page.tavolin.sqlite.Database('a.db');
-  const insert = db.executeSql('INSERT INTO t VALUES (1)');
-  page.answer(page.last('SQLitePlugin', 'backgroundExecuteSqlBatch')[0], 1,
-    '[{"type":"error","result":{"code":6,"message":"UNIQUE constraint failed: t.id"},"error":{"code":6,"message":"UNIQUE constraint failed: t.id"}}]', false);
-  await assert.rejects(insert, (error) => error.code === 6 && /UNIQUE/.test(error.message));
-});
-
-test('a database sends its next batch only after the previous answer', async () => {
-  const page = loadBridge();
-  const db = new page.tavolin.sqlite.Database('a.db');
-  const batches = () => page.posted.filter((c) => c[2] === 'backgroundExecuteSqlBatch');
-  const first = db.executeSql('INSERT INTO t VALUES (1)');
-  const second = db.executeSql('SELECT * FROM t');
-  await tick();
-  assert.equal(batches().length, 1);
-  page.answer(batches()[0][0], 1, '[{"type":"success","result":{"rows":[],"rowsAffected":1,"insertId":1}}]', false);
-  assert.deepEqual(plain(await first), { rows: [], rowsAffected: 1, insertId: 1 });
-  await tick();
-  assert.equal(batches().length, 2);
-  page.answer(batches()[1][0], 1, '[{"type":"success","result":{"rows":[{"id":1}],"rowsAffected":0}}]', false);
-  assert.deepEqual(plain((await second).rows), [{ id: 1 }]);
-});
-
-test('a transaction commits, or rolls back when one statement fails', async (t) => {
-  const ok = '{"type":"success","result":{"rows":[],"rowsAffected":1}}';
-  const bad = '{"type":"error","result":{"code":5,"message":"no such table: x"},"error":{"code":5,"message":"no such table: x"}}';
-  for (const [name, second, end] of [['all succeed', ok, 'COMMIT'], ['one fails', bad, 'ROLLBACK']]) {
-    await t.test(name, async () => {
-      const page = loadBridge();
-      const db = new page.tavolin.sqlite.Database('a.db');
-      const done = db.transaction((tx) => {
-        tx.executeSql('INSERT INTO t VALUES (?)', [1]);
-        tx.executeSql('INSERT INTO x VALUES (?)', [2]);
-      });
-      await tick();
-      const body = page.last('SQLitePlugin', 'backgroundExecuteSqlBatch');
-      assert.deepEqual(plain(body[3][0].executes.map((e) => e.sql)), ['BEGIN', 'INSERT INTO t VALUES (?)', 'INSERT INTO x VALUES (?)']);
-      page.answer(body[0], 1, `[${ok},${ok},${second}]`, false);
-      await tick();
-      const finish = page.last('SQLitePlugin', 'backgroundExecuteSqlBatch');
-      assert.equal(finish[3][0].executes[0].sql, end);
-      page.answer(finish[0], 1, '[{"type":"success","result":{"rows":[],"rowsAffected":0}}]', false);
-      if (end === 'COMMIT') assert.equal((await done).length, 2);
-      else await assert.rejects(done, (error) => error.code === 5);
-    });
-  }
-});
-
 test('the network type is watched through one subscription, with online and offline events', async () => {
   const page = loadBridge();
   const events = [];
@@ -155,6 +101,21 @@ test('the network type is watched through one subscription, with online and offl
   assert.equal(await again, 'wifi');
 });
 
+test('network calls made together all settle with the answer they wait for', async () => {
+  const page = loadBridge();
+  const calls = [page.tavolin.network.getInfo(), page.tavolin.network.getInfo(), page.tavolin.network.getInfo()];
+  // The host answers every command on its own callback.
+  for (const command of page.posted.filter((c) => c[2] === 'getConnectionInfo')) page.answer(command[0], 1, '"wifi"', true);
+  assert.deepEqual(await Promise.all(calls.map(outcome)), [{ resolved: 'wifi' }, { resolved: 'wifi' }, { resolved: 'wifi' }]);
+
+  const failing = [page.tavolin.network.getInfo(), page.tavolin.network.getInfo()];
+  page.answer(page.last('NetworkStatus', 'getConnectionInfo')[0], 9, '"unavailable"', false);
+  for (const call of failing) assert.match((await outcome(call)).rejected.message, /unavailable/);
+  const after = page.tavolin.network.getInfo();
+  page.answer(page.last('NetworkStatus', 'getConnectionInfo')[0], 1, '"4g"', true);
+  assert.equal(await after, '4g', 'a failed call does not hold the next one back');
+});
+
 test('positions come in the shape of the web platform, errors with their codes', async () => {
   const page = loadBridge();
   const position = page.tavolin.geolocation.getCurrentPosition();
@@ -167,18 +128,36 @@ test('positions come in the shape of the web platform, errors with their codes',
 
   const denied = page.tavolin.geolocation.getCurrentPosition();
   page.answer(page.last('Geolocation', 'getLocation')[0], 9, '{"code":1,"message":"Location services are disabled."}', false);
-  await assert.rejects(denied, (error) => error.code === 1 && error.PERMISSION_DENIED === 1 && /disabled/.test(error.message));
+  await assert.rejects(denied, (error) => error instanceof page.tavolin.BridgeError && error instanceof page.evaluate('Error')
+    && error.code === 1 && /disabled/.test(error.message) && typeof error.stack === 'string');
 
   const slow = page.tavolin.geolocation.getCurrentPosition({ timeout: 5 });
   const slowId = page.last('Geolocation', 'getLocation')[0];
-  await assert.rejects(slow, (error) => error.code === 3);
+  await assert.rejects(slow, (error) => error instanceof page.tavolin.BridgeError && error.code === 3);
   assert.equal(page.exec.hasCallback(slowId), false);
+});
+
+test('the compat layer hands navigator.geolocation\'s error objects to its callbacks', async () => {
+  const page = loadBridge();
+  const errors = [];
+  const fail = (error) => errors.push(error);
+  page.tavolin.geolocation.compat.getCurrentPosition(() => {}, fail);
+  page.answer(page.last('Geolocation', 'getLocation')[0], 9, '{"code":1,"message":""}', false);
+  await tick();
+  page.tavolin.geolocation.compat.watchPosition(() => {}, fail);
+  page.answer(page.last('Geolocation', 'addWatch')[0], 9, '{"code":2,"message":"no fix"}', false);
+  page.tavolin.geolocation.compat.getCurrentPosition(() => {}, fail, { timeout: 0 });
+  await tick();
+  assert.deepEqual(plain(errors.map(({ code, message }) => ({ code, message }))),
+    [{ code: 1, message: '' }, { code: 2, message: 'no fix' }, { code: 3, message: 'Position request timed out.' }]);
+  assert.ok(errors.every((error) => !(error instanceof page.evaluate('Error')) && error.PERMISSION_DENIED === 1 && error.TIMEOUT === 3));
 });
 
 test('a watch keeps its callback until it is cleared', () => {
   const page = loadBridge();
   const seen = [];
-  const id = page.tavolin.geolocation.watchPosition((p) => seen.push(p.coords.latitude), (e) => seen.push('error ' + e.code));
+  const id = page.tavolin.geolocation.watchPosition((p) => seen.push(p.coords.latitude),
+    (e) => seen.push(e instanceof page.tavolin.BridgeError ? 'error ' + e.code : 'not an Error'));
   const [callbackId, , , args] = page.last('Geolocation', 'addWatch');
   assert.equal(args[0], id);
   page.answer(callbackId, 1, '{"latitude":1}', true);
@@ -190,23 +169,53 @@ test('a watch keeps its callback until it is cleared', () => {
   assert.equal(page.exec.hasCallback(callbackId), false);
 });
 
-test('a toast resolves when shown and reports its event; a newer toast takes the events over', async () => {
-  const page = loadBridge();
-  const events = [];
-  const first = page.tavolin.toast.show({ message: 'one', position: 'top' }, (e) => events.push(['first', e.event]));
-  const firstId = page.last('Toast', 'show')[0];
-  page.answer(firstId, 1, 'null', true);
-  await first;
-  page.tavolin.toast.show({ message: 'two', position: 'top' }, (e) => events.push(['second', e.event, e.message]));
-  const secondId = page.last('Toast', 'show')[0];
-  assert.equal(page.exec.hasCallback(firstId), false);
-  page.answer(secondId, 1, 'null', true);
-  page.answer(secondId, 1, '{"message":"two","event":"hide"}', false);
-  assert.deepEqual(events, [['second', 'hide', 'two']]);
+test('a toast resolves when shown and reports its event; a newer toast takes the events over', async (t) => {
+  for (const quick of [false, true]) {
+    await t.test(quick ? 'the second show comes before the first is answered' : 'one after the other', async () => {
+      const page = loadBridge();
+      const events = [];
+      const first = page.tavolin.toast.show({ message: 'one', position: 'top' }, (e) => events.push(['first', e.event]));
+      const firstId = page.last('Toast', 'show')[0];
+      if (!quick) page.answer(firstId, 1, 'null', true);
+      const second = page.tavolin.toast.show({ message: 'two', position: 'top' }, (e) => events.push(['second', e.event, e.message]));
+      const secondId = page.last('Toast', 'show')[0];
+      if (quick) page.answer(firstId, 1, 'null', true);
+      page.answer(secondId, 1, 'null', true);
+      assert.deepEqual(await Promise.all([first, second].map(outcome)), [{ resolved: undefined }, { resolved: undefined }]);
+      assert.equal(page.exec.hasCallback(firstId), false, 'the older callback is released once answered');
+      page.answer(secondId, 1, '{"message":"two","event":"hide"}', false);
+      assert.deepEqual(events, [['second', 'hide', 'two']]);
+    });
+  }
 
+  const page = loadBridge();
   const bad = page.tavolin.toast.show({ message: 'x', position: 'Top' });
   page.answer(page.last('Toast', 'show')[0], 9, `"invalid position. valid options are 'top', 'center' and 'bottom'"`, false);
   await assert.rejects(bad, /invalid position/);
+});
+
+test('the rating prompt resolves with "requested" and releases an earlier call\'s callback', async () => {
+  const page = loadBridge();
+  const statuses = [];
+  const first = page.tavolin.review.rating((status) => {
+    statuses.push('first ' + status);
+    throw new Error('page bug');
+  });
+  const firstId = page.last('LaunchReview', 'rating')[0];
+  const second = page.tavolin.review.rating((status) => statuses.push('second ' + status));
+  const secondId = page.last('LaunchReview', 'rating')[0];
+  page.answer(firstId, 1, '"requested"', true);
+  page.answer(secondId, 1, '"requested"', true);
+  assert.deepEqual(await Promise.all([first, second].map(outcome)), [{ resolved: 'requested' }, { resolved: 'requested' }]);
+  assert.equal(page.exec.hasCallback(firstId), false, 'the host sends later statuses to the newest call');
+  page.answer(secondId, 1, '"shown"', true);
+  page.answer(secondId, 1, '"dismissed"', false);
+  assert.deepEqual(statuses, ['first requested', 'second requested', 'second shown', 'second dismissed']);
+  assert.equal(page.errors.length, 1, 'the throwing onStatus is reported');
+
+  const refused = page.tavolin.review.rating();
+  page.answer(page.last('LaunchReview', 'rating')[0], 9, '"Rating dialog requires iOS 10.3+"', false);
+  await assert.rejects(refused, (error) => error.name === 'BridgeError' && /requires/.test(error.message));
 });
 
 test('sharing availability answers become booleans', async () => {
@@ -228,17 +237,69 @@ test('sharing availability answers become booleans', async () => {
   await assert.rejects(odd, /broken/);
 });
 
-test('link subscriptions stay open and a new one for the same event replaces the old', () => {
+test('saving to the photo album answers for every file', async (t) => {
+  // Answers each photo-album command as the host does, once, from `answers` in turn.
+  async function save(files, answers, calls = 1) {
+    const page = loadBridge();
+    const promises = Array.from({ length: calls }, () => page.tavolin.sharing.saveToPhotoAlbum(files));
+    const sent = [];
+    for (const [status, message] of answers) {
+      await tick();
+      const command = page.last('SocialSharing', 'saveToPhotoAlbum');
+      sent.push(command[3]);
+      page.answer(command[0], status, JSON.stringify(message), false);
+    }
+    return { sent: plain(sent), results: await Promise.all(promises.map(outcome)) };
+  }
+  const saved = [1, null];
+  const notAnImage = [9, 'no valid image was passed'];
+  await t.test('each file goes alone, in order', async () => {
+    const { sent, results } = await save(['a.png', 'b.png'], [saved, saved]);
+    assert.deepEqual(sent, [[['a.png']], [['b.png']]]);
+    assert.deepEqual(results, [{ resolved: undefined }]);
+  });
+  await t.test('a failure after a saved image rejects and names its file', async () => {
+    const { results: [result] } = await save(['a.png', 'www/missing.png', 'c.png'], [saved, notAnImage, saved]);
+    assert.match(result.rejected.message, /1 of 3 images not saved: image 2 \(www\/missing\.png\): no valid image was passed/);
+    assert.deepEqual(plain(result.rejected.failures), [{ index: 1, file: 'www/missing.png', detail: 'no valid image was passed' }]);
+  });
+  await t.test('an empty list gets the host\'s answer', async () => {
+    const { sent, results: [result] } = await save([], [notAnImage]);
+    assert.deepEqual(sent, [[[]]]);
+    assert.match(result.rejected.message, /no valid image was passed/);
+  });
+  await t.test('two calls at once keep their answers apart', async () => {
+    const { sent, results } = await save(['a.png'], [saved, notAnImage], 2);
+    assert.equal(sent.length, 2);
+    assert.deepEqual(results[0], { resolved: undefined });
+    assert.match(results[1].rejected.message, /no valid image/);
+  });
+});
+
+test('link events reach every listener of their event through one host subscription', () => {
   const page = loadBridge();
   const links = [];
-  page.tavolin.universalLinks.subscribe('openNews', (e) => links.push(e.data.path));
-  const first = page.last('UniversalLinks', 'jsSubscribeForEvent')[0];
-  page.answer(first, 1, '{"event":"openNews","data":{"path":"/news/1"}}', true);
-  page.answer(first, 1, '{"event":"openNews","data":{"path":"/news/2"}}', true);
-  page.tavolin.universalLinks.subscribe('openNews', (e) => links.push('again ' + e.data.path));
-  assert.equal(page.exec.hasCallback(first), false);
-  page.answer(page.last('UniversalLinks', 'jsSubscribeForEvent')[0], 1, '{"event":"openNews","data":{"path":"/news/3"}}', true);
-  assert.deepEqual(links, ['/news/1', '/news/2', 'again /news/3']);
+  const subscriptions = () => page.posted.filter((c) => c[2] === 'jsSubscribeForEvent');
+  const offFirst = page.tavolin.universalLinks.subscribe('openNews', (e) => links.push('first ' + e.data.path));
+  const offSecond = page.tavolin.universalLinks.subscribe('openNews', (e) => links.push('second ' + e.data.path));
+  assert.equal(subscriptions().length, 1);
+  const id = subscriptions()[0][0];
+  page.answer(id, 1, '{"event":"openNews","data":{"path":"/news/1"}}', true);
+  offFirst();
+  offFirst();
+  page.answer(id, 1, '{"event":"openNews","data":{"path":"/news/2"}}', true);
+  assert.deepEqual(links, ['first /news/1', 'second /news/1', 'second /news/2']);
+
+  offSecond();
+  assert.deepEqual(plain(page.last('UniversalLinks', 'jsUnsubscribeFromEvent')), [null, 'UniversalLinks', 'jsUnsubscribeFromEvent', ['openNews']]);
+  assert.equal(page.exec.hasCallback(id), false, 'the last listener gone, the host subscription goes');
+
+  page.tavolin.universalLinks.subscribe(undefined, (e) => links.push('default ' + e.event));
+  page.tavolin.universalLinks.unsubscribe();
+  page.tavolin.universalLinks.subscribe(undefined, (e) => links.push('again ' + e.event));
+  assert.equal(subscriptions().length, 3, 'unsubscribe drops every listener of the event');
+  page.answer(page.last('UniversalLinks', 'jsSubscribeForEvent')[0], 1, '{"event":"didLaunchAppFromLink","data":{}}', true);
+  assert.deepEqual(links.slice(3), ['again didLaunchAppFromLink']);
 });
 
 test('opened URLs reach every subscriber and an existing handleOpenURL', () => {
@@ -248,6 +309,49 @@ test('opened URLs reach every subscriber and an existing handleOpenURL', () => {
   page.tavolin.openURL.subscribe((url) => urls.push('sub ' + url));
   page.evaluate('handleOpenURL("tavolin-showcase://open/a")');
   assert.deepEqual(urls, ['page tavolin-showcase://open/a', 'sub tavolin-showcase://open/a']);
+});
+
+test('the URL that opened the app waits for the first subscriber', async () => {
+  const page = loadBridge();
+  await page.tavolin.ready();
+  // The host's script, evaluated once the page has loaded.
+  page.evaluate(`document.addEventListener('deviceready',function(){if (typeof handleOpenURL === 'function') { handleOpenURL("tavolin-showcase://open/launch");}});`);
+  await tick();
+  const urls = [];
+  page.tavolin.openURL.subscribe((url) => urls.push('first ' + url));
+  page.tavolin.openURL.subscribe((url) => urls.push('same turn ' + url));
+  await tick();
+  page.tavolin.openURL.subscribe((url) => urls.push('later ' + url));
+  page.evaluate('handleOpenURL("tavolin-showcase://open/next")');
+  await tick();
+  assert.deepEqual(urls, ['first tavolin-showcase://open/launch', 'same turn tavolin-showcase://open/launch',
+    'first tavolin-showcase://open/next', 'same turn tavolin-showcase://open/next', 'later tavolin-showcase://open/next']);
+});
+
+test('logging never throws and writes what it cannot encode as text', () => {
+  const page = loadBridge();
+  const circular = page.evaluate('const c = { name: "c" }; c.self = c; c');
+  const bare = page.evaluate('Object.create(null)');
+  const jscError = page.evaluate('const e = new Error("boom"); e.stack = "f@app://localhost/a.js:1:2"; e');
+  const cases = [
+    [undefined, 'undefined'],
+    [circular, '[object Object]'],
+    [10n, '10'],
+    [page.evaluate('Symbol("s")'), 'Symbol(s)'],
+    [page.evaluate('(function named() {})'), 'function named() {}'],
+    [bare, '{}'],
+    [jscError, 'Error: boom\nf@app://localhost/a.js:1:2'],
+    [null, 'null'],
+    [{ n: 1 }, '{"n":1}'],
+  ];
+  page.tavolin.console.attach();
+  for (const [value, text] of cases) {
+    for (const log of [(v) => page.tavolin.console.log(v), (v) => page.context.console.log(v)]) {
+      assert.doesNotThrow(() => log(value));
+      assert.equal(page.last('Console', 'logLevel')[3][1], text);
+    }
+  }
+  assert.doesNotThrow(() => page.tavolin.console.logLevel(bare, bare));
 });
 
 test('an attached console also writes to the host log', () => {

@@ -15,7 +15,18 @@ class FakeDocument extends EventTarget {
   }
 }
 
-function loadBridge({ withHandler = true, readyState = 'complete' } = {}) {
+// Session storage that outlives a page, as a tab's does across reloads.
+function memoryStorage() {
+  const items = new Map();
+  return {
+    getItem: (key) => (items.has(key) ? items.get(key) : null),
+    setItem: (key, value) => items.set(key, String(value)),
+    removeItem: (key) => items.delete(key),
+  };
+}
+
+// `services` plays the host's list of the services config.xml maps (none: no list).
+function loadBridge({ withHandler = true, readyState = 'complete', sessionStorage, services } = {}) {
   const posted = [];
   const errors = [];
   const document = new FakeDocument(readyState);
@@ -28,6 +39,8 @@ function loadBridge({ withHandler = true, readyState = 'complete' } = {}) {
     CustomEvent,
     console: { error: (...values) => errors.push(values), log() {} },
   };
+  if (sessionStorage) context.sessionStorage = sessionStorage;
+  if (services) context.TVL_SERVICES = services;
   if (withHandler) {
     // Each command travels as its JSON text, which the host decodes; anything else is a fault.
     const postMessage = (body) => {
@@ -66,8 +79,27 @@ function loadBridge({ withHandler = true, readyState = 'complete' } = {}) {
 
 const tick = () => new Promise((resolve) => setTimeout(resolve, 0));
 
+// Lets the page's timers and promise reactions run until `condition` holds (a few turns at most).
+async function until(condition, what = 'the condition') {
+  for (let turn = 0; turn < 20; turn++) {
+    if (condition()) return;
+    await tick();
+  }
+  throw new Error(`${what} did not come about`);
+}
+
+// What became of a promise once the timers due now have run: 'pending', or its outcome.
+async function outcome(promise) {
+  const later = {};
+  const first = await Promise.race([
+    promise.then((value) => ({ resolved: value }), (error) => ({ rejected: error })),
+    tick().then(tick).then(() => later),
+  ]);
+  return first === later ? 'pending' : first;
+}
+
 // Values made inside the page context have that context's prototypes; comparisons take them
 // out as plain data.
 const plain = (value) => (value === undefined ? undefined : JSON.parse(JSON.stringify(value)));
 
-module.exports = { loadBridge, tick, plain };
+module.exports = { loadBridge, memoryStorage, tick, until, outcome, plain };

@@ -1,10 +1,15 @@
 #include "app/AppFolderTemplate.h"
 
 #include <fmt/format.h>
+#include <gio/gio.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <numbers>
 
 #include "app/EmbeddedFiles.h"
 
@@ -52,6 +57,11 @@ std::string escapeMarkup(const std::string& text) {
     }
   }
   return escaped;
+}
+
+// `value` as `bytes` little-endian bytes, as WAV headers and samples are written.
+void appendLittleEndian(std::string& out, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out += char((value >> (8 * i)) & 0xFF);
 }
 
 bool writeFile(const fs::path& path, const std::string& content, std::string& error) {
@@ -158,21 +168,64 @@ std::string AppFolderTemplate::indexHTML() const {
                      escapeMarkup(name_));
 }
 
+// 0.15 s of 880 Hz, faded in and out over 5 ms so that it starts and ends without a click;
+// 16-bit mono PCM at 22,050 Hz.
+std::string AppFolderTemplate::beepWAV() {
+  constexpr std::uint32_t kRate = 22050;
+  constexpr std::uint32_t kSamples = kRate * 15 / 100;
+  constexpr double kFadeSamples = kRate / 200.0;
+  constexpr double kFrequency = 880;
+  constexpr double kAmplitude = 0.4 * 32767;
+  std::string samples;
+  for (std::uint32_t i = 0; i < kSamples; ++i) {
+    double envelope = std::min({1.0, i / kFadeSamples, (kSamples - 1 - i) / kFadeSamples});
+    double wave = std::sin(2 * std::numbers::pi * kFrequency * i / kRate);
+    auto sample = static_cast<std::int16_t>(std::lround(kAmplitude * envelope * wave));
+    appendLittleEndian(samples, static_cast<std::uint16_t>(sample), 2);
+  }
+  std::string wav = "RIFF";
+  appendLittleEndian(wav, 36 + std::uint32_t(samples.size()), 4);
+  wav += "WAVEfmt ";
+  appendLittleEndian(wav, 16, 4);         // format chunk size
+  appendLittleEndian(wav, 1, 2);          // PCM
+  appendLittleEndian(wav, 1, 2);          // channels
+  appendLittleEndian(wav, kRate, 4);      // samples per second
+  appendLittleEndian(wav, kRate * 2, 4);  // bytes per second
+  appendLittleEndian(wav, 2, 2);          // bytes per sample
+  appendLittleEndian(wav, 16, 2);         // bits per sample
+  wav += "data";
+  appendLittleEndian(wav, std::uint32_t(samples.size()), 4);
+  return wav + samples;
+}
+
+bool AppFolderTemplate::isValidIdentifier(const std::string& identifier) {
+  return g_application_id_is_valid(identifier.c_str());
+}
+
 bool AppFolderTemplate::write(const fs::path& folder, std::string& error) const {
+  if (!isValidIdentifier(identifier_)) {
+    error = fmt::format("\"{}\" is not a valid application id: use dot-separated names of letters, "
+                        "digits, \"_\" and \"-\", such as org.example.MyApp",
+                        identifier_);
+    return false;
+  }
   std::error_code code;
   if (fs::exists(folder, code) && !fs::is_empty(folder, code)) {
     error = folder.string() + " exists and is not empty";
     return false;
   }
-  fs::create_directories(folder / "www", code);
-  if (code) {
-    error = "cannot make " + (folder / "www").string() + ": " + code.message();
-    return false;
+  for (const char* sub : {"www", "TVLNotification.bundle"}) {
+    fs::create_directories(folder / sub, code);
+    if (code) {
+      error = "cannot make " + (folder / sub).string() + ": " + code.message();
+      return false;
+    }
   }
   return writeFile(folder / "config.xml", configXML(), error) &&
          writeFile(folder / "Info.json", infoJSON(), error) &&
          writeFile(folder / "www" / "index.html", indexHTML(), error) &&
-         writeFile(folder / "www" / "tavolin.js", std::string(kTavolinJS), error);
+         writeFile(folder / "www" / "tavolin.js", std::string(kTavolinJS), error) &&
+         writeFile(folder / "TVLNotification.bundle" / "beep.wav", beepWAV(), error);
 }
 
 }  // namespace tvl

@@ -6,7 +6,8 @@
 namespace tvl {
 
 // Writes a new application folder that runs as it is: config.xml with every service of the
-// host, Info.json, and a www site with the bridge module. Refuses a folder that holds files.
+// host, Info.json, a www site with the bridge module, and the dialogs service's beep sound.
+// Refuses a folder that holds files, and an identifier that is not a valid application id.
 class AppFolderTemplate {
  public:
   AppFolderTemplate(std::string identifier, std::string name);
@@ -17,6 +18,10 @@ class AppFolderTemplate {
   std::string configXML() const;
   std::string infoJSON() const;
   std::string indexHTML() const;
+  // A short tone as a WAV file, made here rather than copied from a recording.
+  static std::string beepWAV();
+  // What the desktop accepts as an application id: dot-separated names such as org.example.App.
+  static bool isValidIdentifier(const std::string& identifier);
   // The URL scheme the new application declares: the identifier's last part, lower-cased.
   std::string urlScheme() const;
 

@@ -19,8 +19,10 @@ struct AlertRequest {
 };
 
 struct AlertAnswer {
-  std::size_t buttonIndex = 0;  // into AlertRequest::buttons
-  std::string text;             // the text field's text, for prompts
+  // Into AlertRequest::buttons; none when the alert was closed without a button (Escape, the
+  // window's close button).
+  std::optional<std::size_t> buttonIndex;
+  std::string text;  // the text field's text, for prompts
 };
 
 // Shows alerts over the application's window. Main thread only.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/PageScript.h"
 #include "platform/View.h"
 
 namespace tvl {
@@ -34,6 +36,7 @@ struct URLRequest {
   // The URL of the top-level document the request loads into: the request's own URL for a
   // main-frame navigation, the page's URL for a sub-frame; empty when not known.
   std::string mainDocumentURL = {};
+  std::string httpMethod = "GET";
 };
 
 struct NavigationAction {
@@ -173,41 +176,126 @@ struct ScrollSettings {
   bool fastDeceleration = false;
 };
 
-// The view that runs the page. Main thread only.
+// The view that runs the page. The rules every backend keeps live here, once: scripts asked for
+// before the page's document is ready wait for it and then run in request order; each navigation
+// decision is answered exactly once; a page panel whose completion is dropped answers with its
+// default. A backend supplies the protected hooks and reports what its page does through the
+// protected calls. Main thread only.
 class WebView : public virtual View {
  public:
   using EvaluationCompletion =
       std::function<void(const nlohmann::json& value, const std::optional<WebError>& error)>;
 
-  virtual NavigationId loadRequest(const URLRequest& request) = 0;
-  virtual NavigationId loadFileURL(const std::string& url, const std::string& readAccessURL) = 0;
-  virtual NavigationId loadHTMLString(const std::string& html,
-                                      const std::optional<std::string>& baseURL) = 0;
-  virtual NavigationId reload() = 0;
-  // Runs in the page in call order; the completion gets a string, a number or null.
-  virtual void evaluateJavaScript(const std::string& script, EvaluationCompletion completion) = 0;
+  ~WebView() override;
+  WebView(const WebView&) = delete;
+  WebView& operator=(const WebView&) = delete;
 
-  virtual std::string URL() const = 0;  // empty when there is none
-  virtual std::optional<std::string> title() const = 0;
-  virtual const WebViewConfiguration& configuration() const = 0;
+  NavigationId loadRequest(const URLRequest& request) { return doLoadRequest(request); }
+  NavigationId loadFileURL(const std::string& url, const std::string& readAccessURL) {
+    return doLoadFileURL(url, readAccessURL);
+  }
+  NavigationId loadHTMLString(const std::string& html, const std::optional<std::string>& baseURL) {
+    return doLoadHTMLString(html, baseURL);
+  }
+  NavigationId reload() { return doReload(); }
+  // Runs in the page in call order, once its document is ready; the completion gets a string, a
+  // number or null.
+  void evaluateJavaScript(PageScript script, EvaluationCompletion completion);
 
-  virtual void addScriptMessageHandler(std::weak_ptr<ScriptMessageHandler> handler,
-                                       const std::string& name) = 0;
-  virtual void setNavigationDelegate(NavigationDelegate* delegate) = 0;
-  virtual NavigationDelegate* navigationDelegate() const = 0;
-  virtual void setUIDelegate(WebUIDelegate* delegate) = 0;
-  virtual WebUIDelegate* uiDelegate() const = 0;
-  virtual void setCustomUserAgent(const std::string& userAgent) = 0;
-  virtual void setInspectable(bool inspectable) = 0;
-  virtual void setAllowsBackForwardNavigationGestures(bool allows) = 0;
-  virtual bool allowsBackForwardNavigationGestures() const = 0;
-  virtual void setAllowsLinkPreview(bool allows) = 0;
-  virtual void setMinimumFontSize(double size) = 0;
-  virtual void setScrollSettings(const ScrollSettings& settings) = 0;
-  virtual ScrollSettings scrollSettings() const = 0;
+  std::string URL() const { return currentURL(); }  // empty when there is none
+  std::optional<std::string> title() const { return currentTitle(); }
+  const WebViewConfiguration& configuration() const { return configuration_; }
+
+  void addScriptMessageHandler(std::weak_ptr<ScriptMessageHandler> handler, const std::string& name);
+  void setNavigationDelegate(NavigationDelegate* delegate) { navigationDelegate_ = delegate; }
+  NavigationDelegate* navigationDelegate() const { return navigationDelegate_; }
+  void setUIDelegate(WebUIDelegate* delegate) { uiDelegate_ = delegate; }
+  WebUIDelegate* uiDelegate() const { return uiDelegate_; }
+
+  void setCustomUserAgent(const std::string& userAgent);
+  const std::optional<std::string>& customUserAgent() const { return customUserAgent_; }
+  void setInspectable(bool inspectable);
+  bool isInspectable() const { return inspectable_; }
+  void setAllowsBackForwardNavigationGestures(bool allows);
+  bool allowsBackForwardNavigationGestures() const { return allowsBackForwardGestures_; }
+  void setAllowsLinkPreview(bool allows) { allowsLinkPreview_ = allows; }
+  bool allowsLinkPreview() const { return allowsLinkPreview_; }
+  void setMinimumFontSize(double size);
+  double minimumFontSize() const { return minimumFontSize_; }
+  void setScrollSettings(const ScrollSettings& settings) { scrollSettings_ = settings; }
+  ScrollSettings scrollSettings() const { return scrollSettings_; }
   // Installs the suppression on the view that shows the page's content; false when the web
   // view has no such view (yet), and nothing is installed.
-  virtual bool suppressLongPress(const LongPressSuppression&) { return false; }
+  bool suppressLongPress(const LongPressSuppression& suppression) {
+    return doSuppressLongPress(suppression);
+  }
+
+  // True once the current document can run the host's scripts.
+  bool isDocumentReady() const { return documentReady_; }
+
+ protected:
+  explicit WebView(WebViewConfiguration configuration);
+
+  // What the page did, as the backend sees it.
+  // A new main-frame document replaced the old one: scripts wait until it is ready.
+  void documentDidStart();
+  // The document was parsed (its DOMContentLoaded) or loaded in full: waiting scripts run.
+  void documentDidBecomeReady();
+  // A message the page posted; the document is ready, since its scripts run.
+  void didReceiveScriptMessage(const ScriptMessage& message);
+  // Asks the navigation delegate; `answer` runs exactly once: with the delegate's decision, with
+  // "cancel" if the delegate drops it, with "allow" when there is no delegate.
+  void decidePolicy(const NavigationAction& action, std::function<void(bool allow)> answer);
+  // The page's panels through the UI delegate; each completion runs exactly once, with the
+  // panel's default (done, false, no text) when nobody answers.
+  void runAlertPanel(const std::string& message, std::function<void()> completion);
+  void runConfirmPanel(const std::string& message, std::function<void(bool)> completion);
+  void runTextInputPanel(const std::string& prompt, const std::string& defaultText,
+                         std::function<void(std::optional<std::string>)> completion);
+
+  // Hooks of the backend.
+  virtual NavigationId doLoadRequest(const URLRequest& request) = 0;
+  virtual NavigationId doLoadFileURL(const std::string& url, const std::string& readAccessURL) = 0;
+  virtual NavigationId doLoadHTMLString(const std::string& html,
+                                        const std::optional<std::string>& baseURL) = 0;
+  virtual NavigationId doReload() = 0;
+  virtual void doEvaluateJavaScript(std::string script, EvaluationCompletion completion) = 0;
+  // An expression that hands the page the value of this JSON text by a faster way than
+  // `JSON.parse('...')` inside the script; nothing leaves the value to the script.
+  virtual std::optional<std::string> deliverValue(std::string& json) {
+    (void)json;
+    return std::nullopt;
+  }
+  // The page may post messages under `name` from now on.
+  virtual void doAddScriptMessageName(const std::string& name) { (void)name; }
+  virtual std::string currentURL() const = 0;
+  virtual std::optional<std::string> currentTitle() const = 0;
+  virtual void applyUserAgent() {}
+  virtual void applyInspectable() {}
+  virtual void applyBackForwardNavigationGestures() {}
+  virtual void applyMinimumFontSize() {}
+  virtual bool doSuppressLongPress(const LongPressSuppression&) { return false; }
+
+ private:
+  struct PendingEvaluation {
+    PageScript script;
+    EvaluationCompletion completion;
+  };
+
+  void run(PendingEvaluation evaluation);
+  std::string render(PageScript script);
+
+  WebViewConfiguration configuration_;
+  NavigationDelegate* navigationDelegate_ = nullptr;
+  WebUIDelegate* uiDelegate_ = nullptr;
+  std::optional<std::string> customUserAgent_;
+  bool inspectable_ = false;
+  bool allowsBackForwardGestures_ = false;
+  bool allowsLinkPreview_ = true;
+  double minimumFontSize_ = 0;
+  ScrollSettings scrollSettings_;
+  bool documentReady_ = false;
+  std::deque<PendingEvaluation> waiting_;
 };
 
 class WebViewFactory {

@@ -22,8 +22,8 @@ class TVLCommandDelegate {
   // Absolute path of a file of the packaged site, given relative to it.
   virtual std::optional<std::string> pathForResource(const std::string& resourcePath) = 0;
   virtual std::shared_ptr<TVLPlugin> getCommandInstance(const std::string& pluginName) = 0;
-  // Any thread.
-  virtual void sendPluginResult(const TVLPluginResult& result,
+  // Any thread. The result is taken over: its message, however large, is not copied.
+  virtual void sendPluginResult(TVLPluginResult result,
                                 const std::optional<std::string>& callbackId) = 0;
   virtual void evalJs(const std::string& js) = 0;
   virtual void evalJs(const std::string& js, bool scheduledOnRunLoop) = 0;

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "platform/BackgroundQueue.h"
 #include "platform/Bundle.h"
 #include "platform/RunLoop.h"
@@ -16,10 +18,7 @@ TVLCommandDelegateImpl::TVLCommandDelegateImpl(TVLViewController* viewController
     : viewController_(viewController),
       runLoop_(viewController->platform().runLoop),
       backgroundQueue_(viewController->platform().backgroundQueue),
-      commandQueue_(viewController->commandQueue()) {
-  callbackIdPattern_ = TVLRegex::compile("[^A-Za-z0-9._-]");
-  if (!callbackIdPattern_) TVLLog("Error: Couldn't initialize regex");
-}
+      commandQueue_(viewController->commandQueue()) {}
 
 TVLCommandDelegateImpl::~TVLCommandDelegateImpl() = default;
 
@@ -44,47 +43,54 @@ std::shared_ptr<TVLPlugin> TVLCommandDelegateImpl::getCommandInstance(const std:
 }
 
 bool TVLCommandDelegateImpl::isValidCallbackId(const std::optional<std::string>& callbackId) const {
-  if (!callbackId || !callbackIdPattern_) return false;
-  if (TVLUTF16Length(*callbackId) > 100) return false;
-  return !callbackIdPattern_->find(*callbackId);
+  // Only ASCII letters, digits, ".", "_" and "-", so every character is one unit: a byte scan
+  // answers what the pattern [^A-Za-z0-9._-] would, in a fraction of a round trip's time.
+  if (!callbackId || callbackId->size() > 100) return false;
+  return std::all_of(callbackId->begin(), callbackId->end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           c == '.' || c == '_' || c == '-';
+  });
 }
 
-std::string TVLCommandDelegateImpl::resultScript(const std::string& callbackId,
-                                                 const TVLPluginResult& result) {
-  // Messages may be many megabytes (row sets): the script is assembled in one allocation of
-  // its exact size, and a preencoded message is not copied first.
-  const auto& preencoded = result.messageJSONText();
-  std::string encoded = preencoded ? std::string() : result.argumentsAsJSON();
-  std::string_view message = preencoded ? std::string_view(*preencoded) : std::string_view(encoded);
-  std::string head = fmt::format("tavolin.require('tavolin/exec').nativeCallback('{}',{},",
-                                 callbackId, static_cast<std::int32_t>(result.status()));
-  std::string tail = fmt::format(",{}, {})", result.keepCallback() ? 1 : 0, 0);
-  std::string script;
-  script.reserve(head.size() + message.size() + tail.size());
-  script.append(head).append(message).append(tail);
+PageScript TVLCommandDelegateImpl::resultScript(const std::string& callbackId,
+                                                TVLPluginResult result) {
+  PageScript script(fmt::format("tavolin.require('tavolin/exec').nativeCallback('{}',{},",
+                                callbackId, static_cast<std::int32_t>(result.status())));
+  std::string message = std::move(result).argumentsAsJSON();
+  bool structured = !message.empty() && (message.front() == '{' || message.front() == '[');
+  if (structured) {
+    script.appendValue(std::move(message));
+  } else {
+    script.appendCode(message);
+  }
+  script.appendCode(fmt::format(",{}, {})", result.keepCallback() ? 1 : 0, 0));
   return script;
 }
 
-void TVLCommandDelegateImpl::sendPluginResult(const TVLPluginResult& result,
+void TVLCommandDelegateImpl::sendPluginResult(TVLPluginResult result,
                                               const std::optional<std::string>& callbackId) {
   if (callbackId && *callbackId == "INVALID") return;
   if (!isValidCallbackId(callbackId)) {
     TVLLog("Invalid callback id received by sendPluginResult");
     return;
   }
-  auto script = resultScript(*callbackId, result);
+  auto script = resultScript(*callbackId, std::move(result));
   if (evaluatesAtOnce()) {
     heldResults_.push_back(std::move(script));
     return;
   }
-  evalJsHelper(script);
+  evalJsHelper(std::move(script));
 }
 
 bool TVLCommandDelegateImpl::evaluatesAtOnce() const {
   // Any thread: only the loop and the queue (both fixed at construction) are read here.
   if (delayResponses_ || !runLoop_->isMainThread()) return false;
   auto queue = commandQueue_.lock();
-  return queue && queue->currentlyExecuting();
+  if (!queue) return false;
+  if (queue->currentlyExecuting()) return true;
+  // A command the bridge intake runs answers at once too, unless results sent before it still
+  // wait for their turn: they go first.
+  return queue->runningCommand() && postedEvaluations_ == 0;
 }
 
 void TVLCommandDelegateImpl::flushHeldResults() {
@@ -92,19 +98,16 @@ void TVLCommandDelegateImpl::flushHeldResults() {
   // One evaluation for the results of a whole run of the queue: evaluating each on its own
   // costs the page a script compilation and a message apiece, and limits batches to a third
   // of the rate. Each result's value (the commands its callback queued) keeps its place.
-  std::string script;
-  if (heldResults_.size() == 1) {
-    script = std::move(heldResults_.front());
-  } else {
-    std::size_t length = 2;
-    for (const auto& result : heldResults_) length += result.size() + 1;
-    script.reserve(length);
-    script += '[';
-    for (const auto& result : heldResults_) script.append(result).append(",");
-    script.back() = ']';
-  }
+  auto held = std::move(heldResults_);
   heldResults_.clear();
-  evaluate(script);
+  if (held.size() == 1) {
+    evaluate(std::move(held.front()));
+    return;
+  }
+  PageScript script("[");
+  for (auto& result : held) script.append(std::move(result)).appendCode(",");
+  script.pieces().back().text.back() = ']';
+  evaluate(std::move(script));
 }
 
 void TVLCommandDelegateImpl::evalJs(const std::string& js, bool scheduledOnRunLoop) {
@@ -113,35 +116,41 @@ void TVLCommandDelegateImpl::evalJs(const std::string& js, bool scheduledOnRunLo
       "console.log('exception nativeEvalAndFetch : '+e);}};",
       js);
   if (scheduledOnRunLoop) {
-    evalJsHelper(wrapped);
+    evalJsHelper(std::move(wrapped));
   } else {
-    evalJsHelper2(wrapped);
+    evalJsHelper2(std::move(wrapped));
   }
 }
 
-void TVLCommandDelegateImpl::evalJsHelper(const std::string& js) {
+void TVLCommandDelegateImpl::evalJsHelper(PageScript js) {
   if (evaluatesAtOnce()) {
-    evalJsHelper2(js);
+    evalJsHelper2(std::move(js));
     return;
   }
   std::weak_ptr<TVLCommandDelegateImpl> weak = weak_from_this();
-  runLoop_->post([weak, js] {
-    if (auto self = weak.lock()) self->evalJsHelper2(js);
+  // The script moves into the task and from it to the engine: a large result is never copied.
+  ++postedEvaluations_;
+  runLoop_->post([weak, js = std::make_shared<PageScript>(std::move(js))]() mutable {
+    auto self = weak.lock();
+    if (!self) return;
+    --self->postedEvaluations_;
+    self->evalJsHelper2(std::move(*js));
   });
 }
 
-void TVLCommandDelegateImpl::evalJsHelper2(const std::string& js) {
+void TVLCommandDelegateImpl::evalJsHelper2(PageScript js) {
   flushHeldResults();  // results sent earlier reach the page first
-  evaluate(js);
+  evaluate(std::move(js));
 }
 
-void TVLCommandDelegateImpl::evaluate(const std::string& js) {
+void TVLCommandDelegateImpl::evaluate(PageScript js) {
   TVLViewController* controller = viewController_;
   if (!controller) return;
   auto engine = controller->webViewEngine();
   if (!engine) return;
   std::weak_ptr<TVLCommandQueue> weakQueue = commandQueue_;
-  engine->evaluateJavaScript(js, [weakQueue](const json& value, const std::optional<WebError>&) {
+  engine->evaluateJavaScript(std::move(js), [weakQueue](const json& value,
+                                                        const std::optional<WebError>&) {
     auto queue = weakQueue.lock();
     if (!queue) return;
     bool enqueued = false;

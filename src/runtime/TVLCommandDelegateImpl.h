@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/PageScript.h"
 #include "runtime/TVLCommandDelegate.h"
-#include "runtime/TVLRegex.h"
 
 namespace tvl {
 
@@ -24,7 +24,7 @@ class TVLCommandDelegateImpl : public TVLCommandDelegate,
 
   std::optional<std::string> pathForResource(const std::string& resourcePath) override;
   std::shared_ptr<TVLPlugin> getCommandInstance(const std::string& pluginName) override;
-  void sendPluginResult(const TVLPluginResult& result,
+  void sendPluginResult(TVLPluginResult result,
                         const std::optional<std::string>& callbackId) override;
   void evalJs(const std::string& js) override { evalJs(js, true); }
   void evalJs(const std::string& js, bool scheduledOnRunLoop) override;
@@ -37,30 +37,33 @@ class TVLCommandDelegateImpl : public TVLCommandDelegate,
 
   bool isValidCallbackId(const std::optional<std::string>& callbackId) const;
   void flushCommandQueueWithDelayedJs();
-  void evalJsHelper(const std::string& js);
-  void evalJsHelper2(const std::string& js);
+  void evalJsHelper(PageScript js);
+  void evalJsHelper2(PageScript js);
   // Evaluates the results sent while the queue ran, in one script. Main thread.
   void flushHeldResults();
 
   // Cuts the delegate off from its controller when the controller is torn down. Main thread.
   void dispose() { viewController_ = nullptr; }
 
-  static std::string resultScript(const std::string& callbackId, const TVLPluginResult& result);
+  // The page's callback call with the result's status, message and keep-callback flag; an
+  // object or array message is a JSON value of the script, so that the page parses it as data.
+  static PageScript resultScript(const std::string& callbackId, TVLPluginResult result);
 
  private:
   // True on the main thread while the queue runs commands: their results need no later turn.
   bool evaluatesAtOnce() const;
-  void evaluate(const std::string& js);
+  void evaluate(PageScript js);
 
   // Plugins read the settings and resource paths from background work too.
   std::atomic<TVLViewController*> viewController_;
   std::shared_ptr<RunLoop> runLoop_;
   std::shared_ptr<BackgroundQueue> backgroundQueue_;
-  std::optional<TVLRegex> callbackIdPattern_;
   std::weak_ptr<TVLCommandQueue> commandQueue_;
   // Written on the main thread, read by senders on any thread.
   std::atomic<bool> delayResponses_ = false;
-  std::vector<std::string> heldResults_;  // main thread
+  // Scripts posted to a later turn and not evaluated yet, from any thread.
+  std::atomic<int> postedEvaluations_ = 0;
+  std::vector<PageScript> heldResults_;  // main thread
   UrlTransformer urlTransformer_;
 };
 

@@ -38,12 +38,24 @@ bool TVLCommandQueue::execute(const TVLInvokedUrlCommand& command) {
         className);
     return false;
   }
+  auto delegate = viewController_->commandDelegate();
+  ++runningCommands_;
+  bool found = run(*plugin, command);
+  --runningCommands_;
+  // A command the bridge intake ran answers in this turn too: a later one would cost every
+  // round trip a pass of the main loop. Within executePending the run's end flushes.
+  if (!runningCommands_ && !currentlyExecuting() && delegate) delegate->flushHeldResults();
+  return found;
+}
+
+bool TVLCommandQueue::run(TVLPlugin& plugin, const TVLInvokedUrlCommand& command) {
+  const std::string& className = *command.className();
   const auto& runLoop = *viewController_->platform().runLoop;
   double start = runLoop.now();
   std::string selector = *command.methodName() + ":";
   bool found = false;
   try {
-    found = plugin->performAction(selector, command);
+    found = plugin.performAction(selector, command);
   } catch (const std::exception& e) {
     found = true;
     TVLLog("ERROR: Method '{}' of Plugin '{}' failed: {}", selector, className, e.what());

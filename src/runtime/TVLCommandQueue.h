@@ -11,6 +11,7 @@
 
 namespace tvl {
 
+class TVLPlugin;
 class TVLViewController;
 
 // Runs the page's commands on the main thread: single commands at once, batches in arrival
@@ -27,6 +28,8 @@ class TVLCommandQueue : public std::enable_shared_from_this<TVLCommandQueue> {
   void executePending();
   void fetchCommandsFromJs();
   bool currentlyExecuting() const { return startExecutionTime_ > 0; }
+  // True while a command runs, whoever runs it; its results reach the page in this turn.
+  bool runningCommand() const { return runningCommands_ > 0; }
   void resetRequestId() { lastCommandQueueFlushRequestId_ = 0; }
   void dispose() { viewController_ = nullptr; }
 
@@ -39,6 +42,7 @@ class TVLCommandQueue : public std::enable_shared_from_this<TVLCommandQueue> {
   };
 
   static std::optional<std::deque<json>> parseBatch(const std::string& text);
+  bool run(TVLPlugin& plugin, const TVLInvokedUrlCommand& command);
   void executeSlice();
   bool executeNext(BatchHolder& holder);
 
@@ -46,6 +50,7 @@ class TVLCommandQueue : public std::enable_shared_from_this<TVLCommandQueue> {
   TVLViewController* viewController_;
   std::deque<std::shared_ptr<BatchHolder>> queue_;
   double startExecutionTime_ = 0;
+  int runningCommands_ = 0;
 };
 
 // Length of UTF-8 text in UTF-16 code units.

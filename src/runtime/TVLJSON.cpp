@@ -1,5 +1,6 @@
 #include "runtime/TVLJSON.h"
 
+#include "runtime/TVLJSONReader.h"
 #include "runtime/TVLLog.h"
 
 namespace tvl {
@@ -30,12 +31,9 @@ std::optional<std::string> encode(const json& value, int indent, const char* wha
 }
 
 std::optional<json> parse(const std::string& text, std::string& error) {
-  json value = json::parse(text, nullptr, false);
-  if (value.is_discarded()) {
-    // The non-throwing parser gives no reason; name what was wrong as the encoder would.
-    error = text.empty() ? "Unable to parse empty data." : "The data is not valid JSON.";
-    return std::nullopt;
-  }
+  auto value = TVLJSONReader::read(text);
+  // The readers give no reason; name what was wrong as the platform's encoder would.
+  if (!value) error = text.empty() ? "Unable to parse empty data." : "The data is not valid JSON.";
   return value;
 }
 
@@ -43,6 +41,10 @@ std::optional<json> parse(const std::string& text, std::string& error) {
 
 std::optional<std::string> tvl_JSONStringOfArray(const json& list) {
   return encode(list, -1, "NSArray");
+}
+
+std::optional<std::string> tvl_JSONStringOfArrayElement(const json& value) {
+  return encode(value, -1, "NSArray");
 }
 
 std::optional<std::string> tvl_JSONStringOfDictionary(const json& dictionary) {

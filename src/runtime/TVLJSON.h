@@ -10,6 +10,9 @@ using json = nlohmann::json;
 
 // Compact text of a list; nothing (and a log line) when it cannot be encoded.
 std::optional<std::string> tvl_JSONStringOfArray(const json& list);
+// The compact text of a value as an element of a list, without copying it into one; nothing (and
+// the list's log line) when it cannot be encoded.
+std::optional<std::string> tvl_JSONStringOfArrayElement(const json& value);
 // Indented text of a dictionary; nothing (and a log line) when it cannot be encoded.
 std::optional<std::string> tvl_JSONStringOfDictionary(const json& dictionary);
 // A list or an object parsed from the text; nothing (and a log line) otherwise.

@@ -85,9 +85,9 @@ bool TVLPlugin::respondsToAction(const std::string& selector) const {
   return actions_.count(selector) > 0;
 }
 
-void TVLPlugin::sendPluginResult(const TVLPluginResult& result,
+void TVLPlugin::sendPluginResult(TVLPluginResult result,
                                  const std::optional<std::string>& callbackId) {
-  if (auto delegate = commandDelegate()) delegate->sendPluginResult(result, callbackId);
+  if (auto delegate = commandDelegate()) delegate->sendPluginResult(std::move(result), callbackId);
 }
 
 std::string TVLPlugin::pluginLocalizedString(const std::string& key) const {

@@ -94,7 +94,7 @@ class TVLPlugin : public std::enable_shared_from_this<TVLPlugin> {
   }
 
   // Sends through the command delegate when the plugin still has one.
-  void sendPluginResult(const TVLPluginResult& result, const std::optional<std::string>& callbackId);
+  void sendPluginResult(TVLPluginResult result, const std::optional<std::string>& callbackId);
 
  private:
   using Action = std::function<void(TVLPlugin&, const TVLInvokedUrlCommand&)>;

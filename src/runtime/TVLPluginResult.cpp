@@ -94,12 +94,15 @@ TVLPluginResult TVLPluginResult::resultWithStatusMessageAsJSONText(unsigned stat
 void TVLPluginResult::setVerbose(bool value) { verbose = value; }
 bool TVLPluginResult::isVerbose() { return verbose; }
 
-std::string TVLPluginResult::argumentsAsJSON() const {
+std::string TVLPluginResult::argumentsAsJSON() && {
+  if (messageJSONText_) return std::move(*messageJSONText_);
+  return argumentsAsJSON();
+}
+
+std::string TVLPluginResult::argumentsAsJSON() const& {
   if (messageJSONText_) return *messageJSONText_;
-  json list = json::array({message_ ? *message_ : json()});
-  auto text = tvl_JSONStringOfArray(list);
-  if (!text || text->size() < 2) return "null";
-  return text->substr(1, text->size() - 2);
+  if (!message_) return "null";
+  return tvl_JSONStringOfArrayElement(*message_).value_or("null");
 }
 
 }  // namespace tvl

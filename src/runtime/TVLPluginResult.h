@@ -63,7 +63,9 @@ class TVLPluginResult {
   void setAssociatedObject(std::any object) { associatedObject_ = std::move(object); }
 
   // The message as the JSON text placed in the result script.
-  std::string argumentsAsJSON() const;
+  std::string argumentsAsJSON() const&;
+  // The same, taking over a preencoded message's text instead of copying it.
+  std::string argumentsAsJSON() &&;
 
   // A preencoded message: the page receives `text` as the message JSON. Used where building
   // the value first would only cost time (large row sets).

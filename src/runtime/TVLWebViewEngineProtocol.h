@@ -29,8 +29,7 @@ class TVLWebViewEngineProtocol {
   virtual std::optional<NavigationId> loadRequest(const URLRequest& request) = 0;
   virtual std::optional<NavigationId> loadHTMLString(const std::string& html,
                                                      const std::optional<std::string>& baseURL) = 0;
-  virtual void evaluateJavaScript(const std::string& script,
-                                  WebView::EvaluationCompletion completion) = 0;
+  virtual void evaluateJavaScript(PageScript script, WebView::EvaluationCompletion completion) = 0;
   virtual std::string URL() const = 0;
   virtual bool canLoadRequest(const URLRequest& request) const = 0;
   virtual void updateWithInfo(const TVLWebViewEngineUpdateInfo& info) = 0;

@@ -128,7 +128,8 @@ void TVLURLSchemeHandler::startURLSchemeTask(WebView&, std::shared_ptr<SchemeTas
     response.headerFields = {{"Content-Type", mimeType}, {"Cache-Control", "no-cache"}};
   }
   task->didReceiveResponse(response);
-  if (size > 0) task->didReceiveFile(*path);
+  // HEAD asks for what a GET would get, without the body.
+  if (size > 0 && task->request().httpMethod != "HEAD") task->didReceiveFile(*path);
   task->didFinish();
 }
 

@@ -5,6 +5,7 @@
 #include "platform/URL.h"
 #include "runtime/TVLCommandDelegate.h"
 #include "runtime/TVLCommandQueue.h"
+#include "runtime/TVLJSONReader.h"
 #include "runtime/TVLLog.h"
 #include "runtime/TVLNotifications.h"
 #include "runtime/TVLPluginClasses.h"
@@ -112,6 +113,7 @@ void TVLWebViewEngine::createWebView(const TVLSettings& settings) {
 
   WebViewConfiguration configuration = createConfigurationFromSettings(&settings);
   configuration.scriptMessageHandlers[kBridgeMessageName] = messageHandler_;
+  configuration.userScripts.push_back(servicesScript());
   if (TVL_ASSETS_URL_) {
     configuration.userScripts.push_back(
         UserScript{fmt::format("window.TVL_ASSETS_URL = '{}';", *TVL_ASSETS_URL_),
@@ -127,6 +129,14 @@ void TVLWebViewEngine::createWebView(const TVLSettings& settings) {
   if (auto userAgent = settings.tavolinStringSettingForKey("OverrideUserAgent"))
     engineWebView_->setCustomUserAgent(*userAgent);
   engineWebView_->setNavigationDelegate(this);
+}
+
+// The page module refuses at once a call to a service the host would never answer.
+UserScript TVLWebViewEngine::servicesScript() const {
+  json names = json::array();
+  for (const auto& entry : viewController()->pluginsMap()) names.push_back(entry.first);
+  return UserScript{fmt::format("window.TVL_SERVICES = {};", names.dump(-1, ' ', false, json::error_handler_t::replace)),
+                    UserScriptInjectionTime::DocumentStart, true};
 }
 
 WebViewConfiguration TVLWebViewEngine::createConfigurationFromSettings(
@@ -246,9 +256,9 @@ std::optional<NavigationId> TVLWebViewEngine::loadHTMLString(
   return engineWebView_->loadHTMLString(html, baseURL);
 }
 
-void TVLWebViewEngine::evaluateJavaScript(const std::string& script,
+void TVLWebViewEngine::evaluateJavaScript(PageScript script,
                                           WebView::EvaluationCompletion completion) {
-  if (engineWebView_) engineWebView_->evaluateJavaScript(script, std::move(completion));
+  if (engineWebView_) engineWebView_->evaluateJavaScript(std::move(script), std::move(completion));
 }
 
 std::string TVLWebViewEngine::URL() const {
@@ -291,7 +301,7 @@ void TVLWebViewEngine::didReceiveScriptMessage(const ScriptMessage& message) {
   // for a fraction of what an array costs it.
   json decoded;
   if (message.body.is_string())
-    decoded = json::parse(message.body.get_ref<const std::string&>(), nullptr, false);
+    decoded = TVLJSONReader::read(message.body.get_ref<const std::string&>()).value_or(json());
   const json& command = message.body.is_string() ? decoded : message.body;
   if (!TVLInvokedUrlCommand::isCommandArray(command)) {
     TVLLog("ERROR: Dropped a bridge message that is not a command array.");

@@ -39,8 +39,7 @@ class TVLWebViewEngine : public TVLPlugin,
   std::optional<NavigationId> loadRequest(const URLRequest& request) override;
   std::optional<NavigationId> loadHTMLString(const std::string& html,
                                              const std::optional<std::string>& baseURL) override;
-  void evaluateJavaScript(const std::string& script,
-                          WebView::EvaluationCompletion completion) override;
+  void evaluateJavaScript(PageScript script, WebView::EvaluationCompletion completion) override;
   std::string URL() const override;
   bool canLoadRequest(const URLRequest& request) const override;
   static bool defaultResourcePolicyForURL(const std::string& url);
@@ -73,6 +72,7 @@ class TVLWebViewEngine : public TVLPlugin,
  private:
   void chooseLocalContentOrigin(const TVLSettings& settings);
   void createWebView(const TVLSettings& settings);
+  UserScript servicesScript() const;
   // The file URL as served over the application's scheme.
   std::string appSchemeURLForFileURL(const class URL& fileURL) const;
   void loadErrorPage(WebView& webView, NavigationId failed, const WebError& error);

@@ -1,11 +1,10 @@
 #include "ServiceHarness.h"
 
-#include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
+#include "app/AppFolderTemplate.h"
 #include "app/InstallLayout.h"
 #include "platform/WebView.h"
 #include "runtime/TVLViewController.h"
@@ -25,6 +24,8 @@ constexpr const char* kFeatures = R"(
   <feature name="Notification"><param name="ios-package" value="TVLNotification" /></feature>
   <feature name="Toast"><param name="ios-package" value="Toast" /></feature>
   <feature name="SocialSharing"><param name="ios-package" value="SocialSharing" /></feature>
+  <feature name="SQLitePlugin"><param name="ios-package" value="SQLitePlugin" /></feature>
+  <feature name="NetworkStatus"><param name="ios-package" value="TVLConnection" /></feature>
 )";
 
 std::string bridgeScript() {
@@ -40,21 +41,6 @@ std::string page(const std::string& script) {
          "const report = (line) => tavolin.console.log('E2E: ' + line);\n"
          "document.addEventListener('deviceready', async () => {\n" +
          script + "\n});\n</script></body></html>";
-}
-
-// A tenth of a second of a 880 Hz tone, 8-bit mono at 8 kHz.
-std::string beepWav() {
-  const std::uint32_t rate = 8000, samples = 800;
-  auto le = [](std::uint32_t value, int bytes) {
-    std::string out;
-    for (int i = 0; i < bytes; ++i) out += char((value >> (8 * i)) & 0xFF);
-    return out;
-  };
-  std::string data;
-  for (std::uint32_t i = 0; i < samples; ++i)
-    data += char(128 + int(60 * std::sin(2 * M_PI * 880 * i / rate)));
-  return "RIFF" + le(36 + samples, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) +
-         le(rate, 4) + le(rate, 4) + le(1, 2) + le(8, 2) + "data" + le(samples, 4) + data;
 }
 
 GtkWidget* findIn(GtkWidget* widget, const std::string& label) {
@@ -78,7 +64,7 @@ ServiceHarness::ServiceHarness(const std::string& script, const std::string& pre
                              "CFBundleDisplayName": "Services"})");
   app_.write("www/tavolin.js", bridgeScript());
   app_.write("www/index.html", page(script));
-  app_.write("TVLNotification.bundle/beep.wav", beepWav());
+  app_.write("TVLNotification.bundle/beep.wav", AppFolderTemplate::beepWAV());
   LinuxPlatformOptions options;
   options.appFolder = app_.root();
   options.webProcessDirectory = InstallLayout::webProcessDirectory();

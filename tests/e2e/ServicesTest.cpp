@@ -55,6 +55,31 @@ TEST(ServicesE2E, ToastIsShownAtTheBottomAndSendsHideAfterItsTime) {
   EXPECT_TRUE(host.waitFor([&] { return !bubbleWith(host.root(), "Hello toast"); }, 2));
 }
 
+// Each call's own Promise settles within two seconds, or the page reports it pending.
+constexpr const char* kSettled = R"(
+    const settled = (promise) => Promise.race([promise.then((v) => 'resolved ' + v, (e) => 'rejected ' + e.message),
+      new Promise((resolve) => setTimeout(() => resolve('pending'), 2000))]);
+)";
+
+TEST(ServicesE2E, TwoQuickToastsBothSettle) {
+  ServiceHarness host(std::string(kSettled) + R"(
+    const shows = ['one', 'two'].map((message) => tavolin.toast.show({message, duration: 'short', position: 'top'}));
+    report('toasts ' + (await Promise.all(shows.map(settled))).join(', '));
+  )");
+  ASSERT_TRUE(host.waitForLog("E2E: toasts", 5));
+  EXPECT_EQ(host.log.count("E2E: toasts resolved undefined, resolved undefined"), 1) << host.log.lines().back();
+}
+
+TEST(ServicesE2E, NetworkCallsMadeTogetherAllSettle) {
+  ServiceHarness host(std::string(kSettled) + R"(
+    const calls = [tavolin.network.getInfo(), tavolin.network.getInfo()];
+    const outcomes = await Promise.all(calls.map(settled));
+    report('network ' + outcomes.map((o) => o.startsWith('resolved ') ? 'answered' : o).join(', '));
+  )");
+  ASSERT_TRUE(host.waitForLog("E2E: network", 5));
+  EXPECT_EQ(host.log.count("E2E: network answered, answered"), 1) << host.log.lines().back();
+}
+
 TEST(ServicesE2E, StatusBarOverlayOffMovesTheWebViewBelowTheStripAndHideGivesItBack) {
   ServiceHarness host(R"(
     await tavolin.statusBar.ready();
@@ -83,6 +108,20 @@ TEST(ServicesE2E, NativeConfirmAnswersTheButtonTheScriptPressed) {
                       "", ScriptedAnswer::parseList("Two"));
   ASSERT_TRUE(host.waitForLog("E2E: confirm", 15));
   EXPECT_EQ(host.log.count("E2E: confirm 2"), 1);
+}
+
+TEST(ServicesE2E, ANativeDialogWithoutLabelsGetsOKAndClosingItAnswersZero) {
+  ServiceHarness host(R"(
+    const pressed = await tavolin.dialogs.confirm('Pick one', 'E2E', []);
+    report('confirm ' + JSON.stringify(pressed));
+  )");
+  GtkWidget* ok = nullptr;
+  ASSERT_TRUE(host.waitFor([&] { return (ok = findButton("OK")) != nullptr; }, 15));
+  // What the window manager's close button does.
+  gtk_window_close(GTK_WINDOW(gtk_widget_get_root(ok)));
+  ASSERT_TRUE(host.waitForLog("E2E: confirm", 15));
+  EXPECT_EQ(host.log.count("E2E: confirm 0"), 1);
+  EXPECT_TRUE(host.waitFor([] { return !findButton("OK"); }, 3));
 }
 
 TEST(ServicesE2E, BeepPlaysTheBundleSoundTheGivenNumberOfTimes) {
@@ -131,6 +170,78 @@ TEST(ServicesE2E, SavedImagesLandInThePicturesFolder) {
   EXPECT_EQ(gdk_pixbuf_get_width(picture), 2);
   EXPECT_EQ(gdk_pixbuf_get_height(picture), 2);
   g_object_unref(picture);
+}
+
+TEST(ServicesE2E, AnImageThatCannotBeSavedAfterOneThatWasIsReported) {
+  TestApp pictures;
+  g_setenv("XDG_PICTURES_DIR", (pictures.root() / "Pictures").c_str(), TRUE);
+  ServiceHarness host(R"(
+    const image = 'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAYAAABytg0kAAAAEUlEQVR4nGP4z8DwH4QZYAwAR8oH+WdZbrcAAAAASUVORK5CYII=';
+    tavolin.sharing.saveToPhotoAlbum([image, 'www/missing.png'])
+      .then(() => report('all saved'), (error) => report('refused: ' + error.message));
+  )");
+  ASSERT_TRUE(host.waitForLog("E2E: "));
+  EXPECT_EQ(host.log.count("E2E: refused: SocialSharing.saveToPhotoAlbum: 1 of 2 images not saved: image 2 "
+                           "(www/missing.png): no valid image was passed"),
+            1)
+      << host.log.lines().back();
+  EXPECT_EQ(std::distance(fs::directory_iterator(pictures.root() / "Pictures"), fs::directory_iterator()), 1);
+}
+
+TEST(ServicesE2E, ATransactionRunsTheStatementsItAddsAfterAnAwaitBeforeItCommits) {
+  ServiceHarness host(R"(
+    await tavolin.sqlite.deleteDatabase('late.db').catch(() => {});
+    const db = await tavolin.sqlite.open('late.db');
+    await db.executeSql('CREATE TABLE t (n INTEGER)');
+    await db.executeSql('INSERT INTO t VALUES (41)');
+    await db.transaction(async (tx) => {
+      const { rows } = await tx.executeSql('SELECT n FROM t');
+      await tx.executeSql('UPDATE t SET n = ?', [rows[0].n + 1]);
+    }).catch((error) => report('transaction failed: ' + error.message));
+    const { rows } = await db.executeSql('SELECT n FROM t');
+    report('n is ' + rows[0].n);
+  )");
+  ASSERT_TRUE(host.waitForLog("E2E: n is"));
+  EXPECT_EQ(host.log.count("E2E: n is 42"), 1);
+}
+
+TEST(ServicesE2E, BinaryParametersAreRefusedAndBase64TextMakesTheBlob) {
+  ServiceHarness host(R"(
+    await tavolin.sqlite.deleteDatabase('blobs.db').catch(() => {});
+    const db = await tavolin.sqlite.open('blobs.db');
+    await db.executeSql('CREATE TABLE b (data BLOB)');
+    const bytes = new Uint8Array([1, 2, 250]);
+    const refused = await db.executeSql('INSERT INTO b VALUES (?)', [bytes]).then(() => 'stored', (e) => e.name);
+    const { fromArrayBuffer } = tavolin.require('tavolin/base64');
+    await db.executeSql('INSERT INTO b VALUES (BLOBFROMBASE64(?))', [fromArrayBuffer(bytes)]);
+    const { rows } = await db.executeSql('SELECT hex(data) AS hex FROM b');
+    report('binary ' + refused + ', rows ' + rows.map((row) => row.hex).join(','));
+  )");
+  ASSERT_TRUE(host.waitForLog("E2E: binary"));
+  EXPECT_EQ(host.log.count("E2E: binary TypeError, rows 0102FA"), 1) << host.log.lines().back();
+}
+
+TEST(ServicesE2E, APageOpensTheDatabaseItsEarlierDocumentLeftOpen) {
+  ServiceHarness host(R"(
+    try {
+      if (!location.hash) await tavolin.sqlite.deleteDatabase('reload.db').catch(() => {});
+      const db = await tavolin.sqlite.open({ name: 'reload.db' });
+      if (!location.hash) {
+        await db.executeSql('CREATE TABLE t (n INTEGER)');
+        await db.executeSql('INSERT INTO t VALUES (1)');
+        location.hash = 'reloaded';
+        location.reload();
+        return;
+      }
+      await db.executeSql('INSERT INTO t VALUES (2)');
+      const { rows } = await db.executeSql('SELECT sum(n) AS total FROM t');
+      report('after the reload: ' + rows[0].total);
+    } catch (error) {
+      report('failed: ' + error.message);
+    }
+  )");
+  ASSERT_TRUE(host.waitForLog("E2E: "));
+  EXPECT_EQ(host.log.count("E2E: after the reload: 3"), 1) << host.log.lines().back();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "runtime/TVLJSON.h"
 #include "runtime/TVLPlugin.h"
 #include "runtime/TVLViewController.h"
+#include "support/PageValue.h"
 #include "support/TestApp.h"
 
 namespace tvl::test {
@@ -74,7 +75,7 @@ class PluginHost {
       answer.callbackId = script.substr(start, idEnd - start);
       answer.status = std::stoi(script.substr(idEnd + 2, statusEnd - idEnd - 2));
       answer.keepCallback = script[tail - 1] == '1';
-      answer.message = json::parse(script.substr(statusEnd + 1, tail - 2 - statusEnd - 1));
+      answer.message = pageValueOf(std::string_view(script).substr(statusEnd + 1, tail - 2 - statusEnd - 1));
       found.push_back(std::move(answer));
     }
     return found;

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "support/PageValue.h"
+
 namespace tvl::test {
 
 namespace {
@@ -22,7 +24,7 @@ std::optional<SimHost::Answer> parseAnswer(const std::string& script) {
   SimHost::Answer answer;
   answer.callbackId = script.substr(start, idEnd - start);
   answer.status = std::stoi(script.substr(idEnd + 2, statusEnd - idEnd - 2));
-  answer.message = json::parse(script.substr(statusEnd + 1, keepStart - statusEnd - 1));
+  answer.message = pageValueOf(std::string_view(script).substr(statusEnd + 1, keepStart - statusEnd - 1));
   answer.keepCallback = script.substr(keepStart + 1, end - keepStart - 1) == "1";
   return answer;
 }

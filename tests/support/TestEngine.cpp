@@ -34,9 +34,8 @@ std::optional<NavigationId> TestEngine::loadHTMLString(const std::string& html,
   return webView_->loadHTMLString(html, base);
 }
 
-void TestEngine::evaluateJavaScript(const std::string& script,
-                                    WebView::EvaluationCompletion completion) {
-  webView_->evaluateJavaScript(script, std::move(completion));
+void TestEngine::evaluateJavaScript(PageScript script, WebView::EvaluationCompletion completion) {
+  webView_->evaluateJavaScript(std::move(script), std::move(completion));
 }
 
 std::string TestEngine::URL() const { return webView_ ? webView_->URL() : ""; }

@@ -22,8 +22,7 @@ class TestEngine : public TVLPlugin,
   std::optional<NavigationId> loadRequest(const URLRequest& request) override;
   std::optional<NavigationId> loadHTMLString(const std::string& html,
                                              const std::optional<std::string>& baseURL) override;
-  void evaluateJavaScript(const std::string& script,
-                          WebView::EvaluationCompletion completion) override;
+  void evaluateJavaScript(PageScript script, WebView::EvaluationCompletion completion) override;
   std::string URL() const override;
   bool canLoadRequest(const URLRequest& request) const override;
   void updateWithInfo(const TVLWebViewEngineUpdateInfo&) override {}

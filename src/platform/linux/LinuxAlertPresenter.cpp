@@ -39,13 +39,16 @@ class LinuxAlertPresenter::Panel {
     auto* window = GTK_WINDOW(window_.get());
     gtk_window_set_title(window, request.title.c_str());
     gtk_window_set_modal(window, TRUE);
-    gtk_window_set_deletable(window, FALSE);
     gtk_window_set_resizable(window, FALSE);
     if (parent) gtk_window_set_transient_for(window, parent);
     gtk_window_set_child(window, content());
-    // Panels close through their buttons only: the page waits for an answer.
-    connections_.push_back(
-        connectSignal<gboolean>(window_.get(), "close-request", [] { return TRUE; }));
+    closeOnEscape();
+    // A panel closed without a button answers too, so that the page never waits forever; the
+    // panel goes through `finish` like any other.
+    connections_.push_back(connectSignal<gboolean>(window_.get(), "close-request", [this] {
+      answer(std::nullopt);
+      return TRUE;
+    }));
     gtk_window_present(window);
     if (scripted_) scheduleAnswer();
   }
@@ -81,11 +84,20 @@ class LinuxAlertPresenter::Panel {
       auto* button = gtk_button_new_with_label(request_.buttons[index].c_str());
       buttons_.push_back(button);
       connections_.push_back(
-          connectSignal<void>(button, "clicked", [this, index] { press(index); }));
+          connectSignal<void>(button, "clicked", [this, index] { answer(index); }));
       gtk_box_append(GTK_BOX(buttons), button);
     }
     gtk_box_append(GTK_BOX(box), buttons);
     return box;
+  }
+
+  void closeOnEscape() {
+    auto* controller = gtk_shortcut_controller_new();
+    gtk_shortcut_controller_add_shortcut(
+        GTK_SHORTCUT_CONTROLLER(controller),
+        gtk_shortcut_new(gtk_keyval_trigger_new(GDK_KEY_Escape, GdkModifierType(0)),
+                         gtk_named_action_new("window.close")));
+    gtk_widget_add_controller(window_.get(), controller);
   }
 
   // Waits until the panel is on screen, then a moment more, as a person would.
@@ -120,7 +132,7 @@ class LinuxAlertPresenter::Panel {
     g_signal_emit_by_name(buttons_[index], "clicked");
   }
 
-  void press(std::size_t index) {
+  void answer(std::optional<std::size_t> index) {
     AlertAnswer answer{index, entry_ ? gtk_editable_get_text(GTK_EDITABLE(entry_)) : ""};
     auto completion = std::move(completion_);
     // The completion runs before the panel goes, as the page expects.

@@ -5,18 +5,17 @@
 #include <optional>
 
 #include "platform/LocationManager.h"
-#include "platform/linux/GObjectPtr.h"
-#include "platform/linux/LinuxDesktopPortal.h"
+#include "platform/linux/LocationPortal.h"
 
 namespace tvl {
 
-// Positions from the portal's location monitor (GeoClue behind it). The portal asks the user
-// when a monitor first starts: a start that succeeds counts as permission given, one that fails
-// as refused. Without the portal, location services are off. Main thread only, but for the two
-// questions the header allows from any thread.
+// Positions from the portal's location monitor. The portal asks the user when a monitor first
+// starts: a start that succeeds counts as permission given, one that fails as refused. Without
+// the portal, location services are off. Main thread only, but for the two questions the
+// header allows from any thread.
 class LinuxLocationManager : public LocationManager {
  public:
-  explicit LinuxLocationManager(std::shared_ptr<LinuxDesktopPortal> portal);
+  explicit LinuxLocationManager(std::shared_ptr<LocationPortal> portal);
   ~LinuxLocationManager() override;
   LinuxLocationManager(const LinuxLocationManager&) = delete;
   LinuxLocationManager& operator=(const LinuxLocationManager&) = delete;
@@ -37,15 +36,14 @@ class LinuxLocationManager : public LocationManager {
   }
 
  private:
-  static void started(GObject* source, GAsyncResult* result, gpointer data);
   void startMonitor();
   void stopMonitor();
-  void onStarted(bool ok, GError* error);
-  void onLocation(double latitude, double longitude, double altitude, double accuracy,
-                  double speed, double heading, gint64 seconds, gint64 microseconds);
+  bool startedAsRequested() const;
+  void onStarted(bool ok);
+  void onLocation(const Location& location);
   std::shared_ptr<LocationManagerDelegate> delegate() const { return delegate_.lock(); }
 
-  std::shared_ptr<LinuxDesktopPortal> portal_;
+  std::shared_ptr<LocationPortal> portal_;
   std::atomic<AuthorizationStatus> status_{AuthorizationStatus::NotDetermined};
   std::weak_ptr<LocationManagerDelegate> delegate_;
   double distanceFilter_ = 0;
@@ -53,8 +51,9 @@ class LinuxLocationManager : public LocationManager {
   bool wantsUpdates_ = false;
   bool monitoring_ = false;
   bool starting_ = false;
-  GObjectPtr<GCancellable> cancellable_;
-  SignalConnection updates_;
+  // What the monitor was started with; a request that asks otherwise restarts it.
+  double startedDistanceFilter_ = 0;
+  LocationAccuracy startedAccuracy_ = LocationAccuracy::Best;
   // Cleared when the manager goes, so that a start answered later finds nobody.
   std::shared_ptr<LinuxLocationManager*> self_;
 };

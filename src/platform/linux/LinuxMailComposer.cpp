@@ -1,6 +1,9 @@
 #include "platform/linux/LinuxMailComposer.h"
 
+#include <cstdlib>
 #include <fstream>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,7 +13,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kEmailInterface = "org.freedesktop.portal.Email";
+const std::vector<std::string> kNoRecipients;
+
+// The draft's own list, never a copy: the portal's arguments point into its texts.
+const std::vector<std::string>& listOrNone(const std::optional<std::vector<std::string>>& list) {
+  return list ? *list : kNoRecipients;
+}
 
 // A null-terminated array of C strings over `values`, alive as long as `values`.
 std::vector<const char*> cStrings(const std::vector<std::string>& values) {
@@ -27,55 +35,69 @@ std::string safeFileName(const std::string& name, std::size_t index) {
   return base;
 }
 
-struct Request {
-  MailComposer::Completion completion;
-};
+// `name`, or "stem-2.ext", "stem-3.ext", ... when a file of the draft has taken it already.
+std::string unusedName(const std::string& name, std::set<std::string>& taken) {
+  fs::path path(name);
+  std::string candidate = name;
+  for (int n = 2; taken.count(candidate) > 0; ++n)
+    candidate = path.stem().string() + "-" + std::to_string(n) + path.extension().string();
+  taken.insert(candidate);
+  return candidate;
+}
 
-void finished(GObject* source, GAsyncResult* result, gpointer data) {
-  std::unique_ptr<Request> request(static_cast<Request*>(data));
-  GError* error = nullptr;
-  bool handedOver = xdp_portal_compose_email_finish(XDP_PORTAL(source), result, &error);
-  GErrorPtr owned(error);
-  bool cancelled = owned && g_error_matches(owned.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED);
-  if (request->completion)
-    request->completion(handedOver ? MailComposeResult::Sent
-                        : cancelled ? MailComposeResult::Cancelled
-                                    : MailComposeResult::Failed);
+// A new folder for one draft's files: the mail application reads them after the hand-over,
+// so a later draft must not overwrite them.
+std::optional<fs::path> newDraftFolder(const fs::path& parent) {
+  std::error_code error;
+  fs::create_directories(parent, error);
+  std::string pattern = (parent / "draft-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) return std::nullopt;
+  return fs::path(pattern);
+}
+
+bool writeFile(const fs::path& path, const std::vector<std::uint8_t>& data) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+  return bool(out.flush());
 }
 
 }  // namespace
 
-LinuxMailComposer::LinuxMailComposer(std::shared_ptr<LinuxDesktopPortal> portal,
+LinuxMailComposer::LinuxMailComposer(std::shared_ptr<EmailPortal> portal,
                                      fs::path attachmentFolder)
     : portal_(std::move(portal)), attachmentFolder_(std::move(attachmentFolder)) {}
 
-bool LinuxMailComposer::canSendMail() const { return portal_->offers(kEmailInterface); }
+bool LinuxMailComposer::canSendMail() const { return portal_->available(); }
 
 void LinuxMailComposer::present(const MailDraft& draft, Completion completion) {
-  auto request = std::make_unique<Request>();
-  request->completion = std::move(completion);
   std::vector<std::string> paths;
-  std::error_code error;
-  fs::create_directories(attachmentFolder_, error);
-  for (std::size_t i = 0; i < draft.attachments.size(); ++i) {
-    const auto& attachment = draft.attachments[i];
-    auto path = attachmentFolder_ / safeFileName(attachment.fileName, i);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(attachment.data.data()),
-              std::streamsize(attachment.data.size()));
-    if (out) paths.push_back(path.string());
+  if (!draft.attachments.empty()) {
+    auto folder = newDraftFolder(attachmentFolder_);
+    std::set<std::string> taken;
+    for (std::size_t i = 0; folder && i < draft.attachments.size(); ++i) {
+      const auto& attachment = draft.attachments[i];
+      auto path = *folder / unusedName(safeFileName(attachment.fileName, i), taken);
+      if (!writeFile(path, attachment.data)) break;
+      paths.push_back(path.string());
+    }
+    // A mail without one of its attachments is not the mail the page asked for.
+    if (paths.size() != draft.attachments.size()) {
+      if (completion) completion(MailComposeResult::Failed);
+      return;
+    }
   }
-  std::vector<std::string> none;
-  auto to = cStrings(draft.toRecipients.value_or(none));
-  auto cc = cStrings(draft.ccRecipients.value_or(none));
-  auto bcc = cStrings(draft.bccRecipients.value_or(none));
+  auto to = cStrings(listOrNone(draft.toRecipients));
+  auto cc = cStrings(listOrNone(draft.ccRecipients));
+  auto bcc = cStrings(listOrNone(draft.bccRecipients));
   auto files = cStrings(paths);
-  auto* parent = portal_->newParent();
-  xdp_portal_compose_email(portal_->portal(), parent, to.data(), cc.data(), bcc.data(),
-                           draft.subject ? draft.subject->c_str() : nullptr,
-                           draft.body ? draft.body->c_str() : nullptr, files.data(),
-                           XDP_EMAIL_FLAG_NONE, nullptr, &finished, request.release());
-  if (parent) xdp_parent_free(parent);
+  EmailPortal::Request request;
+  request.addresses = to.data();
+  request.cc = cc.data();
+  request.bcc = bcc.data();
+  request.subject = draft.subject ? draft.subject->c_str() : nullptr;
+  request.body = draft.body ? draft.body->c_str() : nullptr;
+  request.attachments = files.data();
+  portal_->compose(request, std::move(completion));
 }
 
 }  // namespace tvl

@@ -4,23 +4,22 @@
 #include <memory>
 
 #include "platform/MailComposer.h"
-#include "platform/linux/LinuxDesktopPortal.h"
+#include "platform/linux/EmailPortal.h"
 
 namespace tvl {
 
 // Mail handed to the desktop's mail application through the portal's compose-email request.
-// The portal only opens the draft: handing it over counts as sent. Attachments are written to
-// `attachmentFolder` first, since the portal takes files. Main thread only.
+// Attachments are written to `attachmentFolder` first, since the portal takes files. Main
+// thread only.
 class LinuxMailComposer : public MailComposer {
  public:
-  LinuxMailComposer(std::shared_ptr<LinuxDesktopPortal> portal,
-                    std::filesystem::path attachmentFolder);
+  LinuxMailComposer(std::shared_ptr<EmailPortal> portal, std::filesystem::path attachmentFolder);
 
   bool canSendMail() const override;
   void present(const MailDraft& draft, Completion completion) override;
 
  private:
-  std::shared_ptr<LinuxDesktopPortal> portal_;
+  std::shared_ptr<EmailPortal> portal_;
   std::filesystem::path attachmentFolder_;
 };
 

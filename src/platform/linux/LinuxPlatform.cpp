@@ -18,7 +18,9 @@
 #include "platform/common/XdgAppFolders.h"
 #include "platform/linux/GioSystemOpener.h"
 #include "platform/linux/LinuxDesktopPortal.h"
+#include "platform/linux/LinuxEmailPortal.h"
 #include "platform/linux/LinuxLocationManager.h"
+#include "platform/linux/LinuxLocationPortal.h"
 #include "platform/linux/LinuxMailComposer.h"
 #include "platform/linux/LinuxMessageComposer.h"
 #include "platform/linux/LinuxOpenInMenu.h"
@@ -112,9 +114,10 @@ void LinuxPlatform::addServices(const std::string& displayName) {
   sound = std::make_shared<LinuxSystemSound>();
   auto pasteboard = std::make_shared<LinuxPasteboard>();
   auto mail = std::make_shared<LinuxMailComposer>(
-      portal, platform.appFolders->temporaryFolder() / "mail-attachments");
+      std::make_shared<LinuxEmailPortal>(portal), platform.appFolders->temporaryFolder() / "mail-attachments");
 
-  platform.locationManager = std::make_shared<LinuxLocationManager>(portal);
+  platform.locationManager =
+      std::make_shared<LinuxLocationManager>(std::make_shared<LinuxLocationPortal>(portal));
   platform.statusBar = statusBar;
   platform.systemSound = sound;
   platform.textMetrics = std::make_shared<LinuxTextMetrics>();

@@ -55,6 +55,8 @@ std::shared_ptr<LinuxSchemeTask> LinuxSchemeTask::make(
 
 LinuxSchemeTask::LinuxSchemeTask(WebKitURISchemeRequest* request) : webKitRequest_(request) {
   request_.url = webkit_uri_scheme_request_get_uri(request);
+  if (const char* method = webkit_uri_scheme_request_get_http_method(request))
+    request_.httpMethod = method;
   // The web view keeps its own reference while the request is open and drops it when the
   // page gives the request up; the toggle reference tells us when ours is the last one.
   g_object_add_toggle_ref(G_OBJECT(request), &LinuxSchemeTask::toggled, this);

@@ -5,6 +5,7 @@
 
 #include "platform/linux/LinuxSchemeTask.h"
 #include "platform/linux/LinuxWebViewFactory.h"
+#include "platform/linux/webprocess/WebProcessMessages.h"
 
 namespace tvl {
 
@@ -55,23 +56,6 @@ WebError webErrorOf(const GError* error) {
   return WebError{error->code, error->message ? error->message : ""};
 }
 
-// A policy decision answered exactly once: by the delegate, or refused if it never answers.
-class Decision {
- public:
-  explicit Decision(WebKitPolicyDecision* decision)
-      : decision_(GObjectPtr<WebKitPolicyDecision>::retain(decision)) {}
-  ~Decision() { decide(false); }
-  void decide(bool allow) {
-    if (!decision_) return;
-    if (allow) webkit_policy_decision_use(decision_.get());
-    else webkit_policy_decision_ignore(decision_.get());
-    decision_.reset();
-  }
-
- private:
-  GObjectPtr<WebKitPolicyDecision> decision_;
-};
-
 // A page panel kept open until its completion runs; closed with the page's default answer if
 // the completion is dropped without running.
 class OpenDialog {
@@ -113,8 +97,8 @@ struct Evaluation {
 
 LinuxWebView::LinuxWebView(Rect frame, WebViewConfiguration configuration, WebKitWebView* webView,
                            LinuxWebViewFactory& factory, bool sharesContent)
-    : LinuxView(frame),
-      configuration_(std::move(configuration)),
+    : WebView(std::move(configuration)),
+      LinuxView(frame),
       webView_(GObjectPtr<WebKitWebView>::adopt(webView)),
       factory_(factory),
       sharesContent_(sharesContent) {
@@ -130,10 +114,6 @@ LinuxWebView::LinuxWebView(Rect frame, WebViewConfiguration configuration, WebKi
 LinuxWebView::~LinuxWebView() {
   connections_.clear();
   g_object_set_data(G_OBJECT(webView_.get()), kWebViewKey, nullptr);
-  // Scripts still waiting see the page gone.
-  for (auto& evaluation : pendingEvaluations_) {
-    if (evaluation.completion) evaluation.completion(nullptr, WebError{0, "The web view is gone"});
-  }
 }
 
 LinuxWebView* LinuxWebView::from(WebKitWebView* webView) {
@@ -145,12 +125,12 @@ void LinuxWebView::installContent() {
   // Desktop windows always play media inline; the inline preference matters on phones only.
   webkit_settings_set_media_playback_allows_inline(settings, TRUE);
   webkit_settings_set_media_playback_requires_user_gesture(
-      settings, configuration_.mediaTypesRequiringUserActionForPlayback != MediaTypesNone);
-  webkit_settings_set_minimum_font_size(settings, guint32(std::lround(configuration_.minimumFontSize)));
+      settings, configuration().mediaTypesRequiringUserActionForPlayback != MediaTypesNone);
+  applyMinimumFontSize();
   applyUserAgent();
 
   auto* content = webkit_web_view_get_user_content_manager(webView_.get());
-  for (const auto& script : configuration_.userScripts) {
+  for (const auto& script : configuration().userScripts) {
     auto* userScript = webkit_user_script_new(
         script.source.c_str(),
         script.forMainFrameOnly ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME
@@ -162,8 +142,7 @@ void LinuxWebView::installContent() {
     webkit_user_content_manager_add_script(content, userScript);
     webkit_user_script_unref(userScript);
   }
-  for (const auto& [name, handler] : configuration_.scriptMessageHandlers)
-    addScriptMessageHandler(handler, name);
+  for (const auto& entry : configuration().scriptMessageHandlers) doAddScriptMessageName(entry.first);
 }
 
 void LinuxWebView::connectSignals() {
@@ -186,12 +165,14 @@ void LinuxWebView::connectSignals() {
     becomeFirstResponder();
   }));
   connections_.push_back(connectSignal<void>(view, "close", [this] {
-    if (uiDelegate_) uiDelegate_->webViewDidClose(*this);
+    if (uiDelegate()) uiDelegate()->webViewDidClose(*this);
   }));
   connections_.push_back(connectSignal<void, WebKitWebProcessTerminationReason>(
       view, "web-process-terminated", [this](WebKitWebProcessTerminationReason) {
-        if (navigationDelegate_) navigationDelegate_->webContentProcessDidTerminate(*this);
+        if (navigationDelegate()) navigationDelegate()->webContentProcessDidTerminate(*this);
       }));
+  connections_.push_back(connectSignal<gboolean, WebKitUserMessage*>(
+      view, "user-message-received", [this](WebKitUserMessage* message) { return userMessage(message); }));
 }
 
 // Loads.
@@ -201,7 +182,7 @@ NavigationId LinuxWebView::beginLoad() {
   return pendingNavigation_;
 }
 
-NavigationId LinuxWebView::loadRequest(const URLRequest& request) {
+NavigationId LinuxWebView::doLoadRequest(const URLRequest& request) {
   NavigationId navigation = beginLoad();
   auto* webRequest = webkit_uri_request_new(request.url.c_str());
   webkit_web_view_load_request(webView_.get(), webRequest);
@@ -209,21 +190,21 @@ NavigationId LinuxWebView::loadRequest(const URLRequest& request) {
   return navigation;
 }
 
-NavigationId LinuxWebView::loadFileURL(const std::string& url, const std::string&) {
+NavigationId LinuxWebView::doLoadFileURL(const std::string& url, const std::string&) {
   // File pages may read the files beside them; the web view grants no narrower access.
   NavigationId navigation = beginLoad();
   webkit_web_view_load_uri(webView_.get(), url.c_str());
   return navigation;
 }
 
-NavigationId LinuxWebView::loadHTMLString(const std::string& html,
+NavigationId LinuxWebView::doLoadHTMLString(const std::string& html,
                                           const std::optional<std::string>& baseURL) {
   NavigationId navigation = beginLoad();
   webkit_web_view_load_html(webView_.get(), html.c_str(), baseURL ? baseURL->c_str() : nullptr);
   return navigation;
 }
 
-NavigationId LinuxWebView::reload() {
+NavigationId LinuxWebView::doReload() {
   NavigationId navigation = beginLoad();
   webkit_web_view_reload(webView_.get());
   return navigation;
@@ -235,22 +216,18 @@ void LinuxWebView::loadChanged(WebKitLoadEvent event) {
       currentNavigation_ = pendingNavigation_ ? pendingNavigation_ : nextNavigation_++;
       pendingNavigation_ = 0;
       currentFailed_ = false;
-      if (navigationDelegate_) navigationDelegate_->didStartProvisionalNavigation(*this, currentNavigation_);
+      if (navigationDelegate())
+        navigationDelegate()->didStartProvisionalNavigation(*this, currentNavigation_);
       break;
     case WEBKIT_LOAD_COMMITTED:
       committed_ = true;
+      documentDidStart();
       break;
     case WEBKIT_LOAD_FINISHED:
       // A failed load also ends with this event; its failure was told already.
-      if (!currentFailed_ && navigationDelegate_)
-        navigationDelegate_->didFinishNavigation(*this, currentNavigation_);
-      if (!firstPageLoaded_) {
-        firstPageLoaded_ = true;
-        while (!pendingEvaluations_.empty()) {
-          run(std::move(pendingEvaluations_.front()));
-          pendingEvaluations_.pop_front();
-        }
-      }
+      if (!currentFailed_ && navigationDelegate())
+        navigationDelegate()->didFinishNavigation(*this, currentNavigation_);
+      documentDidBecomeReady();
       break;
     case WEBKIT_LOAD_REDIRECTED:
       break;
@@ -260,57 +237,55 @@ void LinuxWebView::loadChanged(WebKitLoadEvent event) {
 gboolean LinuxWebView::loadFailed(WebKitLoadEvent event, GError* error) {
   currentFailed_ = true;
   WebError failure = webErrorOf(error);
-  if (navigationDelegate_) {
+  if (auto* delegate = navigationDelegate()) {
     if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_REDIRECTED)
-      navigationDelegate_->didFailProvisionalNavigation(*this, currentNavigation_, failure);
+      delegate->didFailProvisionalNavigation(*this, currentNavigation_, failure);
     else
-      navigationDelegate_->didFailNavigation(*this, currentNavigation_, failure);
+      delegate->didFailNavigation(*this, currentNavigation_, failure);
   }
   // The host shows its own error page, never the web view's.
   return TRUE;
 }
 
 gboolean LinuxWebView::decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
-  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE || !navigationDelegate_) return FALSE;
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
   auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
   auto action = navigationActionOf(
       webkit_navigation_policy_decision_get_navigation_action(navigation),
       type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION);
-  auto once = std::make_shared<Decision>(decision);
-  navigationDelegate_->decidePolicyForNavigationAction(
-      *this, action, [once](bool allow) { once->decide(allow); });
+  auto held = GObjectPtr<WebKitPolicyDecision>::retain(decision);
+  WebView::decidePolicy(action, [held](bool allow) {
+    if (allow) webkit_policy_decision_use(held.get());
+    else webkit_policy_decision_ignore(held.get());
+  });
   return TRUE;
 }
 
-// Scripts.
+// Scripts and messages.
 
-void LinuxWebView::evaluateJavaScript(const std::string& script, EvaluationCompletion completion) {
-  PendingEvaluation evaluation{script, std::move(completion)};
-  if (!firstPageLoaded_) {
-    pendingEvaluations_.push_back(std::move(evaluation));
-    return;
-  }
-  run(std::move(evaluation));
+void LinuxWebView::doEvaluateJavaScript(std::string script, EvaluationCompletion completion) {
+  auto* call = new Evaluation{std::move(completion)};
+  // The web view copies the script before this returns; ours goes with the call.
+  webkit_web_view_evaluate_javascript(webView_.get(), script.data(), gssize(script.size()),
+                                      nullptr, nullptr, nullptr, &Evaluation::finished, call);
 }
 
-void LinuxWebView::run(PendingEvaluation evaluation) {
-  auto* call = new Evaluation{std::move(evaluation.completion)};
-  webkit_web_view_evaluate_javascript(webView_.get(), evaluation.script.c_str(),
-                                      gssize(evaluation.script.size()), nullptr, nullptr, nullptr,
-                                      &Evaluation::finished, call);
-}
-
-void LinuxWebView::addScriptMessageHandler(std::weak_ptr<ScriptMessageHandler> handler,
-                                           const std::string& name) {
+void LinuxWebView::doAddScriptMessageName(const std::string& name) {
   auto* content = webkit_web_view_get_user_content_manager(webView_.get());
   if (!webkit_user_content_manager_register_script_message_handler(content, name.c_str(), nullptr))
     return;
   std::string signal = "script-message-received::" + name;
   connections_.push_back(connectSignal<void, JSCValue*>(
-      content, signal.c_str(), [handler, name](JSCValue* value) {
-        if (auto receiver = handler.lock())
-          receiver->didReceiveScriptMessage(ScriptMessage{name, jsonOf(value)});
+      content, signal.c_str(), [this, name](JSCValue* value) {
+        didReceiveScriptMessage(ScriptMessage{name, jsonOf(value)});
       }));
+}
+
+// Messages of the host's module in the web process.
+gboolean LinuxWebView::userMessage(WebKitUserMessage* message) {
+  if (g_strcmp0(webkit_user_message_get_name(message), kDocumentReadyMessage) != 0) return FALSE;
+  documentDidBecomeReady();
+  return TRUE;
 }
 
 // Page panels and windows.
@@ -322,30 +297,25 @@ gboolean LinuxWebView::scriptDialog(WebKitScriptDialog* dialog) {
     webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
     return TRUE;
   }
-  if (!uiDelegate_) {
-    // Without a delegate the page gets its answer at once, as if the panel was dismissed.
-    if (type == WEBKIT_SCRIPT_DIALOG_CONFIRM) webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
-    return TRUE;
-  }
   auto open = std::make_shared<OpenDialog>(dialog);
   switch (type) {
     case WEBKIT_SCRIPT_DIALOG_ALERT:
-      uiDelegate_->runJavaScriptAlertPanel(*this, message, [open] { open->close(); });
+      runAlertPanel(message, [open] { open->close(); });
       break;
     case WEBKIT_SCRIPT_DIALOG_CONFIRM:
-      webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
-      uiDelegate_->runJavaScriptConfirmPanel(*this, message, [open](bool confirmed) {
+      runConfirmPanel(message, [open](bool confirmed) {
         if (open->get()) webkit_script_dialog_confirm_set_confirmed(open->get(), confirmed);
         open->close();
       });
       break;
     case WEBKIT_SCRIPT_DIALOG_PROMPT:
-      uiDelegate_->runJavaScriptTextInputPanel(
-          *this, message, webkit_script_dialog_prompt_get_default_text(dialog),
-          [open](std::optional<std::string> text) {
-            if (open->get() && text) webkit_script_dialog_prompt_set_text(open->get(), text->c_str());
-            open->close();
-          });
+      runTextInputPanel(message, webkit_script_dialog_prompt_get_default_text(dialog),
+                        [open](std::optional<std::string> text) {
+                          // Without text the page's prompt() answers null.
+                          if (open->get() && text)
+                            webkit_script_dialog_prompt_set_text(open->get(), text->c_str());
+                          open->close();
+                        });
       break;
     default:
       break;
@@ -354,10 +324,10 @@ gboolean LinuxWebView::scriptDialog(WebKitScriptDialog* dialog) {
 }
 
 GtkWidget* LinuxWebView::create(WebKitNavigationAction* action) {
-  if (!uiDelegate_) return nullptr;
+  if (!uiDelegate()) return nullptr;
   auto navigation = navigationActionOf(action, false);
   factory_.setOpener(this);
-  auto created = uiDelegate_->createWebView(*this, configuration_, navigation, WindowFeatures{});
+  auto created = uiDelegate()->createWebView(*this, configuration(), navigation, WindowFeatures{});
   factory_.setOpener(nullptr);
   auto* linux = dynamic_cast<LinuxWebView*>(created.get());
   if (!linux) return nullptr;
@@ -366,8 +336,9 @@ GtkWidget* LinuxWebView::create(WebKitNavigationAction* action) {
 }
 
 void LinuxWebView::startSchemeTask(WebKitURISchemeRequest* request) {
-  auto it = configuration_.schemeHandlers.find(webkit_uri_scheme_request_get_scheme(request));
-  if (it == configuration_.schemeHandlers.end() || !it->second) {
+  const auto& handlers = configuration().schemeHandlers;
+  auto it = handlers.find(webkit_uri_scheme_request_get_scheme(request));
+  if (it == handlers.end() || !it->second) {
     GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED, "No handler");
     webkit_uri_scheme_request_finish_error(request, error);
     g_error_free(error);
@@ -385,12 +356,12 @@ void LinuxWebView::startSchemeTask(WebKitURISchemeRequest* request) {
 
 // State and settings.
 
-std::string LinuxWebView::URL() const {
+std::string LinuxWebView::currentURL() const {
   const char* uri = webkit_web_view_get_uri(webView_.get());
   return uri ? uri : "";
 }
 
-std::optional<std::string> LinuxWebView::title() const {
+std::optional<std::string> LinuxWebView::currentTitle() const {
   if (const char* text = webkit_web_view_get_title(webView_.get())) return std::string(text);
   // A loaded page without a title has an empty one; only a view without a page has none.
   if (committed_) return std::string();
@@ -398,43 +369,33 @@ std::optional<std::string> LinuxWebView::title() const {
 }
 
 void LinuxWebView::applyUserAgent() {
-  std::string agent = customUserAgent_.value_or("");
+  std::string agent = customUserAgent().value_or("");
   if (agent.empty()) {
     agent = defaultUserAgent_;
-    if (!configuration_.applicationNameForUserAgent.empty())
-      agent += " " + configuration_.applicationNameForUserAgent;
+    if (!configuration().applicationNameForUserAgent.empty())
+      agent += " " + configuration().applicationNameForUserAgent;
   }
   webkit_settings_set_user_agent(webkit_web_view_get_settings(webView_.get()), agent.c_str());
 }
 
-void LinuxWebView::setCustomUserAgent(const std::string& userAgent) {
-  customUserAgent_ = userAgent;
-  applyUserAgent();
-}
-
-void LinuxWebView::setInspectable(bool inspectable) {
+void LinuxWebView::applyInspectable() {
   webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(webView_.get()),
-                                              inspectable);
+                                              isInspectable());
 }
 
-void LinuxWebView::setAllowsBackForwardNavigationGestures(bool allows) {
+void LinuxWebView::applyBackForwardNavigationGestures() {
   webkit_settings_set_enable_back_forward_navigation_gestures(
-      webkit_web_view_get_settings(webView_.get()), allows);
+      webkit_web_view_get_settings(webView_.get()), allowsBackForwardNavigationGestures());
 }
 
-bool LinuxWebView::allowsBackForwardNavigationGestures() const {
-  return webkit_settings_get_enable_back_forward_navigation_gestures(
-      webkit_web_view_get_settings(webView_.get()));
-}
-
-void LinuxWebView::setMinimumFontSize(double size) {
+void LinuxWebView::applyMinimumFontSize() {
   webkit_settings_set_minimum_font_size(webkit_web_view_get_settings(webView_.get()),
-                                        guint32(std::lround(std::max(0.0, size))));
+                                        guint32(std::lround(std::max(0.0, minimumFontSize()))));
 }
 
 // A long press is claimed and dropped before the web view sees it, and the menu it would open
 // stays closed, so that no selection or link menu starts.
-bool LinuxWebView::suppressLongPress(const LongPressSuppression& suppression) {
+bool LinuxWebView::doSuppressLongPress(const LongPressSuppression& suppression) {
   if (longPress_) return true;
   auto* gesture = gtk_gesture_long_press_new();
   // GTK's default long-press time is about half a second; the factor scales it.

@@ -2,7 +2,6 @@
 
 #include <webkit/webkit.h>
 
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,74 +29,49 @@ class LinuxWebView : public WebView, public LinuxView,
   static LinuxWebView* from(WebKitWebView* webView);
   WebKitWebView* webKitView() const { return webView_.get(); }
 
-  NavigationId loadRequest(const URLRequest& request) override;
-  NavigationId loadFileURL(const std::string& url, const std::string& readAccessURL) override;
-  NavigationId loadHTMLString(const std::string& html,
-                              const std::optional<std::string>& baseURL) override;
-  NavigationId reload() override;
-  void evaluateJavaScript(const std::string& script, EvaluationCompletion completion) override;
-  std::string URL() const override;
-  std::optional<std::string> title() const override;
-  const WebViewConfiguration& configuration() const override { return configuration_; }
-  void addScriptMessageHandler(std::weak_ptr<ScriptMessageHandler> handler,
-                               const std::string& name) override;
-  void setNavigationDelegate(NavigationDelegate* delegate) override { navigationDelegate_ = delegate; }
-  void setUIDelegate(WebUIDelegate* delegate) override { uiDelegate_ = delegate; }
-  void setCustomUserAgent(const std::string& userAgent) override;
-  void setInspectable(bool inspectable) override;
-  void setAllowsBackForwardNavigationGestures(bool allows) override;
-  bool allowsBackForwardNavigationGestures() const override;
-  void setAllowsLinkPreview(bool allows) override { allowsLinkPreview_ = allows; }
-  void setMinimumFontSize(double size) override;
-  void setScrollSettings(const ScrollSettings& settings) override { scrollSettings_ = settings; }
-  ScrollSettings scrollSettings() const override { return scrollSettings_; }
   void setBackgroundColor(Color color) override;
-  bool suppressLongPress(const LongPressSuppression& suppression) override;
-
-  NavigationDelegate* navigationDelegate() const override { return navigationDelegate_; }
-  WebUIDelegate* uiDelegate() const override { return uiDelegate_; }
   // A request of the page to one of the configuration's schemes.
   void startSchemeTask(WebKitURISchemeRequest* request);
 
  protected:
   GtkWidget* focusWidget() const override { return GTK_WIDGET(webView_.get()); }
 
- private:
-  struct PendingEvaluation {
-    std::string script;
-    EvaluationCompletion completion;
-  };
+  NavigationId doLoadRequest(const URLRequest& request) override;
+  NavigationId doLoadFileURL(const std::string& url, const std::string& readAccessURL) override;
+  NavigationId doLoadHTMLString(const std::string& html,
+                                const std::optional<std::string>& baseURL) override;
+  NavigationId doReload() override;
+  void doEvaluateJavaScript(std::string script, EvaluationCompletion completion) override;
+  void doAddScriptMessageName(const std::string& name) override;
+  std::string currentURL() const override;
+  std::optional<std::string> currentTitle() const override;
+  void applyUserAgent() override;
+  void applyInspectable() override;
+  void applyBackForwardNavigationGestures() override;
+  void applyMinimumFontSize() override;
+  bool doSuppressLongPress(const LongPressSuppression& suppression) override;
 
+ private:
   void installContent();
   void connectSignals();
   NavigationId beginLoad();
-  void run(PendingEvaluation evaluation);
   void loadChanged(WebKitLoadEvent event);
   gboolean loadFailed(WebKitLoadEvent event, GError* error);
   gboolean decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
   gboolean scriptDialog(WebKitScriptDialog* dialog);
+  gboolean userMessage(WebKitUserMessage* message);
   GtkWidget* create(WebKitNavigationAction* action);
-  void applyUserAgent();
 
-  WebViewConfiguration configuration_;
   GObjectPtr<WebKitWebView> webView_;
   LinuxWebViewFactory& factory_;
   bool sharesContent_;
   std::vector<SignalConnection> connections_;
-  NavigationDelegate* navigationDelegate_ = nullptr;
-  WebUIDelegate* uiDelegate_ = nullptr;
-  std::optional<std::string> customUserAgent_;
   std::string defaultUserAgent_;
-  bool allowsLinkPreview_ = true;
-  ScrollSettings scrollSettings_;
   NavigationId nextNavigation_ = 1;
   NavigationId pendingNavigation_ = 0;
   NavigationId currentNavigation_ = 0;
   bool currentFailed_ = false;
   bool committed_ = false;
-  // Scripts asked for before the first page has loaded run once it has.
-  bool firstPageLoaded_ = false;
-  std::deque<PendingEvaluation> pendingEvaluations_;
   GObjectPtr<GtkGesture> longPress_;
 };
 

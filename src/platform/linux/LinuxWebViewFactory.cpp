@@ -39,7 +39,7 @@ LinuxWebViewFactory::Context& LinuxWebViewFactory::contextFor(const void* pool) 
   Context& context = it->second;
   if (!made) return context;
   context.context = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new());
-  prepareMediaSource(context);
+  prepareWebProcess(context);
   if (options_.automation) {
     webkit_web_context_set_automation_allowed(context.context.get(), TRUE);
     context.automationStarted = connectSignal<void, WebKitAutomationSession*>(
@@ -63,13 +63,13 @@ GtkWidget* LinuxWebViewFactory::viewForAutomation() {
   return nullptr;
 }
 
-// The web process's media player loads only http, https and blob URLs through the page; a module
-// in the web process gives it a source for the served schemes, reading the site folder.
-void LinuxWebViewFactory::prepareMediaSource(Context& context) {
-  if (options_.mediaRoot.empty() || options_.webProcessDirectory.empty()) return;
+// The host's module runs in every web process: it gives the media player a source for the
+// served schemes, reading the site folder, and tells the web views what their pages do.
+void LinuxWebViewFactory::prepareWebProcess(Context& context) {
   webkit_web_context_set_web_process_extensions_directory(context.context.get(),
                                                           options_.webProcessDirectory.c_str());
-  webkit_web_context_add_path_to_sandbox(context.context.get(), options_.mediaRoot.c_str(), TRUE);
+  if (!options_.mediaRoot.empty())
+    webkit_web_context_add_path_to_sandbox(context.context.get(), options_.mediaRoot.c_str(), TRUE);
   context.initializeExtensions = connectSignal<void>(
       context.context.get(), "initialize-web-process-extensions", [this, &context] {
         std::vector<const char*> schemes;

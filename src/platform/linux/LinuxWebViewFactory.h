@@ -59,7 +59,7 @@ class LinuxWebViewFactory : public WebViewFactory {
   void registerSchemes(Context& context, const WebViewConfiguration& configuration);
   static void serve(WebKitURISchemeRequest* request, gpointer);
   GtkWidget* viewForAutomation();
-  void prepareMediaSource(Context& context);
+  void prepareWebProcess(Context& context);
 
   Options options_;
   std::map<const void*, Context> contexts_;

@@ -13,6 +13,13 @@ bool SimAlertPresenter::present(const AlertRequest& request,
 
 void SimAlertPresenter::press(std::size_t alert, std::size_t buttonIndex,
                               std::optional<std::string> text) {
+  answer(alert, buttonIndex, std::move(text));
+}
+
+void SimAlertPresenter::dismiss(std::size_t alert) { answer(alert, std::nullopt, std::nullopt); }
+
+void SimAlertPresenter::answer(std::size_t alert, std::optional<std::size_t> buttonIndex,
+                               std::optional<std::string> text) {
   if (alert >= shown.size() || shown[alert].answered) return;
   auto& entry = shown[alert];
   entry.answered = true;

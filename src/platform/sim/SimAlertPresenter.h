@@ -32,6 +32,8 @@ class SimAlertPresenter : public AlertPresenter {
   // holding `text` (its initial text when not given).
   void press(std::size_t alert, std::size_t buttonIndex,
              std::optional<std::string> text = std::nullopt);
+  // Closes alert `alert` without a button, as Escape or the window's close button does.
+  void dismiss(std::size_t alert);
   // The alerts not answered yet.
   std::size_t openCount() const;
 
@@ -50,6 +52,10 @@ class SimAlertPresenter : public AlertPresenter {
   bool modernAlerts = true;
   bool presentationsEndAtOnce = true;
   std::vector<Notice> notices;  // a notice's id is its index plus one
+
+ private:
+  void answer(std::size_t alert, std::optional<std::size_t> buttonIndex,
+              std::optional<std::string> text);
 };
 
 }  // namespace tvl

@@ -15,6 +15,8 @@ std::optional<AuthorizationStatus> SimLocationManager::authorizationStatus() con
 void SimLocationManager::startUpdatingLocation() {
   updating = true;
   ++starts;
+  distanceFilterAtStart = distanceFilter;
+  desiredAccuracyAtStart = desiredAccuracy;
 }
 
 void SimLocationManager::stopUpdatingLocation() {

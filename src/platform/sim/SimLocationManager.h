@@ -45,6 +45,9 @@ class SimLocationManager : public LocationManager {
   int headingStops = 0;
   double distanceFilter = 0;
   std::optional<LocationAccuracy> desiredAccuracy;
+  // What the latest start ran with: a real manager may read both only when it starts.
+  double distanceFilterAtStart = 0;
+  std::optional<LocationAccuracy> desiredAccuracyAtStart;
   std::vector<std::string> prompts;
 
  private:

@@ -4,9 +4,7 @@ namespace tvl {
 
 SimWebView::SimWebView(Rect frame, WebViewConfiguration configuration,
                        std::shared_ptr<RunLoop> runLoop)
-    : SimView(frame),
-      configuration_(std::move(configuration)),
-      runLoop_(std::move(runLoop)) {}
+    : WebView(std::move(configuration)), SimView(frame), runLoop_(std::move(runLoop)) {}
 
 NavigationId SimWebView::record(Load::Kind kind, std::string url, std::string content) {
   NavigationId id = nextNavigation_++;
@@ -14,28 +12,34 @@ NavigationId SimWebView::record(Load::Kind kind, std::string url, std::string co
   return id;
 }
 
-NavigationId SimWebView::loadRequest(const URLRequest& request) {
+NavigationId SimWebView::doLoadRequest(const URLRequest& request) {
   return record(Load::Request, request.url, "");
 }
 
-NavigationId SimWebView::loadFileURL(const std::string& url, const std::string& readAccessURL) {
+NavigationId SimWebView::doLoadFileURL(const std::string& url, const std::string& readAccessURL) {
   return record(Load::File, url, readAccessURL);
 }
 
-NavigationId SimWebView::loadHTMLString(const std::string& html,
-                                        const std::optional<std::string>& baseURL) {
+NavigationId SimWebView::doLoadHTMLString(const std::string& html,
+                                          const std::optional<std::string>& baseURL) {
   return record(Load::HTML, baseURL.value_or(""), html);
 }
 
-NavigationId SimWebView::reload() { return record(Load::Reload, url_, ""); }
+NavigationId SimWebView::doReload() { return record(Load::Reload, url_, ""); }
 
-void SimWebView::evaluateJavaScript(const std::string& script, EvaluationCompletion completion) {
-  evaluations.push_back({script, completion});
+void SimWebView::doEvaluateJavaScript(std::string script, EvaluationCompletion completion) {
+  evaluations.push_back({std::move(script), completion});
   if (!evaluator_) return;
-  auto value = evaluator_(script);
+  auto value = evaluator_(evaluations.back().script);
   runLoop_->post([completion, value] {
     if (completion) completion(value, std::nullopt);
   });
+}
+
+bool SimWebView::doSuppressLongPress(const LongPressSuppression& suppression) {
+  if (!hasContentView) return false;
+  longPressSuppression = suppression;
+  return true;
 }
 
 void SimWebView::answerEvaluation(std::size_t index, const nlohmann::json& value,
@@ -44,66 +48,78 @@ void SimWebView::answerEvaluation(std::size_t index, const nlohmann::json& value
     evaluations[index].completion(value, error);
 }
 
-void SimWebView::addScriptMessageHandler(std::weak_ptr<ScriptMessageHandler> handler,
-                                         const std::string& name) {
-  configuration_.scriptMessageHandlers[name] = std::move(handler);
-}
-
 bool SimWebView::postScriptMessage(const std::string& name, const nlohmann::json& body) {
-  auto it = configuration_.scriptMessageHandlers.find(name);
-  if (it == configuration_.scriptMessageHandlers.end()) return false;
-  auto handler = it->second.lock();
-  if (!handler) return false;
-  handler->didReceiveScriptMessage(ScriptMessage{name, body});
+  auto it = configuration().scriptMessageHandlers.find(name);
+  if (it == configuration().scriptMessageHandlers.end() || it->second.expired()) return false;
+  didReceiveScriptMessage(ScriptMessage{name, body});
   return true;
 }
 
 std::optional<bool> SimWebView::requestNavigation(const NavigationAction& action) {
-  if (!navigationDelegate_) return std::nullopt;
-  std::optional<bool> decision;
-  navigationDelegate_->decidePolicyForNavigationAction(*this, action,
-                                                       [&](bool allow) { decision = allow; });
-  return decision;
+  // The decision may come later; the flag outlives this call with the answer.
+  auto decision = std::make_shared<std::optional<bool>>();
+  decidePolicy(action, [decision](bool allow) { *decision = allow; });
+  return *decision;
 }
 
 void SimWebView::startNavigation(NavigationId navigation) {
-  if (navigationDelegate_) navigationDelegate_->didStartProvisionalNavigation(*this, navigation);
+  if (navigationDelegate()) navigationDelegate()->didStartProvisionalNavigation(*this, navigation);
 }
+
+void SimWebView::commitNavigation() { documentDidStart(); }
+
+void SimWebView::parseDocument() { documentDidBecomeReady(); }
 
 void SimWebView::finishNavigation(const std::string& url, std::optional<std::string> title,
                                   NavigationId navigation) {
   url_ = url;
   title_ = std::move(title);
-  if (navigationDelegate_) navigationDelegate_->didFinishNavigation(*this, navigation);
+  documentDidBecomeReady();
+  if (navigationDelegate()) navigationDelegate()->didFinishNavigation(*this, navigation);
 }
 
 void SimWebView::failNavigation(const WebError& error, bool provisional, NavigationId navigation) {
-  if (!navigationDelegate_) return;
+  auto* delegate = navigationDelegate();
+  if (!delegate) return;
   if (provisional) {
-    navigationDelegate_->didFailProvisionalNavigation(*this, navigation, error);
+    delegate->didFailProvisionalNavigation(*this, navigation, error);
   } else {
-    navigationDelegate_->didFailNavigation(*this, navigation, error);
+    delegate->didFailNavigation(*this, navigation, error);
   }
 }
 
 void SimWebView::terminateContentProcess() {
-  if (navigationDelegate_) navigationDelegate_->webContentProcessDidTerminate(*this);
+  if (navigationDelegate()) navigationDelegate()->webContentProcessDidTerminate(*this);
+}
+
+void SimWebView::showAlert(const std::string& message, std::function<void()> completion) {
+  runAlertPanel(message, std::move(completion));
+}
+
+void SimWebView::showConfirm(const std::string& message, std::function<void(bool)> completion) {
+  runConfirmPanel(message, std::move(completion));
+}
+
+void SimWebView::showPrompt(const std::string& prompt, const std::string& defaultText,
+                            std::function<void(std::optional<std::string>)> completion) {
+  runTextInputPanel(prompt, defaultText, std::move(completion));
 }
 
 std::shared_ptr<WebView> SimWebView::openWindow(const NavigationAction& action) {
-  if (!uiDelegate_) return nullptr;
-  return uiDelegate_->createWebView(*this, configuration_, action, WindowFeatures{});
+  if (!uiDelegate()) return nullptr;
+  return uiDelegate()->createWebView(*this, configuration(), action, WindowFeatures{});
 }
 
 void SimWebView::closeWindow() {
-  if (uiDelegate_) uiDelegate_->webViewDidClose(*this);
+  if (uiDelegate()) uiDelegate()->webViewDidClose(*this);
 }
 
 std::shared_ptr<SimSchemeTask> SimWebView::startSchemeTask(const std::string& url) {
   auto colon = url.find(':');
   if (colon == std::string::npos) return nullptr;
-  auto it = configuration_.schemeHandlers.find(url.substr(0, colon));
-  if (it == configuration_.schemeHandlers.end() || !it->second) return nullptr;
+  const auto& handlers = configuration().schemeHandlers;
+  auto it = handlers.find(url.substr(0, colon));
+  if (it == handlers.end() || !it->second) return nullptr;
   auto task = std::make_shared<SimSchemeTask>(URLRequest{url});
   it->second->startURLSchemeTask(*this, task);
   return task;
@@ -111,9 +127,9 @@ std::shared_ptr<SimSchemeTask> SimWebView::startSchemeTask(const std::string& ur
 
 void SimWebView::stopSchemeTask(const std::shared_ptr<SimSchemeTask>& task) {
   auto url = task->request().url;
-  auto it = configuration_.schemeHandlers.find(url.substr(0, url.find(':')));
-  if (it != configuration_.schemeHandlers.end() && it->second)
-    it->second->stopURLSchemeTask(*this, task);
+  const auto& handlers = configuration().schemeHandlers;
+  auto it = handlers.find(url.substr(0, url.find(':')));
+  if (it != handlers.end() && it->second) it->second->stopURLSchemeTask(*this, task);
 }
 
 std::shared_ptr<WebView> SimWebViewFactory::makeWebView(Rect frame,

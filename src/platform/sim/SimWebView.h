@@ -47,40 +47,16 @@ class SimWebView : public WebView, public SimView {
 
   SimWebView(Rect frame, WebViewConfiguration configuration, std::shared_ptr<RunLoop> runLoop);
 
-  // WebView.
-  NavigationId loadRequest(const URLRequest& request) override;
-  NavigationId loadFileURL(const std::string& url, const std::string& readAccessURL) override;
-  NavigationId loadHTMLString(const std::string& html,
-                              const std::optional<std::string>& baseURL) override;
-  NavigationId reload() override;
-  void evaluateJavaScript(const std::string& script, EvaluationCompletion completion) override;
-  std::string URL() const override { return url_; }
-  std::optional<std::string> title() const override { return title_; }
-  const WebViewConfiguration& configuration() const override { return configuration_; }
-  void addScriptMessageHandler(std::weak_ptr<ScriptMessageHandler> handler,
-                               const std::string& name) override;
-  void setNavigationDelegate(NavigationDelegate* delegate) override { navigationDelegate_ = delegate; }
-  void setUIDelegate(WebUIDelegate* delegate) override { uiDelegate_ = delegate; }
-  void setCustomUserAgent(const std::string& userAgent) override { customUserAgent = userAgent; }
-  void setInspectable(bool value) override { inspectable = value; }
-  void setAllowsBackForwardNavigationGestures(bool allows) override { gestures_ = allows; }
-  bool allowsBackForwardNavigationGestures() const override { return gestures_; }
-  void setAllowsLinkPreview(bool allows) override { allowsLinkPreview = allows; }
-  void setMinimumFontSize(double size) override { minimumFontSize = size; }
-  void setScrollSettings(const ScrollSettings& settings) override { scroll_ = settings; }
-  ScrollSettings scrollSettings() const override { return scroll_; }
-  bool suppressLongPress(const LongPressSuppression& suppression) override {
-    if (!hasContentView) return false;
-    longPressSuppression = suppression;
-    return true;
-  }
-
   // The page's part.
   // Delivers a message as the page would post it; false when no handler took it.
   bool postScriptMessage(const std::string& name, const nlohmann::json& body);
-  // Asks the navigation delegate; answers its decision (nothing when it did not decide).
+  // Asks the navigation delegate; answers its decision (nothing when it did not decide yet).
   std::optional<bool> requestNavigation(const NavigationAction& action);
   void startNavigation(NavigationId navigation = 0);
+  // A new document replaces the page; the host's scripts wait until it is ready.
+  void commitNavigation();
+  // The document was parsed (its DOMContentLoaded).
+  void parseDocument();
   // Sets the page's URL and title and reports the navigation finished.
   void finishNavigation(const std::string& url, std::optional<std::string> title = "Page",
                         NavigationId navigation = 0);
@@ -90,7 +66,12 @@ class SimWebView : public WebView, public SimView {
     url_ = std::move(url);
     title_ = std::move(title);
   }
-  // Answers the evaluation at `index` (in call order).
+  // The page's alert, confirm and prompt panels; the completion gets the host's answer.
+  void showAlert(const std::string& message, std::function<void()> completion);
+  void showConfirm(const std::string& message, std::function<void(bool)> completion);
+  void showPrompt(const std::string& prompt, const std::string& defaultText,
+                  std::function<void(std::optional<std::string>)> completion);
+  // Answers the evaluation at `index` (in the order the page ran them).
   void answerEvaluation(std::size_t index, const nlohmann::json& value,
                         std::optional<WebError> error = std::nullopt);
   // When set, every later evaluation is answered in a later turn of the loop with its value.
@@ -101,33 +82,34 @@ class SimWebView : public WebView, public SimView {
   std::shared_ptr<SimSchemeTask> startSchemeTask(const std::string& url);
   void stopSchemeTask(const std::shared_ptr<SimSchemeTask>& task);
 
-  NavigationDelegate* navigationDelegate() const override { return navigationDelegate_; }
-  WebUIDelegate* uiDelegate() const override { return uiDelegate_; }
   // Plays the page's new-window request and its window.close() through the UI delegate.
   std::shared_ptr<WebView> openWindow(const NavigationAction& action);
   void closeWindow();
 
   std::vector<Load> loads;
+  // The scripts the page ran, as the web view wrote them.
   std::vector<Evaluation> evaluations;
-  std::optional<std::string> customUserAgent;
-  bool inspectable = false;
-  bool allowsLinkPreview = true;
-  double minimumFontSize = 0;
   // False plays a web view whose content is not in place, so nothing can be installed on it.
   bool hasContentView = true;
   std::optional<LongPressSuppression> longPressSuppression;
 
+ protected:
+  NavigationId doLoadRequest(const URLRequest& request) override;
+  NavigationId doLoadFileURL(const std::string& url, const std::string& readAccessURL) override;
+  NavigationId doLoadHTMLString(const std::string& html,
+                                const std::optional<std::string>& baseURL) override;
+  NavigationId doReload() override;
+  void doEvaluateJavaScript(std::string script, EvaluationCompletion completion) override;
+  std::string currentURL() const override { return url_; }
+  std::optional<std::string> currentTitle() const override { return title_; }
+  bool doSuppressLongPress(const LongPressSuppression& suppression) override;
+
  private:
   NavigationId record(Load::Kind kind, std::string url, std::string content);
 
-  WebViewConfiguration configuration_;
   std::shared_ptr<RunLoop> runLoop_;
-  NavigationDelegate* navigationDelegate_ = nullptr;
-  WebUIDelegate* uiDelegate_ = nullptr;
   std::string url_;
   std::optional<std::string> title_;
-  bool gestures_ = false;
-  ScrollSettings scroll_;
   NavigationId nextNavigation_ = 1;
   std::function<nlohmann::json(const std::string&)> evaluator_;
 };

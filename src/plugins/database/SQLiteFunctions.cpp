@@ -91,11 +91,14 @@ void SQLiteFunctions::regexp(sqlite3_context* context, int, sqlite3_value** argv
   if (!pattern) return sqlite3_result_error(context, "no regexp", -1);
   auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
   if (!text) return sqlite3_result_error(context, "no string", -1);
+  const int length = sqlite3_value_bytes(argv[1]);
   auto* cache = static_cast<SQLiteRegexpCache*>(sqlite3_user_data(context));
   std::string error;
   const regex_t* compiled = cache->compiledPattern(pattern, error);
   if (!compiled) return sqlite3_result_error(context, error.c_str(), -1);
-  sqlite3_result_int(context, regexec(compiled, text, 0, nullptr, 0) == 0 ? 1 : 0);
+  // The value's own length, so that a NUL byte inside it does not end the text early.
+  regmatch_t whole{0, length};
+  sqlite3_result_int(context, regexec(compiled, text, 0, &whole, REG_STARTEND) == 0 ? 1 : 0);
 }
 
 void SQLiteFunctions::base64(sqlite3_context* context, int, sqlite3_value** argv) {

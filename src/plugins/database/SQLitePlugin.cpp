@@ -273,7 +273,6 @@ void SQLitePlugin::deleteNow(const TVLInvokedUrlCommand& command, TVLCommandDele
   const json& options = optionsOf(command);
   auto name = stringMember(options, "path");
   TVLPluginResult result;
-  std::error_code error;
   if (!name || !isPlainFileName(*name)) {
     result = stringResult(TVLResultStatus_Error,
                           "INTERNAL PLUGIN ERROR: You must specify database path");
@@ -281,15 +280,25 @@ void SQLitePlugin::deleteNow(const TVLInvokedUrlCommand& command, TVLCommandDele
     TVLLog("INTERNAL PLUGIN ERROR (NOT EXPECTED): delete with no valid database path found");
     result = stringResult(TVLResultStatus_Error,
                           "INTERNAL PLUGIN ERROR: delete with no valid database path found");
-  } else if (!fs::exists(*path, error)) {
-    result = stringResult(TVLResultStatus_Error, "The database does not exist on that path");
   } else {
-    // The connection goes first, so that no open connection is left writing to a removed file.
-    openDBs_.removeObjectForKey(*name);
-    fs::remove(*path, error);
-    result = stringResult(TVLResultStatus_OK, "DB deleted");
+    result = deleteUnderLock(*name, *path);
   }
   delegate.sendPluginResult(result, command.callbackId());
+}
+
+TVLPluginResult SQLitePlugin::deleteUnderLock(const std::string& name, const fs::path& path) {
+  // An open of the name sent together would otherwise register a connection on the file
+  // between the test and the removal, and that connection could no longer write.
+  std::lock_guard lock(openLock_);
+  std::error_code error;
+  if (!fs::remove(path, error)) {
+    if (!error) return stringResult(TVLResultStatus_Error, "The database does not exist on that path");
+    return stringResult(TVLResultStatus_Error,
+                        fmt::format("Unable to delete DB: {}", error.message()));
+  }
+  // Only a removed file drops the name: after a failed delete the database stays usable.
+  openDBs_.removeObjectForKey(name);
+  return stringResult(TVLResultStatus_OK, "DB deleted");
 }
 
 void SQLitePlugin::executeSqlBatchNow(const TVLInvokedUrlCommand& command,
@@ -299,12 +308,13 @@ void SQLitePlugin::executeSqlBatchNow(const TVLInvokedUrlCommand& command,
   const json& executes = member(options, "executes");
   // The answer is written as JSON text while the rows are read; key order carries no meaning.
   std::string out = "[";
+  SQLiteStatementCache statements;
   if (executes.is_array()) {
     for (std::size_t i = 0; i < executes.size(); ++i) {
       if (i > 0) out += ',';
       out += "{\"result\":";
       const std::size_t start = out.size();
-      if (runStatement(executes[i], dbargs, out) == TVLResultStatus_Error) {
+      if (runStatement(executes[i], dbargs, statements, out) == TVLResultStatus_Error) {
         std::string error = out.substr(start);
         out += ",\"error\":";
         out += error;
@@ -328,11 +338,13 @@ void SQLitePlugin::executeSql(const TVLInvokedUrlCommand& command) {
 
 TVLPluginResult SQLitePlugin::executeSqlWithDict(const json& request, const json& dbargs) {
   std::string out;
-  unsigned status = runStatement(request, dbargs, out);
+  SQLiteStatementCache statements;
+  unsigned status = runStatement(request, dbargs, statements, out);
   return TVLPluginResult::resultWithStatusMessageAsJSONText(status, std::move(out));
 }
 
-unsigned SQLitePlugin::runStatement(const json& request, const json& dbargs, std::string& out) {
+unsigned SQLitePlugin::runStatement(const json& request, const json& dbargs,
+                                    SQLiteStatementCache& statements, std::string& out) {
   auto fail = [&](const char* text) {
     out += encodeSafely(text);
     return TVLResultStatus_Error;
@@ -345,17 +357,19 @@ unsigned SQLitePlugin::runStatement(const json& request, const json& dbargs, std
   if (!db) return fail("INTERNAL PLUGIN ERROR: No such database, you must open it first");
   const json& sql = member(request, "sql");
   if (!sql.is_string()) return fail("INTERNAL PLUGIN ERROR: You must specify a sql query to execute");
-  return stepStatement(db->get(), sql.get_ref<const std::string&>(), params, out);
+  return stepStatement(*db, sql.get_ref<const std::string&>(), params, statements, out);
 }
 
-unsigned SQLitePlugin::stepStatement(sqlite3* db, const std::string& sql, const json& params,
+unsigned SQLitePlugin::stepStatement(const Connection& connection, const std::string& sql,
+                                     const json& params, SQLiteStatementCache& statements,
                                      std::string& out) {
+  sqlite3* db = connection.get();
   ConnectionUse use(db);
   const sqlite3_int64 before = sqlite3_total_changes64(db);
   const std::size_t mark = out.size();
-  sqlite3_stmt* statement = nullptr;
-  bool ok = sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
-            statement != nullptr;  // no statement: empty text or only a comment
+  // Nothing for an empty text or one that holds only a comment.
+  sqlite3_stmt* statement = statements.prepare(connection, sql);
+  bool ok = statement != nullptr;
   if (ok && params.is_array()) {
     for (std::size_t i = 0; ok && i < params.size(); ++i)
       ok = bindStatement(statement, params[i], static_cast<int>(i + 1)) == SQLITE_OK;
@@ -386,7 +400,8 @@ unsigned SQLitePlugin::stepStatement(sqlite3* db, const std::string& sql, const 
     out.resize(mark);  // rows read before the failure are dropped
     out += encodeSafely(captureSQLiteErrorFromDb(db));
   }
-  sqlite3_finalize(statement);
+  // Nothing stays active between statements (a COMMIT would find the SELECT still running).
+  if (statement) sqlite3_reset(statement);
   return ok ? TVLResultStatus_OK : TVLResultStatus_Error;
 }
 

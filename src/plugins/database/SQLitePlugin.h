@@ -10,6 +10,7 @@
 #include <string>
 
 #include "plugins/database/CustomOrvelThreadSafeMutableDictionary.h"
+#include "plugins/database/SQLiteStatementCache.h"
 #include "runtime/TVLPlugin.h"
 #include "runtime/TVLPluginResult.h"
 
@@ -66,14 +67,19 @@ class SQLitePlugin : public TVLPlugin {
   static std::optional<std::filesystem::path> noSyncFolder(const std::filesystem::path& library);
   TVLPluginResult openUnderLock(const std::string& name, const std::filesystem::path& path,
                                 const json& options);
+  TVLPluginResult deleteUnderLock(const std::string& name, const std::filesystem::path& path);
   static Connection openConnection(const std::filesystem::path& path, const char*& failure);
   // Appends the statement's result (OK) or error value (Error) to `out`; answers the status.
-  unsigned runStatement(const json& request, const json& dbargs, std::string& out);
-  unsigned stepStatement(sqlite3* db, const std::string& sql, const json& params, std::string& out);
+  unsigned runStatement(const json& request, const json& dbargs, SQLiteStatementCache& statements,
+                        std::string& out);
+  unsigned stepStatement(const Connection& db, const std::string& sql, const json& params,
+                         SQLiteStatementCache& statements, std::string& out);
 
   Registry openDBs_;
   std::map<std::string, std::filesystem::path> appDBPaths_;
   std::filesystem::path wwwFolder_;
+  // Held by an open from its test of the registry to the registration, and by a delete from
+  // its removal of the file to its change of the registry.
   std::mutex openLock_;
 };
 

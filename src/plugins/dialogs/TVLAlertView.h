@@ -14,7 +14,9 @@ class TVLAlertView;
 class TVLAlertViewDelegate {
  public:
   virtual ~TVLAlertViewDelegate() = default;
-  virtual void alertView(TVLAlertView& alertView, std::size_t clickedButtonAtIndex) = 0;
+  // No index when the alert was closed without a button.
+  virtual void alertView(TVLAlertView& alertView,
+                         std::optional<std::size_t> clickedButtonAtIndex) = 0;
 };
 
 // The older kind of alert: shown on its own, without a presentation order, and answering the

@@ -12,6 +12,8 @@ TVL_REGISTER_PLUGIN(TVLNotification)
 
 namespace {
 
+constexpr const char* kDefaultLabel = "OK";
+
 struct PendingAlert {
   AlertRequest request;
   std::function<void(const AlertAnswer&)> onPress;
@@ -24,9 +26,10 @@ std::deque<PendingAlert>& pendingAlerts() {
   return *list;
 }
 
-TVLPluginResult answerFor(const std::string& dialogType, std::size_t buttonIndex,
+// The pressed button's number from 1, or 0 for a dialog closed without a button.
+TVLPluginResult answerFor(const std::string& dialogType, std::optional<std::size_t> buttonIndex,
                           const std::string& text) {
-  auto number = static_cast<std::int32_t>(buttonIndex + 1);
+  auto number = buttonIndex ? static_cast<std::int32_t>(*buttonIndex + 1) : 0;
   if (dialogType == "prompt")
     return TVLPluginResult::resultWithStatusMessageAsDictionary(
         TVLResultStatus_OK, json{{"buttonIndex", number}, {"input1", text}});
@@ -38,12 +41,17 @@ std::string stringArgument(const TVLInvokedUrlCommand& command, std::size_t inde
   return value.is_string() ? value.get<std::string>() : std::string();
 }
 
-// The labels of a list argument; anything else is read as no labels.
+// The labels of a list argument, or the one label of a text. A dialog needs a button to be
+// answered, so one without labels gets the usual one.
 std::vector<std::string> labelsArgument(const TVLInvokedUrlCommand& command, std::size_t index) {
   std::vector<std::string> labels;
-  auto value = command.argumentAtIndex(index, nullptr, TVLArgumentKind::List);
-  for (const auto& label : value)
-    labels.push_back(label.is_string() ? label.get<std::string>() : label.dump());
+  auto value = command.argumentAtIndex(index);
+  if (value.is_string()) labels.push_back(value.get<std::string>());
+  if (value.is_array()) {
+    for (const auto& label : value)
+      labels.push_back(label.is_string() ? label.get<std::string>() : label.dump());
+  }
+  if (labels.empty()) labels.push_back(kDefaultLabel);
   return labels;
 }
 
@@ -77,9 +85,9 @@ std::weak_ptr<TVLNotification> TVLNotification::weakSelf() {
 }
 
 void TVLNotification::alert(const TVLInvokedUrlCommand& command) {
-  // Without a label the user could not close the dialog; it gets the usual one.
+  // The single label of an alert is a text; anything else gets the usual one.
   auto label = command.argumentAtIndex(2, nullptr, TVLArgumentKind::String);
-  std::vector<std::string> buttons{label.is_string() ? label.get<std::string>() : "OK"};
+  std::vector<std::string> buttons{label.is_string() ? label.get<std::string>() : kDefaultLabel};
   showDialogWithMessage(stringArgument(command, 0), stringArgument(command, 1), buttons,
                         std::nullopt, command.callbackId(), "alert");
 }
@@ -164,7 +172,8 @@ void TVLNotification::showLegacyDialog(const AlertRequest& request,
   alertView->show(*platform().alertPresenter);
 }
 
-void TVLNotification::alertView(TVLAlertView& alertView, std::size_t clickedButtonAtIndex) {
+void TVLNotification::alertView(TVLAlertView& alertView,
+                                std::optional<std::size_t> clickedButtonAtIndex) {
   std::string dialogType = alertView.alertViewStyle() != TVLAlertView::Default ? "prompt" : "alert";
   sendPluginResult(answerFor(dialogType, clickedButtonAtIndex, alertView.textFieldText()),
                    alertView.callbackId());

@@ -26,7 +26,8 @@ class TVLNotification : public TVLPlugin, public TVLAlertViewDelegate {
                              const std::optional<std::string>& callbackId,
                              const std::string& dialogType);
 
-  void alertView(TVLAlertView& alertView, std::size_t clickedButtonAtIndex) override;
+  void alertView(TVLAlertView& alertView,
+                 std::optional<std::size_t> clickedButtonAtIndex) override;
 
  private:
   std::weak_ptr<TVLNotification> weakSelf();

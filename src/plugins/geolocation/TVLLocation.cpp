@@ -139,13 +139,15 @@ void TVLLocation::startLocation(bool enableHighAccuracy) {
     }
     return;
   }
+  // Set before the start: a manager may read them only when updates start, as the desktop's
+  // location portal does.
   locationManager_->stopUpdatingLocation();
-  locationManager_->startUpdatingLocation();
-  __locationStarted = true;
-  __highAccuracyEnabled = enableHighAccuracy;
   locationManager_->setDistanceFilter(enableHighAccuracy ? 5 : 10);
   locationManager_->setDesiredAccuracy(enableHighAccuracy ? LocationAccuracy::Best
                                                           : LocationAccuracy::ThreeKilometers);
+  locationManager_->startUpdatingLocation();
+  __locationStarted = true;
+  __highAccuracyEnabled = enableHighAccuracy;
 }
 
 void TVLLocation::_stopLocation() {

@@ -3,11 +3,15 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "app/AppFolderTemplate.h"
 #include "app/AppIcon.h"
 #include "app/AppPackage.h"
 #include "app/DesktopEntry.h"
 #include "app/LaunchOptions.h"
+#include "platform/common/FolderBundle.h"
 #include "platform/linux/LinuxAlertPresenter.h"
 #include "runtime/TVLConfigParser.h"
 #include "runtime/TVLXMLParser.h"
@@ -102,6 +106,56 @@ TEST(AppFolderTemplate, MapsEveryServiceAndEscapesTheName) {
   EXPECT_TRUE(std::filesystem::is_regular_file(dir / "www" / "tavolin.js"));
   // A folder with files in it is left alone.
   EXPECT_FALSE(folder.write(dir, error));
+  std::filesystem::remove_all(dir);
+}
+
+std::filesystem::path templateFolder(const std::string& name) {
+  auto dir = std::filesystem::temp_directory_path() /
+             ("tavolin-template-" + name + "-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  return dir;
+}
+
+// Run and install would fall back to another identifier than the one the developer asked for.
+TEST(AppFolderTemplate, RefusesAnIdentifierThatIsNotAnApplicationId) {
+  auto dir = templateFolder("badid");
+  for (std::string id : {"not an id!", "", "single", "org..example", "org.example.",
+                         "1org.example", "org.example.1app", "org.ex\xc3\xa4mple.app"}) {
+    std::string error;
+    EXPECT_FALSE(AppFolderTemplate(id, "Name").write(dir, error)) << id;
+    EXPECT_EQ(error.rfind("\"" + id + "\" is not a valid application id: ", 0), 0u) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    EXPECT_FALSE(std::filesystem::exists(dir)) << id;
+  }
+}
+
+// The dialogs service's beep finds its sound in a new folder, as a short 16-bit mono PCM tone.
+TEST(AppFolderTemplate, ShipsTheBeepSoundWhereTheDialogsServiceLooksForIt) {
+  auto dir = templateFolder("beep");
+  std::string error;
+  ASSERT_TRUE(AppFolderTemplate("org.example.beep", "Beep").write(dir, error)) << error;
+  auto path = FolderBundle(dir).pathForResource("beep", "wav", "TVLNotification.bundle");
+  ASSERT_TRUE(path);
+  std::ifstream in(*path, std::ios::binary);
+  std::string wav{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_EQ(wav, AppFolderTemplate::beepWAV());
+  ASSERT_GT(wav.size(), 44u);
+  auto field = [&](std::size_t at, int bytes) {
+    std::uint32_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i) value = value << 8 | std::uint8_t(wav[at + i]);
+    return value;
+  };
+  EXPECT_EQ(wav.substr(0, 4), "RIFF");
+  EXPECT_EQ(field(4, 4), wav.size() - 8);
+  EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+  EXPECT_EQ(field(20, 2), 1u);  // PCM
+  EXPECT_EQ(field(22, 2), 1u);  // mono
+  EXPECT_EQ(field(34, 2), 16u);
+  EXPECT_EQ(wav.substr(36, 4), "data");
+  EXPECT_EQ(field(40, 4), wav.size() - 44);
+  double seconds = double(field(40, 4)) / field(28, 4);
+  EXPECT_GT(seconds, 0.05);
+  EXPECT_LT(seconds, 0.5);
   std::filesystem::remove_all(dir);
 }
 

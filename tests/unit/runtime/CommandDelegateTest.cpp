@@ -51,13 +51,31 @@ TEST(CommandDelegate, AcceptsOnlyShortAsciiCallbackIds) {
 }
 
 TEST(CommandDelegate, FormatsTheResultScript) {
-  auto plain = TVLPluginResult::resultWithStatusMessageAsString(TVLResultStatus_OK, "abc");
-  EXPECT_EQ(TVLCommandDelegateImpl::resultScript("Dev1", plain),
-            "tavolin.require('tavolin/exec').nativeCallback('Dev1',1,\"abc\",0, 0)");
   auto kept = TVLPluginResult::resultWithStatusMessageToErrorObject(TVLResultStatus_Error, 3);
   kept.setKeepCallbackAsBool(true);
-  EXPECT_EQ(TVLCommandDelegateImpl::resultScript("x", kept),
-            "tavolin.require('tavolin/exec').nativeCallback('x',9,{\"code\":3},1, 0)");
+  struct Case {
+    TVLPluginResult result;
+    std::string script;
+  } cases[] = {
+      {TVLPluginResult::resultWithStatusMessageAsString(TVLResultStatus_OK, "abc"),
+       "tavolin.require('tavolin/exec').nativeCallback('Dev1',1,\"abc\",0, 0)"},
+      {TVLPluginResult::resultWithStatus(TVLResultStatus_Error),
+       "tavolin.require('tavolin/exec').nativeCallback('Dev1',9,null,0, 0)"},
+      {TVLPluginResult::resultWithStatusMessageAsDouble(TVLResultStatus_OK, 1.5),
+       "tavolin.require('tavolin/exec').nativeCallback('Dev1',1,1.5,0, 0)"},
+      // Objects and lists are parsed as data by the page, never compiled as code.
+      {kept, "tavolin.require('tavolin/exec').nativeCallback('Dev1',9,JSON.parse('{\"code\":3}'),1, 0)"},
+      {TVLPluginResult::resultWithStatusMessageAsJSONText(TVLResultStatus_OK, R"([{"__proto__":null}])"),
+       "tavolin.require('tavolin/exec').nativeCallback('Dev1',1,JSON.parse('[{\"__proto__\":null}]'),0, 0)"},
+      // Quotes, backslashes, line separators and everything beyond ASCII are escaped.
+      {TVLPluginResult::resultWithStatusMessageAsArray(TVLResultStatus_OK,
+                                                       json::array({"it's \\ é \u2028 😀"})),
+       R"(tavolin.require('tavolin/exec').nativeCallback('Dev1',1,JSON.parse('["it\'s \\\\ \u00e9 \u2028 \ud83d\ude00"]'),0, 0))"},
+  };
+  for (auto& c : cases) {
+    auto expected = c.script;
+    EXPECT_EQ(TVLCommandDelegateImpl::resultScript("Dev1", std::move(c.result)).text(), expected);
+  }
 }
 
 TEST(CommandDelegate, WrapsScriptsForEvaluationAndFetch) {
@@ -72,26 +90,34 @@ TEST(CommandDelegate, WrapsScriptsForEvaluationAndFetch) {
   EXPECT_EQ(host.evaluatedScripts().size(), 2u);
 }
 
-TEST(CommandDelegate, EvaluatesAtOnceOnlyInsideExecutePending) {
+TEST(CommandDelegate, EvaluatesAtOnceWhileACommandRunsUnlessEarlierResultsWait) {
   Host host;
-  const std::string result = "tavolin.require('tavolin/exec').nativeCallback('cb',1,\"hi\",0, 0)";
+  const auto result = [](const char* text) {
+    return fmt::format("tavolin.require('tavolin/exec').nativeCallback('cb',1,\"{}\",0, 0)", text);
+  };
   // Run by the queue's batch loop: evaluated before executePending returns.
-  host.queue().enqueueCommandBatch(batch({command("Recorder", "answer", {"hi"}, "cb")}));
+  host.queue().enqueueCommandBatch(batch({command("Recorder", "answer", {"a"}, "cb")}));
   host.queue().executePending();
-  EXPECT_THAT(host.evaluatedScripts(), ElementsAre(result));
+  EXPECT_THAT(host.evaluatedScripts(), ElementsAre(result("a")));
 
-  // Run by the bridge intake directly: evaluated in a later turn.
-  host.post(command("Recorder", "answer", {"hi"}, "cb"));
-  EXPECT_EQ(host.evaluatedScripts().size(), 1u);
-  host.sim->runLoop->runOneTurn();
-  EXPECT_THAT(host.evaluatedScripts(), ElementsAre(result, result));
+  // Run by the bridge intake: evaluated before the intake returns.
+  host.post(command("Recorder", "answer", {"b"}, "cb"));
+  EXPECT_THAT(host.evaluatedScripts(), ElementsAre(result("a"), result("b")));
+
+  // A result sent outside any command waits for a later turn, and one sent after it by an
+  // intake command waits behind it, so that the page sees them in the order sent.
+  host.delegate().sendPluginResult(TVLPluginResult::resultWithStatusMessageAsString(1, "c"), "cb");
+  host.post(command("Recorder", "answer", {"d"}, "cb"));
+  EXPECT_EQ(host.evaluatedScripts().size(), 2u);
+  host.sim->settle();
+  EXPECT_THAT(host.evaluatedScripts(), ElementsAre(result("a"), result("b"), result("c"), result("d")));
 
   // Held back while the queue is flushed with delayed responses.
-  host.queue().enqueueCommandBatch(batch({command("Recorder", "answer", {"hi"}, "cb")}));
+  host.queue().enqueueCommandBatch(batch({command("Recorder", "answer", {"e"}, "cb")}));
   host.delegate().flushCommandQueueWithDelayedJs();
-  EXPECT_EQ(host.evaluatedScripts().size(), 2u);
+  EXPECT_EQ(host.evaluatedScripts().size(), 4u);
   host.sim->runLoop->runOneTurn();
-  EXPECT_EQ(host.evaluatedScripts().size(), 3u);
+  EXPECT_EQ(host.evaluatedScripts().size(), 5u);
 }
 
 TEST(CommandDelegate, ResultsOfOneQueueRunAreEvaluatedTogether) {

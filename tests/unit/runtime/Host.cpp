@@ -109,7 +109,10 @@ Host::Host(Options options) {
   } else {
     controller = std::make_shared<TVLViewController>(sim->platform);
   }
-  if (options.load) controller->view();
+  if (!options.load) return;
+  controller->view();
+  // The page is parsed: the host's scripts reach it from here on.
+  if (auto web = sim->webView()) web->parseDocument();
 }
 
 Host::~Host() {

@@ -128,6 +128,27 @@ TEST_F(SchemeHandlerTest, AnotherSchemeGetsNotFound) {
   EXPECT_TRUE(task->bodies.empty());
 }
 
+TEST_F(SchemeHandlerTest, HeadGetsTheStatusAndHeadersOfAGetWithoutTheBody) {
+  for (std::string path : {"/css/site.css", "/", "/missing.js", "/media/clip.MP4"}) {
+    std::string url = "app://localhost" + path;
+    auto get = request(url);
+    URLRequest headRequest{url};
+    headRequest.httpMethod = "HEAD";
+    auto head = std::make_shared<SimSchemeTask>(headRequest);
+    host.engine()->schemeHandler()->startURLSchemeTask(*host.webView(), head);
+    ASSERT_EQ(head->responses.size(), 1u) << path;
+    const auto& expected = get->responses.at(0);
+    const auto& answered = head->responses[0];
+    EXPECT_EQ(answered.isHTTP, expected.isHTTP) << path;
+    EXPECT_EQ(answered.statusCode, expected.statusCode) << path;
+    EXPECT_EQ(answered.headerFields, expected.headerFields) << path;
+    EXPECT_EQ(answered.mimeType, expected.mimeType) << path;
+    EXPECT_EQ(answered.expectedContentLength, expected.expectedContentLength) << path;
+    EXPECT_TRUE(head->bodies.empty()) << path;
+    EXPECT_EQ(head->finishCount, 1) << path;
+  }
+}
+
 TEST_F(SchemeHandlerTest, APluginMayTakeTheRequestAndItsStop) {
   SchemeTaker::stops = 0;
   auto task = request("app://localhost/taken/x.json");

@@ -64,13 +64,23 @@ TEST(WebViewEngine, FileSchemeModeLoadsTheStartPageAsAFile) {
   EXPECT_FALSE(engine->schemeHandler());
   EXPECT_FALSE(host.controller->appScheme());
   const auto& configuration = host.webView()->configuration();
-  EXPECT_TRUE(configuration.userScripts.empty());
+  ASSERT_EQ(configuration.userScripts.size(), 1u);  // the mapped services, nothing else
+  EXPECT_EQ(configuration.userScripts[0].source, "window.TVL_SERVICES = [];");
   EXPECT_TRUE(configuration.schemeHandlers.empty());
   ASSERT_EQ(host.webView()->loads.size(), 1u);
   const auto& load = host.webView()->loads[0];
   EXPECT_EQ(load.kind, SimWebView::Load::File);
   EXPECT_EQ(load.url, URL::fileURLWithPath(host.sitePath("index.html")).absoluteString());
   EXPECT_EQ(load.content, URL::fileURLWithPath(host.sitePath("")).absoluteString());
+}
+
+TEST(WebViewEngine, TellsThePageTheServicesConfigXmlMaps) {
+  WebHost host;
+  host.start("<feature name='Device'><param name='ios-package' value='TVLDevice'/></feature>"
+             "<feature name='My\"Service'><param name='ios-package' value='X'/></feature>");
+  const auto& script = host.webView()->configuration().userScripts.at(0);
+  EXPECT_EQ(script.source, R"(window.TVL_SERVICES = ["device","my\"service"];)");
+  EXPECT_EQ(script.injectionTime, UserScriptInjectionTime::DocumentStart);
 }
 
 TEST(WebViewEngine, AppSchemeModeSetsTheOriginForThePage) {
@@ -90,10 +100,10 @@ TEST(WebViewEngine, AppSchemeModeSetsTheOriginForThePage) {
     EXPECT_EQ(host.controller->appScheme(), c.scheme);
     EXPECT_EQ(engine->TVL_ASSETS_URL(), c.assets);
     const auto& configuration = host.webView()->configuration();
-    ASSERT_EQ(configuration.userScripts.size(), 1u);
-    EXPECT_EQ(configuration.userScripts[0].source, "window.TVL_ASSETS_URL = '" + c.assets + "';");
-    EXPECT_EQ(configuration.userScripts[0].injectionTime, UserScriptInjectionTime::DocumentStart);
-    EXPECT_TRUE(configuration.userScripts[0].forMainFrameOnly);
+    ASSERT_EQ(configuration.userScripts.size(), 2u);
+    EXPECT_EQ(configuration.userScripts[1].source, "window.TVL_ASSETS_URL = '" + c.assets + "';");
+    EXPECT_EQ(configuration.userScripts[1].injectionTime, UserScriptInjectionTime::DocumentStart);
+    EXPECT_TRUE(configuration.userScripts[1].forMainFrameOnly);
     ASSERT_EQ(configuration.schemeHandlers.count(c.scheme), 1u);
     EXPECT_EQ(configuration.schemeHandlers.at(c.scheme), engine->schemeHandler());
   }
@@ -166,13 +176,13 @@ INSTANTIATE_TEST_SUITE_P(
                          EXPECT_EQ(
                              c.processPool,
                              TVLWebViewProcessPoolFactory::sharedFactory().sharedProcessPool());
-                         EXPECT_FALSE(web.customUserAgent);
-                         EXPECT_FALSE(web.inspectable);
-                         EXPECT_EQ(web.minimumFontSize, 0);
+                         EXPECT_FALSE(web.customUserAgent());
+                         EXPECT_FALSE(web.isInspectable());
+                         EXPECT_EQ(web.minimumFontSize(), 0);
                          EXPECT_TRUE(web.scrollSettings().bounces);
                          EXPECT_FALSE(web.scrollSettings().fastDeceleration);
                          EXPECT_FALSE(web.allowsBackForwardNavigationGestures());
-                         EXPECT_TRUE(web.allowsLinkPreview);
+                         EXPECT_TRUE(web.allowsLinkPreview());
                        }},
         PreferenceCase{"switches on",
                        preference("AllowInlineMediaPlayback", "true") +
@@ -189,10 +199,10 @@ INSTANTIATE_TEST_SUITE_P(
                          EXPECT_TRUE(c.suppressesIncrementalRendering);
                          EXPECT_TRUE(c.limitsNavigationsToAppBoundDomains);
                          EXPECT_EQ(c.preferredContentMode, ContentMode::Desktop);
-                         EXPECT_TRUE(web.inspectable);
+                         EXPECT_TRUE(web.isInspectable());
                          EXPECT_TRUE(web.allowsBackForwardNavigationGestures());
-                         EXPECT_FALSE(web.allowsLinkPreview);
-                         EXPECT_EQ(web.minimumFontSize, 12.5);
+                         EXPECT_FALSE(web.allowsLinkPreview());
+                         EXPECT_EQ(web.minimumFontSize(), 12.5);
                        }},
         PreferenceCase{"media types",
                        preference("MediaTypesRequiringUserActionForPlayback", "audio"),
@@ -228,12 +238,12 @@ INSTANTIATE_TEST_SUITE_P(
             "override user agent",
             preference("OverrideUserAgent", "Whole/1") + preference("AppendUserAgent", "Extra/2"),
             [](const SimWebView& web, const test::LogCapture&) {
-              EXPECT_EQ(web.customUserAgent, "Whole/1");
+              EXPECT_EQ(web.customUserAgent(), "Whole/1");
               EXPECT_EQ(web.configuration().applicationNameForUserAgent, "");
             }},
         PreferenceCase{"append user agent", preference("AppendUserAgent", "Extra/2"),
                        [](const SimWebView& web, const test::LogCapture&) {
-                         EXPECT_FALSE(web.customUserAgent);
+                         EXPECT_FALSE(web.customUserAgent());
                          EXPECT_EQ(web.configuration().applicationNameForUserAgent, "Extra/2");
                        }},
         PreferenceCase{"deceleration is case-sensitive",
@@ -284,6 +294,9 @@ TEST(WebViewEngine, BridgeMessagesReachTheCommandQueue) {
   // The page module posts the command's JSON text.
   web->postScriptMessage("tavolin", R"(["cb1","Logger","logLevel",["LOG","as text"]])");
   EXPECT_TRUE(host.log.contains("LOG: as text"));
+  // A lone surrogate the page's encoder escaped is read as U+FFFD, not a reason to drop it.
+  web->postScriptMessage("tavolin", R"(["cb1","Logger","logLevel",["LOG","cut \ud83d"]])");
+  EXPECT_TRUE(host.log.contains("LOG: cut \uFFFD"));
   // Other names have no handler at all.
   EXPECT_FALSE(web->postScriptMessage("other", {"cb2", "Logger", "logLevel", {"LOG", "x"}}));
   host.log.clear();

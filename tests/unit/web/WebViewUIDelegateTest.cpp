@@ -67,6 +67,22 @@ TEST_F(PageDialogs, PromptAnswersTheTextOrNull) {
   EXPECT_EQ(answers, (std::vector<std::optional<std::string>>{"Ann", std::nullopt, "Bea"}));
 }
 
+TEST_F(PageDialogs, APanelClosedWithoutAButtonAnswersAsCancelled) {
+  start();
+  int alerted = 0;
+  std::optional<bool> confirmed;
+  std::optional<std::optional<std::string>> prompted;
+  ui->runJavaScriptAlertPanel(*web, "Hi", [&] { ++alerted; });
+  ui->runJavaScriptConfirmPanel(*web, "Sure?", [&](bool ok) { confirmed = ok; });
+  ui->runJavaScriptTextInputPanel(*web, "Name?", "Ann",
+                                  [&](std::optional<std::string> text) { prompted = text; });
+  for (std::size_t i = 0; i < 3; ++i) alerts().dismiss(i);
+  EXPECT_EQ(alerted, 1);
+  EXPECT_EQ(confirmed, false);
+  ASSERT_TRUE(prompted);
+  EXPECT_EQ(*prompted, std::nullopt);
+}
+
 TEST_F(PageDialogs, ButtonTitlesComeFromTheStringTable) {
   host.app.write("Localizable.json", R"({"OK": "Va bene", "Cancel": "Annulla"})");
   start();

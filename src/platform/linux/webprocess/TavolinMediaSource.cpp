@@ -7,10 +7,11 @@
 #include <gst/gst.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <webkit/webkit-web-process-extension.h>
 
 #include <string>
 #include <vector>
+
+#include "TavolinMediaSource.h"
 
 namespace {
 
@@ -144,15 +145,9 @@ void tavolin_media_source_init(TavolinMediaSource* source) {
 
 }  // namespace
 
-// The data is (as): the schemes the host serves and the site folder.
-extern "C" G_MODULE_EXPORT void webkit_web_process_extension_initialize_with_user_data(
-    WebKitWebProcessExtension*, const GVariant* data) {
-  const gchar** schemes = nullptr;
-  const gchar* root = nullptr;
-  g_variant_get(const_cast<GVariant*>(data), "(^a&s&s)", &schemes, &root);
-  for (const gchar** scheme = schemes; scheme && *scheme; ++scheme) gSchemes.emplace_back(*scheme);
-  g_free(schemes);
-  gRoot = root ? root : "";
+void registerMediaSource(const std::vector<std::string>& schemes, const std::string& root) {
+  gSchemes = schemes;
+  gRoot = root;
   for (const auto& scheme : gSchemes) gProtocols.push_back(scheme.c_str());
   gProtocols.push_back(nullptr);
   if (gSchemes.empty() || gRoot.empty() || !gst_init_check(nullptr, nullptr, nullptr)) return;

@@ -10,7 +10,7 @@ namespace tvl::test {
 
 namespace fs = std::filesystem;
 
-void RecordingDelegate::sendPluginResult(const TVLPluginResult& result,
+void RecordingDelegate::sendPluginResult(TVLPluginResult result,
                                          const std::optional<std::string>& callbackId) {
   // Parsed from the text the page would receive, so streamed answers are checked as JSON.
   std::string text = result.argumentsAsJSON();

@@ -28,7 +28,7 @@ class RecordingDelegate : public TVLCommandDelegate {
 
   std::optional<std::string> pathForResource(const std::string&) override { return std::nullopt; }
   std::shared_ptr<TVLPlugin> getCommandInstance(const std::string&) override { return nullptr; }
-  void sendPluginResult(const TVLPluginResult& result,
+  void sendPluginResult(TVLPluginResult result,
                         const std::optional<std::string>& callbackId) override;
   void evalJs(const std::string&) override {}
   void evalJs(const std::string&, bool) override {}

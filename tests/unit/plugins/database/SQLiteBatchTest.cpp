@@ -189,6 +189,24 @@ TEST_F(SQLiteBatch, RowsAffectedAndInsertId) {
   EXPECT_EQ(none, json::parse(R"({"rows":[],"rowsAffected":0})"));
 }
 
+TEST_F(SQLiteBatch, RepeatedStatementsKeepTheirOwnParametersAndLeaveNothingRunning) {
+  host.rows("b.db", "CREATE TABLE t(v)");
+  const json insert = {{"sql", "INSERT INTO t VALUES(?)"}};
+  const json select = {{"sql", "SELECT v FROM t ORDER BY v"}};
+  json entries = host.batch(
+      "b.db", json::array({{{"sql", "BEGIN"}}, {{"sql", insert["sql"]}, {"params", {1}}},
+                           {{"sql", insert["sql"]}, {"params", {2}}}, insert, select,
+                           {{"sql", insert["sql"]}, {"params", {"x", "one too many"}}}, select,
+                           {{"sql", "COMMIT"}}}));
+  ASSERT_EQ(entries.size(), 8u);
+  EXPECT_EQ(entries[3]["result"]["insertId"], 3);  // the third INSERT bound nothing: NULL
+  EXPECT_EQ(entries[4]["result"]["rows"], json::parse(R"([{"v":null},{"v":1},{"v":2}])"));
+  EXPECT_EQ(entries[5]["type"], "error");  // too many parameters
+  EXPECT_EQ(entries[6]["result"]["rows"].size(), 3u);
+  // The COMMIT found no statement still running.
+  EXPECT_EQ(entries[7]["type"], "success") << entries[7].dump();
+}
+
 TEST_F(SQLiteBatch, SingleStatementAnswersWithItsOwnStatus) {
   host.rows("b.db", "CREATE TABLE t(v)");
   Answer ok = host.call("executeSql", {{"dbargs", {{"dbname", "b.db"}}},

@@ -99,5 +99,27 @@ TEST(SQLiteConcurrency, BatchesRaceOpensClosesAndDeletes) {
   }
 }
 
+// A delete and an open of one name sent together, in either order: a connection that stays
+// registered is on the file at the path, so the page's writes land.
+TEST(SQLiteConcurrency, DeleteAndOpenOfOneNameSentTogetherLeaveNoConnectionOnARemovedFile) {
+  DatabaseTestHost host;
+  const auto file = host.documents() / "race.db";
+  for (int round = 0; round < 150; ++round) {
+    // The file exists and the name is closed when the two are sent.
+    ASSERT_EQ(host.open("race.db").status, OK);
+    ASSERT_EQ(host.call("close", {{"path", "race.db"}}).status, OK);
+    std::string id = std::to_string(round);
+    if (round % 2) host.send("delete", {{"path", "race.db"}}, "d" + id);
+    host.send("open", {{"name", "race.db"}}, "o" + id);
+    if (!(round % 2)) host.send("delete", {{"path", "race.db"}}, "d" + id);
+    host.settle();
+    if (!host.plugin().openDBs().objectForKey("race.db")) continue;
+    ASSERT_TRUE(std::filesystem::exists(file)) << "round " << round;
+    json entry = host.run("race.db", "CREATE TABLE IF NOT EXISTS t(v)");
+    ASSERT_EQ(entry["type"], "success") << "round " << round << ": " << entry.dump();
+    ASSERT_EQ(host.call("close", {{"path", "race.db"}}).status, OK);
+  }
+}
+
 }  // namespace
 }  // namespace tvl::test

@@ -59,6 +59,9 @@ TEST_F(SQLiteFunctionsTest, Regexp) {
       {"SELECT 'ABC' REGEXP 'b'", "0"},
       {"SELECT 'a' || char(10) || 'b' REGEXP 'a.b'", "1"},
       {"SELECT 12345 REGEXP '^[0-9]+$'", "1"},
+      // The whole value is matched, also past a NUL byte inside it.
+      {"SELECT CAST(x'610062' AS TEXT) REGEXP 'b'", "1"},
+      {"SELECT CAST(x'610062' AS TEXT) REGEXP '^a$'", "0"},
       {"SELECT NULL REGEXP 'a'", "error: no string"},
       {"SELECT 'a' REGEXP NULL", "error: no regexp"},
       {"SELECT 'a' REGEXP 'a(b'", "error: a(b: invalid"},

@@ -281,6 +281,18 @@ TEST(SQLitePluginDelete, OtherLocationsFileGoesAndTheNameIsDropped) {
   EXPECT_EQ(openDescriptorsTo(host.documents() / "two.db"), 0);
 }
 
+TEST(SQLitePluginDelete, AFileThatCannotBeRemovedAnswersWhyAndKeepsTheDatabase) {
+  DatabaseTestHost host;
+  ASSERT_EQ(host.open("kept.db", "libs").status, OK);
+  fs::create_directories(host.documents() / "kept.db");
+  std::ofstream(host.documents() / "kept.db" / "inside") << "x";
+  Answer answer = host.call("delete", {{"path", "kept.db"}});
+  EXPECT_EQ(answer.status, Error);
+  EXPECT_EQ(answer.message, "Unable to delete DB: Directory not empty");
+  EXPECT_TRUE(fs::exists(host.documents() / "kept.db" / "inside"));
+  EXPECT_EQ(host.rows("kept.db", "SELECT 1 AS one"), json::parse(R"([{"one":1}])"));
+}
+
 TEST(SQLitePluginEcho, AnswersTheValue) {
   DatabaseTestHost host;
   Answer answer = host.call("echoStringValue", {{"value", "hello \"page\""}});

@@ -69,6 +69,43 @@ TEST_F(NotificationTest, PromptAnswersButtonAndText) {
   }
 }
 
+// A dialog without a button could never be answered: the application would be locked.
+TEST_F(NotificationTest, ConfirmAndPromptWithoutUsableLabelsGetOneOKButton) {
+  struct Case {
+    json labels;
+    std::vector<std::string> buttons;
+  } cases[] = {
+      {json::array(), {"OK"}}, {nullptr, {"OK"}}, {42, {"OK"}}, {json::object(), {"OK"}},
+      {"Yes", {"Yes"}},        {{"Yes", 2}, {"Yes", "2"}},
+  };
+  std::size_t shown = 0;
+  for (const auto& c : cases) {
+    for (const char* action : {"confirm", "prompt"}) {
+      host_.exec("d", action, {"Message", "Title", c.labels, ""});
+      ASSERT_EQ(alerts().shown.size(), ++shown);
+      EXPECT_EQ(alerts().shown.back().request.buttons, c.buttons) << action << " " << c.labels;
+    }
+  }
+  host_.exec("d", "confirm", {"Message", "Title"});
+  EXPECT_EQ(alerts().shown.back().request.buttons, std::vector<std::string>{"OK"});
+}
+
+TEST_F(NotificationTest, ADialogClosedWithoutAButtonAnswersZero) {
+  for (bool modern : {true, false}) {
+    alerts().modernAlerts = modern;
+    std::size_t first = alerts().shown.size();
+    std::string suffix = modern ? "m" : "l";
+    host_.exec("a" + suffix, "alert", {"Hello", "Title", "OK"});
+    host_.exec("c" + suffix, "confirm", {"Sure?", "Title", {"No", "Yes"}});
+    host_.exec("p" + suffix, "prompt", {"Name?", "Title", {"OK", "Cancel"}, "Ann"});
+    for (std::size_t i = first; i < alerts().shown.size(); ++i) alerts().dismiss(i);
+    EXPECT_EQ(onlyAnswer("a" + suffix).message, 0) << suffix;
+    EXPECT_EQ(onlyAnswer("c" + suffix).message, 0) << suffix;
+    EXPECT_EQ(onlyAnswer("p" + suffix).message, (json{{"buttonIndex", 0}, {"input1", "Ann"}}))
+        << suffix;
+  }
+}
+
 TEST_F(NotificationTest, ThreeAlertsArePresentedInTurnEachOverThePrevious) {
   alerts().presentationsEndAtOnce = false;
   for (auto id : {"a", "b", "c"}) host_.exec(id, "alert", {std::string("m") + id, "t", "OK"});

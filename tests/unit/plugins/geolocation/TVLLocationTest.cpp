@@ -103,6 +103,27 @@ TEST_F(TVLLocationTest, ARequestWithAnotherAccuracyRestartsUpdatesAndWaitsWithTh
   EXPECT_EQ(answers("Geo2")[0].status, TVLResultStatus_OK);
 }
 
+// The desktop's location portal reads the accuracy and the distance only when its monitor
+// starts, so both must be set before every start.
+TEST_F(TVLLocationTest, UpdatesStartWithTheAccuracyAndDistanceOfTheRequest) {
+  struct Step {
+    bool high;
+    LocationAccuracy accuracy;
+    double distanceFilter;
+  } steps[] = {{true, LocationAccuracy::Best, 5},
+               {false, LocationAccuracy::ThreeKilometers, 10},
+               {true, LocationAccuracy::Best, 5}};
+  for (const auto& step : steps) {
+    int starts = manager().starts;
+    getLocation("Geo", step.high);
+    EXPECT_EQ(manager().starts, starts + 1) << step.high;
+    EXPECT_EQ(manager().desiredAccuracyAtStart, step.accuracy) << step.high;
+    EXPECT_EQ(manager().distanceFilterAtStart, step.distanceFilter) << step.high;
+  }
+  addWatch("W", "w", false);
+  EXPECT_EQ(manager().desiredAccuracyAtStart, LocationAccuracy::ThreeKilometers);
+}
+
 TEST_F(TVLLocationTest, WatchesReceiveEveryPositionUntilCleared) {
   addWatch("W1", "a");
   deliver(here(1));

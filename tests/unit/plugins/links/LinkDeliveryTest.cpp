@@ -12,6 +12,7 @@
 #include "runtime/AppDelegate.h"
 #include "runtime/TVLNotifications.h"
 #include "runtime/TVLViewController.h"
+#include "support/PageValue.h"
 #include "support/TestApp.h"
 
 namespace tvl {
@@ -131,6 +132,7 @@ class LinksHost {
     sim = std::make_unique<SimPlatform>(app.root());
     delegate = std::make_unique<AppDelegate>(sim->platform);
     delegate->applicationDidFinishLaunchingWithOptions(json::object());
+    sim->webView()->parseDocument();
     sim->settle();
     seen = sim->webView()->evaluations.size();
   }
@@ -165,7 +167,7 @@ class LinksHost {
     for (; seen < evaluations.size(); ++seen) {
       std::smatch m;
       if (!std::regex_match(evaluations[seen].script, m, script)) continue;
-      results.push_back({m[1], std::stoi(m[2]), json::parse(m[3].str()), m[4] == "1"});
+      results.push_back({m[1], std::stoi(m[2]), test::pageValueOf(m[3].str()), m[4] == "1"});
     }
     return results;
   }

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "runtime/TVLJSON.h"
+
+namespace tvl {
+
+// Reads the JSON texts the page sends (bridge messages, command batches, evaluation values):
+// fast for the common texts, and tolerant where the page's own encoder is: an escaped lone
+// surrogate (text cut inside an emoji) reads as U+FFFD. Any thread.
+class TVLJSONReader {
+ public:
+  static std::optional<json> read(std::string_view text);
+
+  // The text with each escaped lone surrogate replaced by the escape of U+FFFD; nothing when
+  // it has none.
+  static std::optional<std::string> withoutLoneSurrogates(std::string_view text);
+};
+
+}  // namespace tvl
