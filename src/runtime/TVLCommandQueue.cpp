@@ -171,7 +171,7 @@ bool TVLCommandQueue::executeNext(BatchHolder& holder) {
            commandArray.dump(-1, ' ', false, json::error_handler_t::replace));
     return true;
   }
-  execute(TVLInvokedUrlCommand::commandFromJson(commandArray));
+  execute(TVLInvokedUrlCommand::commandFromJson(std::move(commandArray)));
   return true;
 }
 

@@ -28,14 +28,14 @@ bool TVLInvokedUrlCommand::isCommandArray(const json& value) {
   return value.is_array() && value.size() >= 4 && value[3].is_array();
 }
 
-TVLInvokedUrlCommand TVLInvokedUrlCommand::commandFromJson(const json& commandArray) {
-  auto element = [&](std::size_t i) {
-    return commandArray.is_array() && i < commandArray.size() ? commandArray[i] : json();
+TVLInvokedUrlCommand TVLInvokedUrlCommand::commandFromJson(json commandArray) {
+  if (!commandArray.is_array()) commandArray = json::array();
+  auto text = [&](std::size_t i) {
+    return i < commandArray.size() ? optionalString(commandArray[i]) : std::nullopt;
   };
-  json arguments = element(3);
-  if (!arguments.is_array()) arguments = json::array();
-  return TVLInvokedUrlCommand(std::move(arguments), optionalString(element(0)),
-                              optionalString(element(1)), optionalString(element(2)));
+  json arguments = json::array();
+  if (commandArray.size() > 3 && commandArray[3].is_array()) arguments = std::move(commandArray[3]);
+  return TVLInvokedUrlCommand(std::move(arguments), text(0), text(1), text(2));
 }
 
 TVLInvokedUrlCommand::TVLInvokedUrlCommand(json arguments, std::optional<std::string> callbackId,

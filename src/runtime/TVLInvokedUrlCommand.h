@@ -16,7 +16,8 @@ class TVLInvokedUrlCommand {
  public:
   // The command array the page posts: [callbackId or null, service, action, [arguments]].
   // The caller makes sure that the array has four elements and element 3 is an array.
-  static TVLInvokedUrlCommand commandFromJson(const json& commandArray);
+  // Taken by value, so that a caller who is done with the array hands over its arguments.
+  static TVLInvokedUrlCommand commandFromJson(json commandArray);
 
   TVLInvokedUrlCommand(json arguments, std::optional<std::string> callbackId,
                        std::optional<std::string> className,

@@ -299,15 +299,14 @@ void TVLWebViewEngine::didReceiveScriptMessage(const ScriptMessage& message) {
   if (message.name != kBridgeMessageName || !viewController()) return;
   // The page module posts each command as its JSON text: the message channel carries a text
   // for a fraction of what an array costs it.
-  json decoded;
-  if (message.body.is_string())
-    decoded = TVLJSONReader::read(message.body.get_ref<const std::string&>()).value_or(json());
-  const json& command = message.body.is_string() ? decoded : message.body;
+  json command = message.body.is_string()
+                     ? TVLJSONReader::read(message.body.get_ref<const std::string&>()).value_or(json())
+                     : message.body;
   if (!TVLInvokedUrlCommand::isCommandArray(command)) {
     TVLLog("ERROR: Dropped a bridge message that is not a command array.");
     return;
   }
-  viewController()->commandQueue()->execute(TVLInvokedUrlCommand::commandFromJson(command));
+  viewController()->commandQueue()->execute(TVLInvokedUrlCommand::commandFromJson(std::move(command)));
 }
 
 // Navigation.

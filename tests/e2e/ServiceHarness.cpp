@@ -35,9 +35,9 @@ std::string bridgeScript() {
   return text.str();
 }
 
-std::string page(const std::string& script) {
+std::string page(const std::string& script, const std::string& body) {
   return "<!doctype html><html><head><meta charset='utf-8'><script src='tavolin.js'></script>"
-         "</head><body style='margin:0;background:#fff'><h1>E2E</h1><script>\n"
+         "</head><body style='margin:0;background:#fff'><h1>E2E</h1>" + body + "<script>\n"
          "const report = (line) => tavolin.console.log('E2E: ' + line);\n"
          "document.addEventListener('deviceready', async () => {\n" +
          script + "\n});\n</script></body></html>";
@@ -58,12 +58,12 @@ GtkWidget* findIn(GtkWidget* widget, const std::string& label) {
 }  // namespace
 
 ServiceHarness::ServiceHarness(const std::string& script, const std::string& preferences,
-                               std::deque<ScriptedAnswer> answers) {
+                               std::deque<ScriptedAnswer> answers, const std::string& body) {
   app_.writeConfig(std::string(kFeatures) + preferences);
   app_.write("Info.json", R"({"CFBundleIdentifier": "org.tavolin.e2e.services",
                              "CFBundleDisplayName": "Services"})");
   app_.write("www/tavolin.js", bridgeScript());
-  app_.write("www/index.html", page(script));
+  app_.write("www/index.html", page(script, body));
   app_.write("TVLNotification.bundle/beep.wav", AppFolderTemplate::beepWAV());
   LinuxPlatformOptions options;
   options.appFolder = app_.root();

@@ -15,12 +15,12 @@
 namespace tvl::test {
 
 // One application in a real window: a page that loads the bridge and runs `script` once the
-// bridge is ready, with the services of the host. Log lines the page writes through the
-// console service reach `log`.
+// bridge is ready, with the services of the host; `body` goes into the page's markup. Log lines
+// the page writes through the console service reach `log`.
 class ServiceHarness {
  public:
   ServiceHarness(const std::string& script, const std::string& preferences = "",
-                 std::deque<ScriptedAnswer> answers = {});
+                 std::deque<ScriptedAnswer> answers = {}, const std::string& body = "");
   ~ServiceHarness();
 
   // Runs the main loop until `done` holds or `seconds` have passed; answers `done()`.

@@ -79,19 +79,23 @@ void LocalHttpServer::serve() {
     if (poll(&waiting, 1, 50) <= 0) continue;
     int connection = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
     if (connection < 0) continue;
-    handle(connection);
-    close(connection);
+    if (handle(connection)) {
+      close(connection);
+    } else {
+      held_.push_back(connection);
+    }
   }
+  for (int connection : held_) close(connection);
 }
 
-void LocalHttpServer::handle(int connection) {
+bool LocalHttpServer::handle(int connection) {
   std::string head;
   char buffer[4096];
   while (head.find("\r\n\r\n") == std::string::npos && head.size() < 65536) {
     pollfd readable{connection, POLLIN, 0};
-    if (poll(&readable, 1, 2000) <= 0) return;
+    if (poll(&readable, 1, 2000) <= 0) return true;
     ssize_t got = recv(connection, buffer, sizeof buffer, 0);
-    if (got <= 0) return;
+    if (got <= 0) return true;
     head.append(buffer, static_cast<std::size_t>(got));
   }
   std::string target = head.substr(head.find(' ') + 1);
@@ -110,10 +114,12 @@ void LocalHttpServer::handle(int connection) {
     typed = typed || strcasecmp(name.c_str(), "Content-Type") == 0;
   }
   if (!typed) fields += "Content-Type: application/json\r\n";
+  std::size_t length = reply.endless ? std::size_t(1) << 30 : reply.body.size();
   std::string response = "HTTP/1.1 " + std::to_string(reply.status) + " " + reason(reply.status) +
-                         "\r\n" + fields + "Content-Length: " + std::to_string(reply.body.size()) +
+                         "\r\n" + fields + "Content-Length: " + std::to_string(length) +
                          "\r\nConnection: close\r\n\r\n" + reply.body;
   send(connection, response.data(), response.size(), MSG_NOSIGNAL);
+  return !reply.endless;
 }
 
 }  // namespace tvl::test

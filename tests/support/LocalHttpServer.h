@@ -19,6 +19,9 @@ class LocalHttpServer {
     std::string body;
     // Sent as they are; "Content-Type: application/json" unless one of them names a type.
     std::vector<std::pair<std::string, std::string>> headers = {};
+    // The body is sent, and the connection stays open as if much more were still to come (a
+    // camera stream): the answer never ends.
+    bool endless = false;
   };
 
   LocalHttpServer();
@@ -38,7 +41,8 @@ class LocalHttpServer {
 
  private:
   void serve();
-  void handle(int connection);
+  // False when the connection is held open for an endless answer.
+  bool handle(int connection);
 
   int listener_ = -1;
   int port_ = 0;
@@ -46,6 +50,7 @@ class LocalHttpServer {
   mutable std::mutex mutex_;
   std::map<std::string, Reply> replies_;
   std::vector<std::string> requests_;
+  std::vector<int> held_;
   std::thread thread_;
 };
 

@@ -169,6 +169,7 @@ void LinuxWebView::connectSignals() {
   }));
   connections_.push_back(connectSignal<void, WebKitWebProcessTerminationReason>(
       view, "web-process-terminated", [this](WebKitWebProcessTerminationReason) {
+        values_.processDidEnd();
         if (navigationDelegate()) navigationDelegate()->webContentProcessDidTerminate(*this);
       }));
   connections_.push_back(connectSignal<gboolean, WebKitUserMessage*>(
@@ -284,8 +285,13 @@ void LinuxWebView::doAddScriptMessageName(const std::string& name) {
 // Messages of the host's module in the web process.
 gboolean LinuxWebView::userMessage(WebKitUserMessage* message) {
   if (g_strcmp0(webkit_user_message_get_name(message), kDocumentReadyMessage) != 0) return FALSE;
+  values_.moduleDidAnswer();
   documentDidBecomeReady();
   return TRUE;
+}
+
+std::optional<std::string> LinuxWebView::deliverValue(std::string& json) {
+  return values_.send(webView_.get(), json);
 }
 
 // Page panels and windows.

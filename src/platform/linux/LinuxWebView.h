@@ -9,6 +9,7 @@
 
 #include "platform/WebView.h"
 #include "platform/linux/GObjectPtr.h"
+#include "platform/linux/LinuxValueChannel.h"
 #include "platform/linux/LinuxView.h"
 
 namespace tvl {
@@ -50,6 +51,7 @@ class LinuxWebView : public WebView, public LinuxView,
   void applyBackForwardNavigationGestures() override;
   void applyMinimumFontSize() override;
   bool doSuppressLongPress(const LongPressSuppression& suppression) override;
+  std::optional<std::string> deliverValue(std::string& json) override;
 
  private:
   void installContent();
@@ -73,6 +75,7 @@ class LinuxWebView : public WebView, public LinuxView,
   bool currentFailed_ = false;
   bool committed_ = false;
   GObjectPtr<GtkGesture> longPress_;
+  LinuxValueChannel values_;
 };
 
 }  // namespace tvl

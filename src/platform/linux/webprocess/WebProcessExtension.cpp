@@ -11,6 +11,10 @@ namespace {
 
 void pageCreated(WebKitWebProcessExtension*, WebKitWebPage* page, gpointer) { watchPage(page); }
 
+void windowObjectCleared(WebKitScriptWorld*, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
+  watchFrame(page, frame);
+}
+
 }  // namespace
 
 // The data is (as): the schemes the host serves and the site folder of its media.
@@ -24,4 +28,6 @@ extern "C" G_MODULE_EXPORT void webkit_web_process_extension_initialize_with_use
   g_free(schemes);
   registerMediaSource(served, root ? root : "");
   g_signal_connect(extension, "page-created", G_CALLBACK(pageCreated), nullptr);
+  g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
+                   G_CALLBACK(windowObjectCleared), nullptr);
 }
