@@ -7,7 +7,8 @@ log=$(mktemp)
 trap 'rm -f "$log" "$app/www/touched.css"' EXIT
 "$launcher" run "$app" --dev --headless --self-test --timeout 40 >"$log" 2>&1 &
 run=$!
-for _ in $(seq 150); do grep -q "^dev page loaded$" "$log" && break; sleep 0.2; done
+for _ in $(seq 150); do grep -q "^LOG: dev page loaded$" "$log" && break; sleep 0.2; done
+grep -q "^LOG: dev page loaded$" "$log" || { cat "$log"; echo "the first load did not report" >&2; exit 1; }
 echo "body { color: teal; }" >"$app/www/touched.css"
 status=0
 wait "$run" || status=$?
