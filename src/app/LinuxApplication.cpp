@@ -238,16 +238,13 @@ void LinuxApplication::startTimeout() {
   std::optional<double> seconds = command_.timeoutSeconds;
   if (!seconds && (command_.selfTest || command_.screenshot)) seconds = kDefaultHeadlessSeconds;
   if (!seconds) return;
-  struct Timeout {
-    LinuxApplication* self;
-    double seconds;
-  };
-  timeout_ = g_timeout_add_full(G_PRIORITY_DEFAULT, guint(*seconds * 1000), [](gpointer data) {
-    auto* timeout = static_cast<Timeout*>(data);
-    timeout->self->timeout_ = 0;
-    timeout->self->timedOut(timeout->seconds);
+  timeoutSeconds_ = *seconds;
+  timeout_ = g_timeout_add(guint(*seconds * 1000), [](gpointer data) {
+    auto* self = static_cast<LinuxApplication*>(data);
+    self->timeout_ = 0;
+    self->timedOut(self->timeoutSeconds_);
     return gboolean(G_SOURCE_REMOVE);
-  }, new Timeout{this, *seconds}, [](gpointer data) { delete static_cast<Timeout*>(data); });
+  }, this);
 }
 
 void LinuxApplication::timedOut(double seconds) {
@@ -273,12 +270,16 @@ void LinuxApplication::pageDidLoad() {
 // A run that only takes a screenshot ends once the launch view has faded, or at once when the
 // app keeps it up itself.
 void LinuxApplication::endWhenLaunchViewSettles() {
+  auto controller = delegate_ ? delegate_->viewController() : nullptr;
+  if (!controller || !controller->settings().tavolinBoolSettingForKey("AutoHideSplashScreen", true)) {
+    endRun(0);
+    return;
+  }
   settling_ = g_timeout_add(kSettlePollMs, [](gpointer data) {
     auto* self = static_cast<LinuxApplication*>(data);
     auto controller = self->delegate_ ? self->delegate_->viewController() : nullptr;
     auto launch = controller ? controller->launchView() : nullptr;
-    bool fades = controller && controller->settings().tavolinBoolSettingForKey("AutoHideSplashScreen", true);
-    if (fades && launch && launch->alpha() > 0) return gboolean(G_SOURCE_CONTINUE);
+    if (launch && launch->alpha() > 0) return gboolean(G_SOURCE_CONTINUE);
     self->settling_ = 0;
     self->endRun(0);
     return gboolean(G_SOURCE_REMOVE);

@@ -82,6 +82,7 @@ class LinuxApplication {
   bool background_ = false;
   Size size_;
   guint timeout_ = 0;
+  double timeoutSeconds_ = 0;
   guint ending_ = 0;
   guint settling_ = 0;
 };
