@@ -169,6 +169,9 @@ void LinuxApplication::launch() {
   LinuxPlatformOptions options;
   options.appFolder = command_.appFolder;
   options.webProcessDirectory = InstallLayout::webProcessDirectory();
+  if (options.webProcessDirectory.empty())
+    printError("the web-process module (tavolin-web-process.so) is not beside the launcher; "
+               "pages run without it");
   options.automation = command_.automation;
   options.ownInstance = ownInstance_;
   if (const char* answers = std::getenv(kPanelAnswersVariable))

@@ -31,16 +31,12 @@ unsigned mediaTypesRequiringUserAction(const TVLSettings& settings) {
   if (value == "none") return MediaTypesNone;
   if (value == "audio") return MediaTypesAudio;
   if (value == "video") return MediaTypesVideo;
+  constexpr const char* kFallback =
+      "Invalid \"MediaTypesRequiringUserActionForPlayback\" was detected. Fallback to default "
+      "value of \"all\" types.";
   // Without a value the line only reports the default.
-  if (value != "all") {
-    if (value) {
-      TVLLog("Invalid \"MediaTypesRequiringUserActionForPlayback\" was detected. Fallback to "
-             "default value of \"all\" types.");
-    } else {
-      TVLLogVerbose("Invalid \"MediaTypesRequiringUserActionForPlayback\" was detected. Fallback "
-                    "to default value of \"all\" types.");
-    }
-  }
+  if (value && value != "all") TVLLog("{}", kFallback);
+  if (!value) TVLLogVerbose("{}", kFallback);
   return MediaTypesAll;
 }
 
