@@ -141,7 +141,7 @@ std::optional<fs::path> AppPackage::build(const fs::path& outFolder, std::string
   }
   fs::path root(pattern);
   fs::path deb = outFolder / (package_ + "_" + version_ + "_all.deb");
-  bool built = stage(root, *maintainer, error);
+  bool built = stage(root, fs::absolute(outFolder).lexically_normal(), *maintainer, error);
   if (built) {
     gint status = 0;
     std::vector<std::string> argv = {"dpkg-deb", "--root-owner-group", "--build", root.string(), deb.string()};
@@ -162,9 +162,10 @@ std::optional<fs::path> AppPackage::build(const fs::path& outFolder, std::string
   return deb;
 }
 
-bool AppPackage::stage(const fs::path& root, const std::string& maintainer, std::string& error) const {
+bool AppPackage::stage(const fs::path& root, const fs::path& outFolder, const std::string& maintainer,
+                       std::string& error) const {
   fs::path installed = fs::path("/usr/share") / applicationId_;
-  if (!copyFolder(root / installed.relative_path(), error)) return false;
+  if (!copyFolder(root / installed.relative_path(), outFolder, error)) return false;
   AppIcon icon(info_, appFolder_);
   if (!icon.writeInto(root / "usr/share/icons", applicationId_, error)) return false;
   DesktopEntry entry("tavolin", installed, info_, applicationId_);
@@ -174,13 +175,14 @@ bool AppPackage::stage(const fs::path& root, const std::string& maintainer, std:
   return writeControl(root, maintainer, error);
 }
 
-// Everything of the folder but hidden entries (a repository, an editor's files).
-bool AppPackage::copyFolder(const fs::path& target, std::string& error) const {
+// Everything of the folder but hidden entries (a repository, an editor's files) and the folder
+// the packages are written to, when it is inside.
+bool AppPackage::copyFolder(const fs::path& target, const fs::path& outFolder, std::string& error) const {
   std::error_code code;
   fs::create_directories(target, code);
   auto it = fs::recursive_directory_iterator(appFolder_, code);
   for (; !code && it != fs::end(it); it.increment(code)) {
-    if (hidden(it->path())) {
+    if (hidden(it->path()) || it->path() == outFolder) {
       it.disable_recursion_pending();
       continue;
     }

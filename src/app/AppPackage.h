@@ -28,8 +28,10 @@ class AppPackage {
   static std::optional<std::string> maintainerFromEnvironment();
 
  private:
-  bool stage(const std::filesystem::path& root, const std::string& maintainer, std::string& error) const;
-  bool copyFolder(const std::filesystem::path& target, std::string& error) const;
+  bool stage(const std::filesystem::path& root, const std::filesystem::path& outFolder,
+             const std::string& maintainer, std::string& error) const;
+  bool copyFolder(const std::filesystem::path& target, const std::filesystem::path& outFolder,
+                  std::string& error) const;
   bool writeDocs(const std::filesystem::path& root, const std::string& maintainer, std::string& error) const;
   bool writeControl(const std::filesystem::path& root, const std::string& maintainer, std::string& error) const;
 

@@ -239,6 +239,43 @@ TEST(AppPackage, TakesTheMaintainerAsDebiansToolsDo) {
   unsetenv("DEBFULLNAME");
 }
 
+// What dpkg-deb lists of a package: one path a line.
+std::string contentsOf(const std::filesystem::path& deb) {
+  std::string listing;
+  FILE* pipe = popen(("dpkg-deb --contents '" + deb.string() + "'").c_str(), "r");
+  char buffer[4096];
+  while (pipe && fgets(buffer, sizeof buffer, pipe)) listing += buffer;
+  if (pipe) pclose(pipe);
+  return listing;
+}
+
+TEST(AppPackage, HoldsTheFolderButNotItsHiddenEntriesNorEarlierPackages) {
+  test::TestApp app;
+  app.write("Info.json", R"({"CFBundleIdentifier": "org.example.shop", "CFBundleShortVersionString": "1.2"})");
+  app.write("config.xml", "<widget/>");
+  app.write("www/index.html", "<p>shop</p>");
+  app.write(".git/config", "");
+  app.write("dist/org.example.shop_1.1_all.deb", "an earlier package");
+  unsetenv("DEBEMAIL");
+  std::string error;
+  EXPECT_FALSE(AppPackage(app.root()).build(app.root() / "dist", error));
+  EXPECT_NE(error.find("DEBEMAIL"), std::string::npos);
+
+  setenv("DEBEMAIL", "ann@example.com", 1);
+  auto deb = AppPackage(app.root()).build(app.root() / "dist", error);
+  unsetenv("DEBEMAIL");
+  ASSERT_TRUE(deb) << error;
+  EXPECT_EQ(deb->filename(), "org.example.shop_1.2_all.deb");
+  std::string contents = contentsOf(*deb);
+  for (const char* path : {"./usr/share/org.example.shop/www/index.html\n",
+                           "./usr/share/applications/org.example.shop.desktop\n",
+                           "./usr/share/icons/hicolor/256x256/apps/org.example.shop.png\n",
+                           "./usr/share/doc/org.example.shop/changelog.gz\n"})
+    EXPECT_NE(contents.find(path), std::string::npos) << path << contents;
+  EXPECT_EQ(contents.find(".git"), std::string::npos) << contents;
+  EXPECT_EQ(contents.find("dist"), std::string::npos) << contents;
+}
+
 TEST(AppIcon, TakesTheNamedFileOrDrawsOne) {
   test::TestApp app;
   auto icons = app.root() / "icons";
