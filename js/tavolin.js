@@ -161,7 +161,21 @@
 
   // A persistent callback stays registered whatever keepCallback says, until the page removes
   // it: the host answers a watch's error without keeping the callback, yet the watch goes on.
+  // A frame of the app's own origin inside another one calls through the top frame's bridge,
+  // where the host's answers arrive.
+  function topDispatch() {
+    if (global.top === global) return null;
+    try {
+      const exec = global.top.tavolin && global.top.tavolin.exec;
+      return exec && exec.dispatch ? exec.dispatch : null;
+    } catch (error) {
+      return null;  // the top frame is of another origin
+    }
+  }
+
   function dispatch(success, fail, service, action, args, persistent) {
+    const viaTop = topDispatch();
+    if (viaTop) return viaTop(success, fail, service, action, args, persistent);
     const unmapped = unmappedService(service);
     if (unmapped) {
       if (fail) Promise.resolve().then(() => fail(unmapped));
@@ -237,6 +251,7 @@
     }
   }
 
+  Object.defineProperty(exec, 'dispatch', { value: dispatch });
   exec.nativeCallback = nativeCallback;
   exec.nativeFetchMessages = nativeFetchMessages;
   exec.nativeEvalAndFetch = nativeEvalAndFetch;
@@ -1097,8 +1112,9 @@
   };
   global.tavolin = tavolin;
 
-  // Apps that do not map the status bar service have none to register with.
-  if (!unmappedService('StatusBar')) statusBar.ready().catch(report);
+  // The top frame registers for the status bar's events; apps that do not map the service have
+  // none to register with.
+  if (global.top === global && !unmappedService('StatusBar')) statusBar.ready().catch(report);
 
   // Fired after the page's own scripts had a chance to listen, once the document is parsed.
   if (document.readyState === 'loading') {

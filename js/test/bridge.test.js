@@ -178,6 +178,21 @@ test('a call to a service that config.xml does not map fails at once, naming the
   assert.deepEqual(page.posted.map((command) => command[1]), ['MINE', 'Device']);
 });
 
+test('a frame inside the top frame calls through the top frame, where the answers arrive', async () => {
+  const top = loadBridge();
+  const frame = loadBridge({ top });
+  const answer = new Promise((resolve) => frame.tavolin.exec(resolve, null, 'S', 'a', [1]));
+  assert.equal(frame.posted.length, 0);
+  const [callbackId, service] = top.posted.at(-1);
+  assert.equal(service, 'S');
+  top.answer(callbackId, 1, '"for the frame"', false);
+  assert.equal(await answer, 'for the frame');
+  // A top frame of another origin cannot be reached: the frame posts itself.
+  const guarded = loadBridge({ top: { context: new Proxy({}, { get() { throw new Error('blocked'); } }) } });
+  guarded.tavolin.exec(null, null, 'S', 'b', []);
+  assert.equal(guarded.last('S', 'b')[2], 'b');
+});
+
 test('a failure inside page code does not break the host script', () => {
   const page = loadBridge();
   const id = page.exec(() => { throw new Error('page bug'); }, null, 'S', 'a', []);

@@ -26,7 +26,8 @@ function memoryStorage() {
 }
 
 // `services` plays the host's list of the services config.xml maps (none: no list).
-function loadBridge({ withHandler = true, readyState = 'complete', sessionStorage, services } = {}) {
+// `top` is the page whose frame holds this one (none: this page is the top frame).
+function loadBridge({ withHandler = true, readyState = 'complete', sessionStorage, services, top } = {}) {
   const posted = [];
   const errors = [];
   const document = new FakeDocument(readyState);
@@ -50,6 +51,7 @@ function loadBridge({ withHandler = true, readyState = 'complete', sessionStorag
     context.webkit = { messageHandlers: { tavolin: { postMessage } } };
   }
   context.window = context;
+  context.top = top ? top.context : context;
   vm.createContext(context);
   vm.runInContext(source, context, { filename: 'tavolin.js' });
   const tavolin = context.tavolin;

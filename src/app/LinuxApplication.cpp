@@ -11,6 +11,7 @@
 #include "app/WindowScreenshot.h"
 #include "platform/AppFolders.h"
 #include "platform/RunLoop.h"
+#include "platform/URL.h"
 #include "platform/UserActivity.h"
 #include "platform/common/FolderBundle.h"
 #include "platform/linux/LinuxPlatform.h"
@@ -290,17 +291,22 @@ void LinuxApplication::endWhenLaunchViewSettles() {
 }
 
 // Web links continue a browsing activity, as a link to the application's site does on the
-// phone; every other URL is opened in the application.
+// phone; every other URL is opened in the application. The page gets the text as a URL writes
+// it, and a text that is no URL opens nothing.
 void LinuxApplication::openURL(const std::string& url) {
   if (!delegate_) return;
-  GCharPtr scheme(g_uri_parse_scheme(url.c_str()));
-  bool web = scheme && (g_ascii_strcasecmp(scheme.get(), "http") == 0 ||
-                        g_ascii_strcasecmp(scheme.get(), "https") == 0);
-  if (web) {
-    delegate_->applicationContinueUserActivity(UserActivity{UserActivityTypeBrowsingWeb, url});
+  auto parsed = URL::parseEncodingInvalidCharacters(url);
+  if (!parsed) {
+    TVLLog("tavolin: '{}' is not a URL, so nothing was opened", url);
     return;
   }
-  delegate_->applicationOpenURL(url, json::object());
+  std::string scheme = parsed->scheme();
+  if (scheme == "http" || scheme == "https") {
+    delegate_->applicationContinueUserActivity(
+        UserActivity{UserActivityTypeBrowsingWeb, parsed->absoluteString()});
+    return;
+  }
+  delegate_->applicationOpenURL(parsed->absoluteString(), json::object());
 }
 
 // Lifecycle.

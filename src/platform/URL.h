@@ -17,6 +17,10 @@ struct URLQueryItem {
 class URL {
  public:
   static std::optional<URL> parse(const std::string& text);
+  // `parse` of the text with what a URL may not carry as it is (blanks, quotes, backslashes,
+  // bytes beyond ASCII, a "%" that starts no escape, a second "#") percent-encoded first, each
+  // as its component requires.
+  static std::optional<URL> parseEncodingInvalidCharacters(const std::string& text);
   // `text` taken relative to `base` (a full URL in `text` stands as it is).
   static std::optional<URL> resolve(const std::string& text, const URL& base);
   static URL fileURLWithPath(const std::string& path);

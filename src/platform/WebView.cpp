@@ -97,7 +97,8 @@ void WebView::addScriptMessageHandler(std::weak_ptr<ScriptMessageHandler> handle
 }
 
 void WebView::didReceiveScriptMessage(const ScriptMessage& message) {
-  documentDidBecomeReady();
+  // The page's scripts run; a sub-frame's say nothing of the main document.
+  if (message.frame.isMainFrame) documentDidBecomeReady();
   auto it = configuration_.scriptMessageHandlers.find(message.name);
   if (it == configuration_.scriptMessageHandlers.end()) return;
   if (auto handler = it->second.lock()) handler->didReceiveScriptMessage(message);

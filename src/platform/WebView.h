@@ -50,9 +50,18 @@ struct WindowFeatures {
   std::optional<double> height;
 };
 
+// The document a script message comes from, as the web view saw it: the page's own scripts
+// cannot change it.
+struct ScriptFrame {
+  bool isMainFrame = true;
+  std::string origin;  // "app://localhost", "https://example.com", "null"
+  std::string url;
+};
+
 struct ScriptMessage {
   std::string name;
   nlohmann::json body;
+  ScriptFrame frame = {};
 };
 
 struct WebError {
@@ -241,7 +250,7 @@ class WebView : public virtual View {
   void documentDidStart();
   // The document was parsed (its DOMContentLoaded) or loaded in full: waiting scripts run.
   void documentDidBecomeReady();
-  // A message the page posted; the document is ready, since its scripts run.
+  // A message the page posted; a main-frame message tells that the document is ready.
   void didReceiveScriptMessage(const ScriptMessage& message);
   // Asks the navigation delegate; `answer` runs exactly once: with the delegate's decision, with
   // "cancel" if the delegate drops it, with "allow" when there is no delegate.

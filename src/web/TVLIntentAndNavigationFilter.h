@@ -30,6 +30,10 @@ class TVLIntentAndNavigationFilter : public TVLPlugin, public TVLXMLParserDelega
   void parserDidEndDocument();
 
   TVLIntentAndNavigationFilterValue filterUrl(const URL& url) const;
+  // True when allow-navigation lets the web view load the URL.
+  bool allowsNavigation(const URL& url) const {
+    return filterUrl(url) == TVLIntentAndNavigationFilterValueNavigationAllowed;
+  }
   std::optional<bool> shouldOverrideLoadWithRequest(const URLRequest& request,
                                                     NavigationType navigationType) override;
 

@@ -1,5 +1,8 @@
 #include "web/TVLWebViewEngine.h"
 
+#include <algorithm>
+#include <filesystem>
+
 #include "platform/Bundle.h"
 #include "platform/DeviceFacts.h"
 #include "platform/URL.h"
@@ -10,6 +13,7 @@
 #include "runtime/TVLNotifications.h"
 #include "runtime/TVLPluginClasses.h"
 #include "runtime/TVLViewController.h"
+#include "web/TVLIntentAndNavigationFilter.h"
 #include "web/TVLURLSchemeHandler.h"
 #include "web/TVLWebViewProcessPoolFactory.h"
 #include "web/TVLWebViewUIDelegate.h"
@@ -207,13 +211,29 @@ bool TVLWebViewEngine::defaultResourcePolicyForURL(const std::string& url) {
   return parsed && parsed->isFileURL();
 }
 
+std::optional<std::filesystem::path> TVLWebViewEngine::siteFolder() const {
+  if (!viewController() || !platform().bundle) return std::nullopt;
+  return platform().bundle->pathForResource(viewController()->wwwFolderName());
+}
+
+// The scheme handler serves the site's files by their path in the site folder; any other file
+// keeps its whole path.
+std::string TVLWebViewEngine::appSchemePathForFile(const std::string& path) const {
+  auto site = siteFolder();
+  if (!site) return path;
+  auto relative =
+      std::filesystem::path(path).lexically_normal().lexically_relative(site->lexically_normal());
+  if (relative.empty() || relative == "." || *relative.begin() == "..") return path;
+  return relative.generic_string();
+}
+
 std::string TVLWebViewEngine::appSchemeURLForFileURL(const tvl::URL& fileURL) const {
   std::string startPage = viewController()->startPage().value_or("");
   std::string startPath = startPage.substr(0, startPage.find_first_of("?#"));
   auto startFile = commandDelegate()->pathForResource(percentDecode(startPath).value_or(startPath));
   auto assets = tvl::URL::parse(*TVL_ASSETS_URL_);
   if (!assets) return fileURL.absoluteString();
-  auto rewritten = assets->appendingPathComponent(fileURL.path());
+  auto rewritten = assets->appendingPathComponent(appSchemePathForFile(fileURL.path()));
   if (startFile && fileURL.path() == *startFile) {
     if (auto start = tvl::URL::parse(fmt::format("{}/{}", *TVL_ASSETS_URL_, startPage)))
       rewritten = *start;
@@ -246,10 +266,19 @@ std::optional<NavigationId> TVLWebViewEngine::loadRequest(const URLRequest& requ
   return engineWebView_->loadRequest(load);
 }
 
+// Without a base URL the page would be about:blank, which the navigation filter refuses; a page
+// the host writes itself belongs to the application's own origin.
 std::optional<NavigationId> TVLWebViewEngine::loadHTMLString(
     const std::string& html, const std::optional<std::string>& baseURL) {
   if (!engineWebView_) return std::nullopt;
-  return engineWebView_->loadHTMLString(html, baseURL);
+  return engineWebView_->loadHTMLString(html, baseURL ? baseURL : ownOriginBaseURL());
+}
+
+std::optional<std::string> TVLWebViewEngine::ownOriginBaseURL() const {
+  if (TVL_ASSETS_URL_) return *TVL_ASSETS_URL_ + "/";
+  auto site = siteFolder();
+  if (!site) return std::nullopt;
+  return tvl::URL::fileURLWithPath(site->string() + "/").absoluteString();
 }
 
 void TVLWebViewEngine::evaluateJavaScript(PageScript script,
@@ -293,6 +322,11 @@ void TVLWebViewEngine::allowsBackForwardNavigationGestures(const TVLInvokedUrlCo
 
 void TVLWebViewEngine::didReceiveScriptMessage(const ScriptMessage& message) {
   if (message.name != kBridgeMessageName || !viewController()) return;
+  if (!trusts(message.frame)) {
+    TVLLog("ERROR: Dropped a bridge message from a document the app does not trust: origin '{}'",
+           message.frame.origin);
+    return;
+  }
   // The page module posts each command as its JSON text: the message channel carries a text
   // for a fraction of what an array costs it.
   json command = message.body.is_string()
@@ -303,6 +337,29 @@ void TVLWebViewEngine::didReceiveScriptMessage(const ScriptMessage& message) {
     return;
   }
   viewController()->commandQueue()->execute(TVLInvokedUrlCommand::commandFromJson(std::move(command)));
+}
+
+// Native services answer the app's own documents, in any frame, and a main-frame document that
+// allow-navigation lets the web view load; never embedded content from elsewhere.
+bool TVLWebViewEngine::trusts(const ScriptFrame& frame) const {
+  if (TVL_ASSETS_URL_ && TVLLowercase(frame.origin) == TVLLowercase(*TVL_ASSETS_URL_)) return true;
+  auto url = tvl::URL::parse(frame.url);
+  if (!url) return false;
+  if (tvlIsFileScheme_ && url->isFileURL() && isInsideSite(url->path())) return true;
+  if (!frame.isMainFrame) return false;
+  for (const auto& [name, plugin] : viewController()->pluginObjects()) {
+    auto filter = std::dynamic_pointer_cast<TVLIntentAndNavigationFilter>(plugin);
+    if (filter && filter->allowsNavigation(*url)) return true;
+  }
+  return false;
+}
+
+bool TVLWebViewEngine::isInsideSite(const std::string& path) const {
+  if (!platform().bundle) return false;
+  auto site = (platform().bundle->bundlePath() / viewController()->wwwFolderName()).lexically_normal();
+  auto file = std::filesystem::path(path).lexically_normal();
+  auto [siteEnd, fileAt] = std::mismatch(site.begin(), site.end(), file.begin(), file.end());
+  return siteEnd == site.end();
 }
 
 // Navigation.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -73,9 +74,15 @@ class TVLWebViewEngine : public TVLPlugin,
   void chooseLocalContentOrigin(const TVLSettings& settings);
   void createWebView(const TVLSettings& settings);
   UserScript servicesScript() const;
+  std::optional<std::filesystem::path> siteFolder() const;
   // The file URL as served over the application's scheme.
   std::string appSchemeURLForFileURL(const class URL& fileURL) const;
+  std::string appSchemePathForFile(const std::string& path) const;
+  // The application's own origin as a base URL: the root of its scheme, or the site folder.
+  std::optional<std::string> ownOriginBaseURL() const;
   void loadErrorPage(WebView& webView, NavigationId failed, const WebError& error);
+  bool trusts(const ScriptFrame& frame) const;
+  bool isInsideSite(const std::string& path) const;
 
   std::shared_ptr<WebView> engineWebView_;
   std::shared_ptr<TVLWebViewUIDelegate> uiDelegate_;

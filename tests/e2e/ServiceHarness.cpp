@@ -71,6 +71,7 @@ ServiceHarness::ServiceHarness(const std::string& script, const std::string& pre
   options.windowSize = Size{800, 600};
   options.panelAnswers = std::move(answers);
   platform_ = std::make_unique<LinuxPlatform>(std::move(options));
+  platform_->platform.systemOpener = opener;
   window_ = GTK_WINDOW(gtk_window_new());
   gtk_window_set_default_size(window_, 800, 600);
   gtk_window_set_child(window_, platform_->viewTree->rootWidget());

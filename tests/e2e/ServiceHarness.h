@@ -6,13 +6,26 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "support/LogCapture.h"
 #include "support/TestApp.h"
+#include "platform/SystemOpener.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "runtime/AppDelegate.h"
 
 namespace tvl::test {
+
+// Records the URLs the host hands to the desktop, instead of handing them over.
+class RecordingOpener : public SystemOpener {
+ public:
+  void openURL(const std::string& url, std::function<void(bool)> completion) override {
+    opened.push_back(url);
+    if (completion) completion(true);
+  }
+  bool canOpenURL(const std::string&) const override { return true; }
+  std::vector<std::string> opened;
+};
 
 // One application in a real window: a page that loads the bridge and runs `script` once the
 // bridge is ready, with the services of the host; `body` goes into the page's markup. Log lines
@@ -36,6 +49,8 @@ class ServiceHarness {
   GtkWindow* window() const { return window_; }
 
   LogCapture log;
+  // What the host handed to the desktop.
+  std::shared_ptr<RecordingOpener> opener = std::make_shared<RecordingOpener>();
 
  private:
   TestApp app_;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 
 namespace tvl {
 
@@ -33,6 +34,43 @@ const char* allowedCharacters(URLCharacters allowed) {
   return "";
 }
 
+// The parts of a URL after its scheme, in the order they come.
+enum class Component { Authority, Path, Query, Fragment };
+
+// The component that `c` opens when it stands in `current` unescaped, if it opens one.
+std::optional<Component> componentOpenedBy(char c, Component current) {
+  if (c == '#' && current != Component::Fragment) return Component::Fragment;
+  if (c == '?' && (current == Component::Authority || current == Component::Path))
+    return Component::Query;
+  if (c == '/' && current == Component::Authority) return Component::Path;
+  return std::nullopt;
+}
+
+// Unreserved characters, sub-delimiters, ":" and "@" may stand in every component.
+bool mayStandAsIs(char c, Component component) {
+  if (g_ascii_isalnum(c) || std::string_view("-._~!$&'()*+,;=:@").find(c) != std::string_view::npos)
+    return true;
+  switch (component) {
+    case Component::Authority: return c == '[' || c == ']';
+    case Component::Path: return c == '/';
+    case Component::Query:
+    case Component::Fragment: return c == '/' || c == '?';
+  }
+  return false;
+}
+
+// A letter, then letters, digits, "+", "-" and ".".
+bool isScheme(std::string_view text) {
+  if (text.empty() || !g_ascii_isalpha(text[0])) return false;
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return g_ascii_isalnum(c) || c == '+' || c == '-' || c == '.'; });
+}
+
+bool startsEscape(const std::string& s, std::size_t at) {
+  return s[at] == '%' && at + 2 < s.size() && g_ascii_isxdigit(s[at + 1]) &&
+         g_ascii_isxdigit(s[at + 2]);
+}
+
 }  // namespace
 
 struct URL::Parts {
@@ -45,6 +83,39 @@ std::optional<URL> URL::parse(const std::string& s) {
   auto uri = parseUri(s);
   if (!uri) return std::nullopt;
   return URL(s);
+}
+
+std::optional<URL> URL::parseEncodingInvalidCharacters(const std::string& s) {
+  auto colon = s.find(':');
+  if (colon == std::string::npos || !isScheme(std::string_view(s).substr(0, colon)))
+    return std::nullopt;
+  std::string encoded = s.substr(0, colon + 1);
+  std::size_t at = colon + 1;
+  Component component = Component::Path;
+  if (s.compare(at, 2, "//") == 0) {
+    encoded += "//";
+    at += 2;
+    component = Component::Authority;
+  }
+  constexpr std::string_view hex = "0123456789ABCDEF";
+  for (; at < s.size(); ++at) {
+    char c = s[at];
+    if (auto opened = componentOpenedBy(c, component)) {
+      component = *opened;
+      encoded += c;
+    } else if (startsEscape(s, at)) {
+      encoded.append(s, at, 3);
+      at += 2;
+    } else if (mayStandAsIs(c, component)) {
+      encoded += c;
+    } else {
+      auto byte = static_cast<unsigned char>(c);
+      encoded += '%';
+      encoded += hex[byte >> 4];
+      encoded += hex[byte & 0xF];
+    }
+  }
+  return parse(encoded);
 }
 
 std::optional<URL> URL::resolve(const std::string& relative, const URL& base) {

@@ -6,7 +6,7 @@
 #include <array>
 #include <optional>
 
-#include "platform/linux/EmbeddedScripts.h"
+#include "platform/linux/PageConsoleScripts.h"
 
 namespace tvl {
 

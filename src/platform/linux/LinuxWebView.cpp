@@ -5,6 +5,7 @@
 
 #include "platform/linux/LinuxSchemeTask.h"
 #include "platform/linux/LinuxWebViewFactory.h"
+#include "platform/linux/FrameScripts.h"
 #include "platform/linux/webprocess/WebProcessMessages.h"
 
 namespace tvl {
@@ -39,17 +40,49 @@ NavigationType navigationTypeOf(WebKitNavigationType type) {
   }
 }
 
-NavigationAction navigationActionOf(WebKitNavigationAction* action, bool targetsMainFrame) {
+// `pageURL` is the main document's for a navigation of a sub-frame, nothing for the main
+// frame's or a new window's.
+NavigationAction navigationActionOf(WebKitNavigationAction* action, bool targetsMainFrame,
+                                    const std::optional<std::string>& pageURL) {
   NavigationAction result;
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
   if (const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr)
     result.request.url = uri;
-  // The web view does not tell which frame a navigation is for; every one is taken as the
-  // main frame's.
-  result.request.mainDocumentURL = result.request.url;
+  result.request.mainDocumentURL = pageURL.value_or(result.request.url);
   result.navigationType = navigationTypeOf(webkit_navigation_action_get_navigation_type(action));
   result.targetsMainFrame = targetsMainFrame;
   return result;
+}
+
+constexpr const char* kHostWorld = "tavolin";
+
+// A script for every frame's document start, in `world` (nothing: the page's).
+void addUserScript(WebKitUserContentManager* content, const std::string& source, const char* world) {
+  constexpr auto frames = WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES;
+  constexpr auto start = WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START;
+  auto* script = world ? webkit_user_script_new_for_world(source.c_str(), frames, start, world,
+                                                          nullptr, nullptr)
+                       : webkit_user_script_new(source.c_str(), frames, start, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+}
+
+// The relay's text: the page's message, a line break, then "1|0 ORIGIN URL" of its frame.
+std::optional<ScriptMessage> relayedMessageOf(const std::string& name, JSCValue* value) {
+  if (!jsc_value_is_string(value)) return std::nullopt;
+  GCharPtr raw(jsc_value_to_string(value));
+  if (!raw) return std::nullopt;
+  std::string text(raw.get());
+  raw.reset();
+  auto end = text.rfind('\n');
+  if (end == std::string::npos) return std::nullopt;
+  std::string frame = text.substr(end + 1);
+  text.resize(end);
+  auto space = frame.find(' ', 2);
+  if (frame.size() < 2 || space == std::string::npos) return std::nullopt;
+  ScriptMessage message{name, nlohmann::json(std::move(text))};
+  message.frame = ScriptFrame{frame[0] == '1', frame.substr(2, space - 2), frame.substr(space + 1)};
+  return message;
 }
 
 WebError webErrorOf(const GError* error) {
@@ -179,6 +212,7 @@ void LinuxWebView::connectSignals() {
 // Loads.
 
 NavigationId LinuxWebView::beginLoad() {
+  hostLoadPending_ = true;
   pendingNavigation_ = nextNavigation_++;
   return pendingNavigation_;
 }
@@ -222,6 +256,7 @@ void LinuxWebView::loadChanged(WebKitLoadEvent event) {
       break;
     case WEBKIT_LOAD_COMMITTED:
       committed_ = true;
+      hostLoadPending_ = false;
       documentDidStart();
       break;
     case WEBKIT_LOAD_FINISHED:
@@ -237,6 +272,7 @@ void LinuxWebView::loadChanged(WebKitLoadEvent event) {
 
 gboolean LinuxWebView::loadFailed(WebKitLoadEvent event, GError* error) {
   currentFailed_ = true;
+  hostLoadPending_ = false;
   WebError failure = webErrorOf(error);
   if (auto* delegate = navigationDelegate()) {
     if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_REDIRECTED)
@@ -251,9 +287,17 @@ gboolean LinuxWebView::loadFailed(WebKitLoadEvent event, GError* error) {
 gboolean LinuxWebView::decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
   auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-  auto action = navigationActionOf(
-      webkit_navigation_policy_decision_get_navigation_action(navigation),
-      type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION);
+  auto* webAction = webkit_navigation_policy_decision_get_navigation_action(navigation);
+  bool newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+  // WebKitGTK does not say which frame a navigation is for before it is decided. One the host
+  // started, or one that a user's action caused, is taken as the main frame's; any other (an
+  // iframe loading, a script navigating) as a sub-frame's of the page shown, so that loading a
+  // page never hands a URL to another application.
+  bool mainFrame =
+      !newWindow && (hostLoadPending_ || webkit_navigation_action_is_user_gesture(webAction));
+  std::optional<std::string> pageURL;
+  if (!newWindow && !mainFrame) pageURL = currentURL();
+  auto action = navigationActionOf(webAction, mainFrame, pageURL);
   auto held = GObjectPtr<WebKitPolicyDecision>::retain(decision);
   WebView::decidePolicy(action, [held](bool allow) {
     if (allow) webkit_policy_decision_use(held.get());
@@ -271,14 +315,22 @@ void LinuxWebView::doEvaluateJavaScript(std::string script, EvaluationCompletion
                                       nullptr, nullptr, nullptr, &Evaluation::finished, call);
 }
 
+// Each handler lives in the host's own script world, where a relay in every frame passes the
+// page's messages on with the frame they come from; the page posts to a handler of the same name
+// in its own world.
 void LinuxWebView::doAddScriptMessageName(const std::string& name) {
   auto* content = webkit_web_view_get_user_content_manager(webView_.get());
-  if (!webkit_user_content_manager_register_script_message_handler(content, name.c_str(), nullptr))
+  if (!webkit_user_content_manager_register_script_message_handler(content, name.c_str(),
+                                                                   kHostWorld))
     return;
+  std::string prelude = "const name = " + nlohmann::json(name).dump() + ";\n";
+  addUserScript(content, prelude + std::string(kFrameRelayJS), kHostWorld);
+  addUserScript(content, prelude + std::string(kFrameShimJS), nullptr);
   std::string signal = "script-message-received::" + name;
   connections_.push_back(connectSignal<void, JSCValue*>(
       content, signal.c_str(), [this, name](JSCValue* value) {
-        didReceiveScriptMessage(ScriptMessage{name, jsonOf(value)});
+        auto message = relayedMessageOf(name, value);
+        if (message) didReceiveScriptMessage(*message);
       }));
 }
 
@@ -331,7 +383,7 @@ gboolean LinuxWebView::scriptDialog(WebKitScriptDialog* dialog) {
 
 GtkWidget* LinuxWebView::create(WebKitNavigationAction* action) {
   if (!uiDelegate()) return nullptr;
-  auto navigation = navigationActionOf(action, false);
+  auto navigation = navigationActionOf(action, false, std::nullopt);
   factory_.setOpener(this);
   auto created = uiDelegate()->createWebView(*this, configuration(), navigation, WindowFeatures{});
   factory_.setOpener(nullptr);

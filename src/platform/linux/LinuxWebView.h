@@ -74,6 +74,8 @@ class LinuxWebView : public WebView, public LinuxView,
   NavigationId currentNavigation_ = 0;
   bool currentFailed_ = false;
   bool committed_ = false;
+  // A load the host asked for has not committed yet: navigations now are the main frame's.
+  bool hostLoadPending_ = false;
   GObjectPtr<GtkGesture> longPress_;
   LinuxValueChannel values_;
 };

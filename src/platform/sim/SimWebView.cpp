@@ -48,11 +48,24 @@ void SimWebView::answerEvaluation(std::size_t index, const nlohmann::json& value
     evaluations[index].completion(value, error);
 }
 
-bool SimWebView::postScriptMessage(const std::string& name, const nlohmann::json& body) {
+bool SimWebView::postScriptMessage(const std::string& name, const nlohmann::json& body,
+                                   std::optional<ScriptFrame> frame) {
   auto it = configuration().scriptMessageHandlers.find(name);
   if (it == configuration().scriptMessageHandlers.end() || it->second.expired()) return false;
-  didReceiveScriptMessage(ScriptMessage{name, body});
+  didReceiveScriptMessage(ScriptMessage{name, body, frame.value_or(pageFrame())});
   return true;
+}
+
+ScriptFrame SimWebView::pageFrame() const {
+  std::string url = url_;
+  if (url.empty() && !loads.empty()) url = loads.back().url;
+  // The origin as a web view serializes it: scheme and host; file documents have "file://".
+  std::string origin = "null";
+  if (auto scheme = url.find("://"); scheme != std::string::npos) {
+    auto hostEnd = url.find_first_of("/?#", scheme + 3);
+    origin = url.substr(0, hostEnd);
+  }
+  return ScriptFrame{true, origin, url};
 }
 
 std::optional<bool> SimWebView::requestNavigation(const NavigationAction& action) {

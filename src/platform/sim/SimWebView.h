@@ -48,8 +48,12 @@ class SimWebView : public WebView, public SimView {
   SimWebView(Rect frame, WebViewConfiguration configuration, std::shared_ptr<RunLoop> runLoop);
 
   // The page's part.
-  // Delivers a message as the page would post it; false when no handler took it.
-  bool postScriptMessage(const std::string& name, const nlohmann::json& body);
+  // Delivers a message as the page would post it, from `frame` (by default the main frame with
+  // the page's document); false when no handler took it.
+  bool postScriptMessage(const std::string& name, const nlohmann::json& body,
+                         std::optional<ScriptFrame> frame = std::nullopt);
+  // The main frame with the page's document: its URL, or the last one loaded.
+  ScriptFrame pageFrame() const;
   // Asks the navigation delegate; answers its decision (nothing when it did not decide yet).
   std::optional<bool> requestNavigation(const NavigationAction& action);
   void startNavigation(NavigationId navigation = 0);

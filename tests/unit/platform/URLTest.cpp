@@ -68,5 +68,30 @@ TEST(URL, PercentEncodesPerComponentAndDecodesStrictly) {
   EXPECT_FALSE(percentDecode("a%00b"));
 }
 
+TEST(URL, EncodesWhatAURLMayNotCarryBeforeParsing) {
+  struct Case {
+    std::string text;
+    std::optional<std::string> expected;
+  };
+  const Case cases[] = {
+      {"myapp://item/1?q=a%20b#top", "myapp://item/1?q=a%20b#top"},
+      {R"(myapp://x/a b?q="1"&p=\#f#g)", "myapp://x/a%20b?q=%221%22&p=%5C#f%23g"},
+      {"myapp://x/caf\xc3\xa9/%zz/100%", "myapp://x/caf%C3%A9/%25zz/100%25"},
+      {"myapp://[::1]:80/<a>?[b]", "myapp://[::1]:80/%3Ca%3E?%5Bb%5D"},
+      {"mailto:ann lee@example.com", "mailto:ann%20lee@example.com"},
+      {std::string("myapp://x/\n\0", 12), "myapp://x/%0A%00"},
+      {"", std::nullopt},
+      {"not a url", std::nullopt},
+      {"not a url: really", std::nullopt},
+      {"1app://x", std::nullopt},
+      {"my\tapp://x", std::nullopt},
+      {"myapp://x:port/", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto url = URL::parseEncodingInvalidCharacters(c.text);
+    EXPECT_EQ(url ? std::optional(url->absoluteString()) : std::nullopt, c.expected) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace tvl

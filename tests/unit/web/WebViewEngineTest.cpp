@@ -118,11 +118,24 @@ TEST(WebViewEngine, AppSchemeModeRewritesFileURLs) {
   EXPECT_EQ(web->loads[0].kind, SimWebView::Load::Request);
   EXPECT_EQ(web->loads[0].url, "app://localhost/index.html?a=1#top");
 
-  auto other = URL::fileURLWithPath(host.sitePath("other.html"));
-  host.engine()->loadRequest(URLRequest{other.absoluteString()});
-  EXPECT_EQ(web->loads.back().url, "app://localhost" + other.encodedPath());
-  host.engine()->loadRequest(URLRequest{"https://example.com/x"});
-  EXPECT_EQ(web->loads.back().url, "https://example.com/x");
+  // The site's files by their path in the site folder, any other file by its whole path.
+  auto beside = URL::fileURLWithPath((host.app.root() / "www2/x.html").string());
+  struct Case {
+    std::string url;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {URL::fileURLWithPath(host.sitePath("other.html")).absoluteString(),
+       "app://localhost/other.html"},
+      {URL::fileURLWithPath(host.sitePath("sub dir/page.html")).absoluteString() + "?error=a%20b#f",
+       "app://localhost/sub%20dir/page.html?error=a%20b#f"},
+      {beside.absoluteString(), "app://localhost" + beside.encodedPath()},
+      {"https://example.com/x", "https://example.com/x"},
+  };
+  for (const auto& c : cases) {
+    host.engine()->loadRequest(URLRequest{c.url});
+    EXPECT_EQ(web->loads.back().url, c.expected) << c.url;
+  }
 }
 
 TEST(WebViewEngine, ARequestThatCannotBeLoadedShowsTheErrorPage) {
@@ -135,6 +148,54 @@ TEST(WebViewEngine, ARequestThatCannotBeLoadedShowsTheErrorPage) {
   EXPECT_NE(load.content.find("<p>The WebView engine 'TVLWebViewEngine' is unable to load the "
                               "request: no url at all</p>"),
             std::string::npos);
+  EXPECT_EQ(load.url, URL::fileURLWithPath(host.sitePath("")).absoluteString());
+}
+
+const std::string kMissingStartPage =
+    startupFeature("IntentAndNavigationFilter", "TVLIntentAndNavigationFilter") +
+    "<content src='missing.html'/>";
+
+// The message would otherwise be about:blank, which the navigation filter refuses.
+TEST(WebViewEngine, AMissingStartPageIsToldInAPageOfTheAppsOwnOrigin) {
+  struct Case {
+    std::string preferences;
+    std::string origin;  // empty: the site folder's file URL
+  };
+  for (const auto& c : {Case{"", ""}, Case{preference("scheme", "app"), "app://localhost/"}}) {
+    WebHost host;
+    host.start(kMissingStartPage + c.preferences);
+    auto web = host.webView();
+    ASSERT_EQ(web->loads.size(), 1u) << c.preferences;
+    const auto& load = web->loads[0];
+    EXPECT_EQ(load.kind, SimWebView::Load::HTML);
+    EXPECT_EQ(load.content,
+              "<html><body> ERROR: Start Page at 'www/missing.html' was not found. </body></html>");
+    std::string origin =
+        c.origin.empty() ? URL::fileURLWithPath(host.sitePath("")).absoluteString() : c.origin;
+    EXPECT_EQ(load.url, origin);
+    EXPECT_EQ(web->requestNavigation(navigation(origin, NavigationType::Other)), true) << origin;
+    web->finishNavigation(origin, "");
+    EXPECT_FALSE(web->isHidden());
+    EXPECT_EQ(host.controller->launchView()->alpha(), 0);
+  }
+}
+
+TEST(WebViewEngine, AppSchemeModeServesTheErrorPageOfAMissingStartPageFromTheSite) {
+  WebHost host;
+  host.app.write("www/pages/error.html", "<p>error</p>");
+  host.start(kMissingStartPage + preference("scheme", "app") +
+             preference("ErrorUrl", "pages/error.html"));
+  auto web = host.webView();
+  ASSERT_EQ(web->loads.size(), 1u);
+  std::string url =
+      "app://localhost/pages/error.html"
+      "?error=ERROR:%20Start%20Page%20at%20'www/missing.html'%20was%20not%20found.";
+  EXPECT_EQ(web->loads[0].url, url);
+  EXPECT_EQ(web->requestNavigation(navigation(url, NavigationType::Other)), true);
+  auto task = web->startSchemeTask(url);
+  ASSERT_TRUE(task && task->responses.size() == 1 && task->bodies.size() == 1);
+  EXPECT_EQ(task->responses[0].statusCode, 200);
+  EXPECT_EQ(std::string(task->bodies[0].begin(), task->bodies[0].end()), "<p>error</p>");
 }
 
 struct PreferenceCase {
@@ -306,6 +367,44 @@ TEST(WebViewEngine, BridgeMessagesReachTheCommandQueue) {
     web->postScriptMessage("tavolin", body);
   }
   EXPECT_EQ(host.log.count("ERROR: Dropped a bridge message that is not a command array."), 5);
+}
+
+TEST(WebViewEngine, TheBridgeAnswersOnlyTheAppsOwnDocumentsAndAllowedMainFrames) {
+  const std::string filter =
+      "<feature name='IntentAndNavigationFilter'><param name='ios-package' "
+      "value='TVLIntentAndNavigationFilter'/><param name='onload' value='true'/></feature>"
+      "<feature name='Logger'><param name='ios-package' value='TVLLogger'/></feature>"
+      "<allow-navigation href='https://allowed.example/*'/>";
+  struct Case {
+    bool appScheme;
+    ScriptFrame frame;
+    bool runs;
+  };
+  std::vector<Case> cases = {
+      {true, {false, "app://localhost", "app://localhost/frame.html"}, true},
+      {true, {true, "APP://localhost", "app://localhost/index.html"}, true},
+      {true, {false, "https://allowed.example", "https://allowed.example/ad.html"}, false},
+      {true, {true, "https://allowed.example", "https://allowed.example/page.html"}, true},
+      {true, {true, "https://other.example", "https://other.example/page.html"}, false},
+      {true, {false, "null", "about:blank"}, false},
+      {false, {false, "file://", "SITE/frame.html"}, true},
+      {false, {true, "file://", "SITE/../escaped.html"}, true},  // any file URL may load
+      {false, {false, "file://", "SITE/../escaped.html"}, false},
+  };
+  for (const auto& c : cases) {
+    WebHost host;
+    host.start(filter + (c.appScheme ? preference("scheme", "app") : ""));
+    ScriptFrame frame = c.frame;
+    auto site = URL::fileURLWithPath(host.sitePath("")).absoluteString();
+    if (frame.url.rfind("SITE/", 0) == 0) frame.url = site + frame.url.substr(5);
+    host.webView()->postScriptMessage("tavolin", R"(["cb","Logger","logLevel",["LOG","ran"]])",
+                                      frame);
+    EXPECT_EQ(host.log.contains("ran"), c.runs) << frame.url;
+    EXPECT_EQ(host.log.contains("ERROR: Dropped a bridge message from a document the app does not "
+                                "trust: origin '" + frame.origin + "'"),
+              !c.runs)
+        << frame.url;
+  }
 }
 
 TEST(WebViewEngine, TheWebViewDoesNotKeepTheEngineAlive) {

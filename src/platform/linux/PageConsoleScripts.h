@@ -4,7 +4,7 @@
 
 namespace tvl {
 
-// The scripts of the Linux web view, as they were at build time.
+// The page console's scripts, as they were at build time.
 extern const std::string_view kPageConsoleJS;
 extern const std::string_view kPageConsoleRelayJS;
 

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "ServiceHarness.h"
+#include "support/LocalHttpServer.h"
+
+namespace tvl::test {
+namespace {
+
+LocalHttpServer::Reply html(const std::string& body) {
+  return {200, "<!doctype html><meta charset='utf-8'>" + body, {{"Content-Type", "text/html"}}};
+}
+
+std::string bridgeModule() {
+  std::ifstream in(TAVOLIN_JS_PATH);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A command posted straight to the handler, as embedded content would.
+std::string rawCommand(const std::string& line) {
+  return "<script>window.webkit.messageHandlers.tavolin.postMessage(JSON.stringify("
+         "[null, 'Console', 'logLevel', ['LOG', '" + line + "']]));</script>";
+}
+
+TEST(TrustE2E, ARemoteFrameGetsNoServicesWhileAFrameOfTheAppDoes) {
+  LocalHttpServer remote;
+  remote.answer("/frame.html", html(rawCommand("E2E: the remote frame ran a command")));
+  // The page itself is the app's frame: within a frame it posts straight to the handler and
+  // calls a service through the module.
+  ServiceHarness host(R"(
+    if (window.top === window) {
+      const frame = document.createElement('iframe');
+      frame.src = 'index.html?frame';
+      document.body.appendChild(frame);
+      return;
+    }
+    window.webkit.messageHandlers.tavolin.postMessage(
+      JSON.stringify([null, 'Console', 'logLevel', ['LOG', 'E2E: the app frame posted']]));
+    report('the app frame got ' + await tavolin.sqlite.echo('x'));
+  )", "<allow-navigation href='" + remote.address() + "/*' />", {},
+                      "<iframe src='" + remote.address() + "/frame.html'></iframe>");
+  ASSERT_TRUE(host.waitForLog("E2E: the app frame got x", 10));
+  EXPECT_TRUE(host.waitForLog("Dropped a bridge message from a document the app does not trust: "
+                              "origin '" + remote.address() + "'", 5));
+  EXPECT_EQ(host.log.count("E2E: the app frame posted"), 1);
+  EXPECT_EQ(host.log.count("E2E: the remote frame ran a command"), 0);
+}
+
+TEST(TrustE2E, AMainFramePageThatAllowNavigationNamesReachesTheBridge) {
+  LocalHttpServer remote;
+  remote.answer("/tavolin.js", {200, bridgeModule(), {{"Content-Type", "text/javascript"}}});
+  remote.answer("/main.html", html("<script src='tavolin.js'></script><script>tavolin.ready().then(() => "
+                                   "tavolin.console.log('E2E: the remote main frame is served'));</script>"));
+  ServiceHarness host("location.href = '" + remote.address() + "/main.html';",
+                      "<allow-navigation href='" + remote.address() + "/*' />");
+  EXPECT_TRUE(host.waitForLog("E2E: the remote main frame is served", 10));
+}
+
+TEST(TrustE2E, AnEmbeddedIntentIsCancelledWhileATappedLinkIsHandedOver) {
+  LocalHttpServer remote;
+  std::string intent = remote.address() + "/embedded.html";
+  std::string tapped = remote.address() + "/tapped.html";
+  ServiceHarness host(R"(
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    document.getElementById('link').click();
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    report('done');
+  )", "<allow-intent href='http://*/*' />", {},
+                      "<iframe src='" + intent + "'></iframe><a id='link' href='" + tapped + "'>link</a>");
+  ASSERT_TRUE(host.waitForLog("E2E: done", 10));
+  EXPECT_EQ(host.opener->opened, std::vector<std::string>{tapped});
+  EXPECT_TRUE(remote.requests().empty());  // neither was loaded in the page
+}
+
+}  // namespace
+}  // namespace tvl::test
