@@ -399,7 +399,7 @@ TEST(WebViewEngine, TheBridgeAnswersOnlyTheAppsOwnDocumentsAndAllowedMainFrames)
     if (frame.url.rfind("SITE/", 0) == 0) frame.url = site + frame.url.substr(5);
     host.webView()->postScriptMessage("tavolin", R"(["cb","Logger","logLevel",["LOG","ran"]])",
                                       frame);
-    EXPECT_EQ(host.log.contains("ran"), c.runs) << frame.url;
+    EXPECT_EQ(host.log.contains("LOG: ran"), c.runs) << frame.url;
     EXPECT_EQ(host.log.contains("ERROR: Dropped a bridge message from a document the app does not "
                                 "trust: origin '" + frame.origin + "'"),
               !c.runs)
