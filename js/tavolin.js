@@ -1060,7 +1060,8 @@
     // Copies the page's console output to the host's log as well.
     attach() {
       const target = global.console;
-      if (!target || attachedConsole) return;
+      // The host copies the console itself where it sets TVL_CONSOLE_LOGGED.
+      if (!target || attachedConsole || global.TVL_CONSOLE_LOGGED) return;
       attachedConsole = {};
       for (const [method, level] of [['log', 'LOG'], ['info', 'INFO'], ['warn', 'WARN'], ['error', 'ERROR'], ['debug', 'DEBUG']]) {
         const original = target[method];

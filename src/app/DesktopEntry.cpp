@@ -25,15 +25,19 @@ std::string escapeValue(const std::string& text) {
   return escaped;
 }
 
-// One argument of an Exec line: quoted, with the characters the format reserves escaped.
+// One argument of an Exec line, quoted only when it holds a character the format reserves:
+// launchers that split the line themselves, like xdg-open's generic one, take quotes as part
+// of the program's name.
 std::string quoteArgument(const std::string& argument) {
-  std::string quoted = "\"";
+  constexpr std::string_view kReserved = " \t\n\"'\\><~|&;$*?#()`";
+  bool quoted = argument.empty() || argument.find_first_of(kReserved) != std::string::npos;
+  std::string text = quoted ? "\"" : "";
   for (char c : argument) {
-    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
-    if (c == '%') quoted += '%';
-    quoted += c;
+    if (quoted && (c == '"' || c == '`' || c == '$' || c == '\\')) text += '\\';
+    if (c == '%') text += '%';
+    text += c;
   }
-  return escapeValue(quoted + "\"");
+  return escapeValue(quoted ? text + "\"" : text);
 }
 
 bool isSchemeName(const std::string& scheme) {
@@ -46,10 +50,12 @@ bool isSchemeName(const std::string& scheme) {
 
 }  // namespace
 
-DesktopEntry::DesktopEntry(fs::path launcher, fs::path appFolder, const nlohmann::json& info)
+DesktopEntry::DesktopEntry(fs::path launcher, fs::path appFolder, const nlohmann::json& info,
+                           std::string icon)
     : launcher_(std::move(launcher)),
       appFolder_(std::move(appFolder)),
       applicationId_(LinuxPlatform::applicationIdFor(info, appFolder_)),
+      icon_(std::move(icon)),
       schemes_(urlSchemes(info)) {
   for (const char* key : {"CFBundleDisplayName", "CFBundleName"}) {
     if (name_.empty() && info.contains(key) && info[key].is_string()) name_ = info[key];
@@ -82,6 +88,7 @@ std::string DesktopEntry::text() const {
   entry += "Exec=" + quoteArgument(launcher_.string()) + " run " + quoteArgument(appFolder_.string()) +
            " %u\n";
   entry += "Path=" + escapeValue(appFolder_.string()) + "\n";
+  if (!icon_.empty()) entry += "Icon=" + escapeValue(icon_) + "\n";
   entry += "Terminal=false\nStartupNotify=true\nCategories=Utility;\n";
   // The application id lets the desktop tie the window to this entry.
   entry += "StartupWMClass=" + escapeValue(applicationId_) + "\n";
@@ -89,8 +96,10 @@ std::string DesktopEntry::text() const {
   return entry;
 }
 
+fs::path DesktopEntry::applicationsFolder() { return fs::path(g_get_user_data_dir()) / "applications"; }
+
 bool DesktopEntry::install(fs::path& written, std::string& error) const {
-  fs::path folder = fs::path(g_get_user_data_dir()) / "applications";
+  fs::path folder = applicationsFolder();
   std::error_code code;
   fs::create_directories(folder, code);
   written = folder / fileName();
@@ -109,6 +118,23 @@ bool DesktopEntry::install(fs::path& written, std::string& error) const {
     g_app_info_set_as_default_for_type(G_APP_INFO(app), type.c_str(), nullptr);
   }
   g_object_unref(app);
+  return true;
+}
+
+bool DesktopEntry::uninstall(fs::path& removed, std::string& error) const {
+  removed = applicationsFolder() / fileName();
+  // The schemes stay with whatever else handles them; only this entry's claims go.
+  for (const auto& scheme : schemes_) {
+    std::string type = "x-scheme-handler/" + scheme;
+    GAppInfo* handler = g_app_info_get_default_for_type(type.c_str(), FALSE);
+    if (handler && fileName() == g_app_info_get_id(handler)) g_app_info_reset_type_associations(type.c_str());
+    if (handler) g_object_unref(handler);
+  }
+  std::error_code code;
+  if (!fs::remove(removed, code)) {
+    error = removed.string() + " is not installed";
+    return false;
+  }
   return true;
 }
 

@@ -15,6 +15,11 @@ struct RunCommand {
   bool headless = false;
   bool selfTest = false;
   bool automation = false;
+  // The developer loop: the Web Inspector, a reload when www/ changes, a dev server's URL.
+  bool dev = false;
+  std::optional<std::string> devURL;
+  // Also the lines that only report a default or how long something took.
+  bool verbose = false;
   std::optional<std::filesystem::path> screenshot;
   std::optional<double> timeoutSeconds;
 };
@@ -26,16 +31,27 @@ struct CreateCommand {
   std::string name;
 };
 
-// `tavolin install APP_DIR`
+// `tavolin install APP_DIR` and `tavolin uninstall APP_DIR`
 struct InstallCommand {
   std::filesystem::path appFolder;
+  bool uninstall = false;
 };
+
+// `tavolin package APP_DIR [--out DIR]`
+struct PackageCommand {
+  std::filesystem::path appFolder;
+  std::filesystem::path outFolder = ".";
+};
+
+// `tavolin --help`, `tavolin help` and `tavolin COMMAND --help`
+struct HelpCommand {};
 
 struct UsageError {
   std::string message;
 };
 
-using LauncherCommand = std::variant<RunCommand, CreateCommand, InstallCommand, UsageError>;
+using LauncherCommand =
+    std::variant<RunCommand, CreateCommand, InstallCommand, PackageCommand, HelpCommand, UsageError>;
 
 // Reads the launcher's arguments (without the program name).
 LauncherCommand parseLauncherArguments(const std::vector<std::string>& arguments);

@@ -5,15 +5,23 @@
 #include <filesystem>
 
 #include "app/HeadlessDisplay.h"
+#include "app/InstallLayout.h"
+#include "app/RunningInstance.h"
+#include "app/SiteWatcher.h"
+#include "app/WindowScreenshot.h"
+#include "platform/AppFolders.h"
 #include "platform/RunLoop.h"
 #include "platform/URL.h"
 #include "platform/UserActivity.h"
 #include "platform/common/FolderBundle.h"
 #include "platform/linux/LinuxPlatform.h"
+#include "platform/linux/LinuxWebView.h"
 #include "runtime/AppDelegate.h"
+#include "runtime/TVLConfigParser.h"
 #include "runtime/TVLLog.h"
 #include "runtime/TVLNotifications.h"
 #include "runtime/TVLViewController.h"
+#include "web/TVLIntentAndNavigationFilter.h"
 
 namespace tvl {
 
@@ -25,10 +33,11 @@ constexpr int kExitFailedSelfTest = 1;
 constexpr int kExitTimedOut = 2;
 constexpr int kExitNoInput = 66;
 constexpr int kExitUnavailable = 69;
-constexpr double kDefaultSelfTestSeconds = 120;
-// A run that only takes a screenshot ends this long after the page loaded, once the launch
-// view has faded.
-constexpr guint kScreenshotSettleMs = 3000;
+constexpr int kExitCannotCreate = 73;
+// Self-test and screenshot runs end by themselves, at the latest after this long.
+constexpr double kDefaultHeadlessSeconds = 120;
+// How often a screenshot run looks whether the launch view has faded.
+constexpr guint kSettlePollMs = 50;
 // The page's last drawing after its verdict reaches the screenshot.
 constexpr guint kEndDelayMs = 300;
 constexpr const char* kSelfTestMarker = "SELF-TEST: ";
@@ -59,17 +68,25 @@ std::optional<bool> selfTestVerdict(const std::string& line) {
   return line.compare(at + std::string_view(kSelfTestMarker).size(), 4, "PASS") == 0;
 }
 
+// Lines that tell why a page did not load: the host's refusals and load failures.
+bool tellsALoadProblem(const std::string& line) {
+  return line.starts_with("ERROR Internal navigation rejected") ||
+         line.starts_with("ERROR No plugin decides navigations") ||
+         line.starts_with("Failed to load webpage");
+}
+
 }  // namespace
 
 LinuxApplication::LinuxApplication(RunCommand command) : command_(std::move(command)) {}
 
 LinuxApplication::~LinuxApplication() {
-  if (timeout_) g_source_remove(timeout_);
-  if (ending_) g_source_remove(ending_);
+  for (guint source : {timeout_, ending_, settling_})
+    if (source) g_source_remove(source);
   TVLSetLogSink({});
 }
 
 int LinuxApplication::run() {
+  TVLSetLogVerbose(command_.verbose);
   if (auto problem = problemWithAppFolder(command_.appFolder)) {
     printError(*problem);
     return kExitNoInput;
@@ -84,10 +101,39 @@ int LinuxApplication::run() {
     }
   }
   FolderBundle bundle(command_.appFolder);
+  if (auto& problem = bundle.infoDictionaryProblem())
+    std::fprintf(stderr, "ERROR: %s:%s; every key of Info.json takes its default\n",
+                 (command_.appFolder / "Info.json").c_str(), problem->c_str());
   std::string id = LinuxPlatform::applicationIdFor(bundle.infoDictionary(), command_.appFolder);
   // The window's class then matches the installed desktop entry.
   g_set_prgname(id.c_str());
-  application_ = GObjectPtr<GtkApplication>::adopt(gtk_application_new(id.c_str(), G_APPLICATION_HANDLES_OPEN));
+  auto running = RunningInstance::find(id);
+  std::string folder = command_.appFolder.string();
+  // A check must run what it checks, and a folder is only ever handed its own URLs.
+  bool checks = command_.selfTest || command_.screenshot || command_.automation;
+  if (running && running->folder() == folder && !checks && running->handOver(command_.openURLs))
+    return 0;
+  if (running && running->folder() != folder)
+    std::fprintf(stderr, "tavolin: %s already runs from %s; this run is an instance of its own\n",
+                 id.c_str(), running->folder().value_or("another folder").c_str());
+  ownInstance_ = running.has_value();
+  auto flags = G_APPLICATION_HANDLES_OPEN;
+  makeApplication(id, ownInstance_ ? GApplicationFlags(flags | G_APPLICATION_NON_UNIQUE) : flags);
+  if (!registerApplication(id)) return kExitUnavailable;
+  if (g_application_get_is_remote(G_APPLICATION(application_.get()))) {
+    // Another instance started since the look: this one runs beside it.
+    ownInstance_ = true;
+    makeApplication(id, GApplicationFlags(flags | G_APPLICATION_NON_UNIQUE));
+    if (!registerApplication(id)) return kExitUnavailable;
+  }
+  char* argv[] = {const_cast<char*>("tavolin"), nullptr};
+  g_application_run(G_APPLICATION(application_.get()), 1, argv);
+  return exitStatus_.value_or(command_.selfTest ? kExitFailedSelfTest : 0);
+}
+
+void LinuxApplication::makeApplication(const std::string& id, GApplicationFlags flags) {
+  connections_.clear();
+  application_ = GObjectPtr<GtkApplication>::adopt(gtk_application_new(id.c_str(), flags));
   GApplication* app = G_APPLICATION(application_.get());
   connections_.push_back(connectSignal<void>(app, "activate", [this] { launch(); }));
   connections_.push_back(connectSignal<void, GFile**, gint, gchar*>(
@@ -99,35 +145,21 @@ int LinuxApplication::run() {
         }
       }));
   connections_.push_back(connectSignal<void>(app, "shutdown", [this] { shutdown(); }));
-
-  GError* raw = nullptr;
-  if (!g_application_register(app, nullptr, &raw)) {
-    GErrorPtr error(raw);
-    printError(std::string("cannot start the application: ") + error->message);
-    return kExitUnavailable;
-  }
-  if (g_application_get_is_remote(app)) {
-    handOver(app);
-    return 0;
-  }
-  char* argv[] = {const_cast<char*>("tavolin"), nullptr};
-  g_application_run(app, 1, argv);
-  return exitStatus_.value_or(command_.selfTest ? kExitFailedSelfTest : 0);
+  // Later runs read which folder this instance runs before they hand anything over.
+  auto* folder = g_simple_action_new_stateful(
+      RunningInstance::kFolderAction, nullptr, g_variant_new_string(command_.appFolder.c_str()));
+  // Disabled, so that no other process can change it; its state can still be read.
+  g_simple_action_set_enabled(folder, FALSE);
+  g_action_map_add_action(G_ACTION_MAP(app), G_ACTION(folder));
+  g_object_unref(folder);
 }
 
-// The application already runs: it gets this run's URLs (or just comes to the front).
-void LinuxApplication::handOver(GApplication* app) {
-  if (command_.openURLs.empty()) {
-    g_application_activate(app);
-  } else {
-    std::vector<GFile*> files;
-    for (const auto& url : command_.openURLs) files.push_back(g_file_new_for_uri(url.c_str()));
-    g_application_open(app, files.data(), gint(files.size()), "");
-    for (auto* file : files) g_object_unref(file);
-  }
-  if (auto* bus = g_application_get_dbus_connection(app)) g_dbus_connection_flush_sync(bus, nullptr, nullptr);
-  std::fprintf(stderr, "tavolin: handed over to the running instance of %s\n",
-               g_application_get_application_id(app));
+bool LinuxApplication::registerApplication(const std::string& id) {
+  GError* raw = nullptr;
+  if (g_application_register(G_APPLICATION(application_.get()), nullptr, &raw)) return true;
+  GErrorPtr error(raw);
+  printError("cannot start " + id + ": " + error->message);
+  return false;
 }
 
 void LinuxApplication::launch() {
@@ -137,10 +169,16 @@ void LinuxApplication::launch() {
   }
   LinuxPlatformOptions options;
   options.appFolder = command_.appFolder;
+  options.webProcessDirectory = InstallLayout::webProcessDirectory();
+  if (options.webProcessDirectory.empty())
+    printError("the web-process module (tavolin-web-process.so) is not beside the launcher; "
+               "pages run without it");
   options.automation = command_.automation;
+  options.ownInstance = ownInstance_;
   if (const char* answers = std::getenv(kPanelAnswersVariable))
     options.panelAnswers = ScriptedAnswer::parseList(answers);
   if (command_.selfTest) options.extraUserScripts.push_back(UserScript{"window.TVL_SELF_TEST = true;"});
+  if (logsPageConsole()) options.pageLog = [](const std::string& line) { TVLLogLine(line); };
   platform_ = std::make_unique<LinuxPlatform>(std::move(options));
   TVLSetLogSink([this](const std::string& line) { logLine(line); });
 
@@ -154,32 +192,102 @@ void LinuxApplication::launch() {
   watchWindow();
 
   delegate_ = std::make_unique<AppDelegate>(platform_->platform);
+  if (command_.dev)
+    delegate_->setPrepareViewController([this](TVLViewController& controller) { develop(controller); });
   delegate_->applicationWillFinishLaunchingWithOptions(json::object());
   delegate_->applicationDidFinishLaunchingWithOptions(json::object());
   gtk_window_present(window_);
 
-  if (command_.selfTest || command_.timeoutSeconds) {
-    double seconds = command_.timeoutSeconds.value_or(kDefaultSelfTestSeconds);
-    timeout_ = g_timeout_add(guint(seconds * 1000), [](gpointer data) {
-      auto* self = static_cast<LinuxApplication*>(data);
-      self->timeout_ = 0;
-      if (self->command_.selfTest) TVLLog("tavolin: the self-test did not finish in time");
-      self->endRun(self->command_.selfTest ? kExitTimedOut : 0);
-      return gboolean(G_SOURCE_REMOVE);
-    }, this);
-  } else if (command_.screenshot) {
-    observations_.push_back(platform_->platform.notificationCenter->addObserver(
-        TVLPageDidLoadNotification, [this](const Notification&) {
-          if (ending_ || exitStatus_) return;
-          ending_ = g_timeout_add(kScreenshotSettleMs, [](gpointer data) {
-            auto* self = static_cast<LinuxApplication*>(data);
-            self->ending_ = 0;
-            self->endRun(0);
-            return gboolean(G_SOURCE_REMOVE);
-          }, this);
-        }));
-  }
+  observations_.push_back(platform_->platform.notificationCenter->addObserver(
+      TVLPageDidLoadNotification, [this](const Notification&) { pageDidLoad(); }));
+  startTimeout();
+  if (command_.dev && !command_.devURL) reloadOnChanges();
   for (const auto& url : command_.openURLs) openURL(url);
+}
+
+// The developer loop changes what config.xml says without touching it: the page is
+// inspectable, and a dev server's pages may load and reach the bridge.
+void LinuxApplication::develop(TVLViewController& controller) {
+  controller.appendConfigElement("preference", {{"name", "InspectableWebview"}, {"value", "true"}});
+  std::string reload = command_.devURL ? "" : "; the page reloads when a file under www/ changes";
+  std::fprintf(stderr, "tavolin: developer mode: F12 or Ctrl+Shift+I opens the Web Inspector%s\n",
+               reload.c_str());
+  if (!command_.devURL) return;
+  controller.appendConfigElement("content", {{"src", *command_.devURL}});
+  controller.appendConfigElement(
+      "allow-navigation", {{"href", TVLIntentAndNavigationFilter::allowListEntryFor(*command_.devURL)}});
+}
+
+// A dev server reloads its pages itself; the app's own site is reloaded here.
+void LinuxApplication::reloadOnChanges() {
+  fs::path site = command_.appFolder / "www";
+  siteWatcher_ = std::make_unique<SiteWatcher>(site, [this, site](const fs::path& changed) {
+    auto controller = delegate_ ? delegate_->viewController() : nullptr;
+    auto web = controller ? controller->webView() : nullptr;
+    if (!web) return;
+    TVLLog("tavolin: {} changed; reloading the page", changed.lexically_relative(site).string());
+    web->reload();
+  });
+}
+
+// The page's console reaches the terminal unless config.xml turns it off. The launcher reads
+// the preference itself: the web view is made before the host has read the document.
+bool LinuxApplication::logsPageConsole() const {
+  TVLConfigParser config;
+  TVLXMLParser::parseFile(command_.appFolder / "config.xml", config);
+  return config.settings.tavolinBoolSettingForKey("LogPageConsole", true);
+}
+
+void LinuxApplication::startTimeout() {
+  std::optional<double> seconds = command_.timeoutSeconds;
+  if (!seconds && (command_.selfTest || command_.screenshot)) seconds = kDefaultHeadlessSeconds;
+  if (!seconds) return;
+  timeoutSeconds_ = *seconds;
+  timeout_ = g_timeout_add(guint(*seconds * 1000), [](gpointer data) {
+    auto* self = static_cast<LinuxApplication*>(data);
+    self->timeout_ = 0;
+    self->timedOut(self->timeoutSeconds_);
+    return gboolean(G_SOURCE_REMOVE);
+  }, this);
+}
+
+void LinuxApplication::timedOut(double seconds) {
+  if (!pageLoaded_) {
+    TVLLog("tavolin: the start page did not load within {} s{}", seconds,
+           loadProblem_ ? ": " + *loadProblem_ : "");
+    endRun(kExitTimedOut);
+  } else if (command_.selfTest) {
+    TVLLog("tavolin: the self-test did not finish in time");
+    endRun(kExitTimedOut);
+  } else {
+    endRun(0);
+  }
+}
+
+void LinuxApplication::pageDidLoad() {
+  if (pageLoaded_) return;
+  pageLoaded_ = true;
+  loadProblem_.reset();
+  if (command_.screenshot && !command_.selfTest) endWhenLaunchViewSettles();
+}
+
+// A run that only takes a screenshot ends once the launch view has faded, or at once when the
+// app keeps it up itself.
+void LinuxApplication::endWhenLaunchViewSettles() {
+  auto controller = delegate_ ? delegate_->viewController() : nullptr;
+  if (!controller || !controller->settings().tavolinBoolSettingForKey("AutoHideSplashScreen", true)) {
+    endRun(0);
+    return;
+  }
+  settling_ = g_timeout_add(kSettlePollMs, [](gpointer data) {
+    auto* self = static_cast<LinuxApplication*>(data);
+    auto controller = self->delegate_ ? self->delegate_->viewController() : nullptr;
+    auto launch = controller ? controller->launchView() : nullptr;
+    if (launch && launch->alpha() > 0) return gboolean(G_SOURCE_CONTINUE);
+    self->settling_ = 0;
+    self->endRun(0);
+    return gboolean(G_SOURCE_REMOVE);
+  }, this);
 }
 
 // Web links continue a browsing activity, as a link to the application's site does on the
@@ -279,8 +387,12 @@ void LinuxApplication::shutdown() {
   if (!platform_) return;
   post(ApplicationWillTerminateNotification);
   observations_.clear();
+  siteWatcher_.reset();
   delegate_.reset();
   TVLSetLogSink({});
+  // The host emptied its temporary folder; one of an instance of its own goes with it.
+  std::error_code error;
+  if (ownInstance_) fs::remove(platform_->platform.appFolders->temporaryFolder(), error);
   platform_.reset();
 }
 
@@ -288,6 +400,7 @@ void LinuxApplication::shutdown() {
 
 void LinuxApplication::logLine(const std::string& line) {
   std::fprintf(stderr, "%s\n", line.c_str());
+  if (!pageLoaded_ && tellsALoadProblem(line)) loadProblem_ = line;
   if (!command_.selfTest) return;
   auto verdict = selfTestVerdict(line);
   if (!verdict) return;
@@ -309,26 +422,29 @@ void LinuxApplication::endRun(int status) {
 }
 
 void LinuxApplication::finishRun() {
-  if (command_.screenshot && !saveScreenshot(command_.screenshot->string()))
-    TVLLog("tavolin: could not write the screenshot {}", command_.screenshot->string());
-  g_application_quit(G_APPLICATION(application_.get()));
+  if (command_.screenshot && window_) {
+    takeScreenshot();
+    return;
+  }
+  quit();
 }
 
-bool LinuxApplication::saveScreenshot(const std::string& path) {
-  GtkWidget* content = platform_->viewTree->rootWidget();
-  int width = gtk_widget_get_width(content);
-  int height = gtk_widget_get_height(content);
-  if (width <= 0 || height <= 0 || !window_) return false;
-  auto paintable = GObjectPtr<GdkPaintable>::adopt(gtk_widget_paintable_new(content));
-  GtkSnapshot* snapshot = gtk_snapshot_new();
-  gdk_paintable_snapshot(paintable.get(), GDK_SNAPSHOT(snapshot), width, height);
-  GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
-  if (!node) return false;
-  GskRenderer* renderer = gtk_native_get_renderer(GTK_NATIVE(window_));
-  graphene_rect_t bounds = GRAPHENE_RECT_INIT(0, 0, float(width), float(height));
-  auto texture = GObjectPtr<GdkTexture>::adopt(gsk_renderer_render_texture(renderer, node, &bounds));
-  gsk_render_node_unref(node);
-  return texture && gdk_texture_save_to_png(texture.get(), path.c_str());
+void LinuxApplication::takeScreenshot() {
+  auto controller = delegate_ ? delegate_->viewController() : nullptr;
+  auto* web = controller && pageLoaded_ ? dynamic_cast<LinuxWebView*>(controller->webView().get())
+                                        : nullptr;
+  screenshot_ = std::make_unique<WindowScreenshot>(
+      window_, platform_->viewTree->rootWidget(), web ? web->webKitView() : nullptr,
+      *command_.screenshot, [this](const std::string& error) {
+        if (!error.empty()) {
+          TVLLog("tavolin: could not write the screenshot {}: {}", command_.screenshot->string(), error);
+          if (exitStatus_ == 0) exitStatus_ = kExitCannotCreate;
+        }
+        quit();
+      });
+  screenshot_->take();
 }
+
+void LinuxApplication::quit() { g_application_quit(G_APPLICATION(application_.get())); }
 
 }  // namespace tvl

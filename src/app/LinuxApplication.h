@@ -17,10 +17,15 @@ namespace tvl {
 class AppDelegate;
 class HeadlessDisplay;
 class LinuxPlatform;
+class SiteWatcher;
+class TVLViewController;
+class WindowScreenshot;
 
 // One run of an application folder: a single-instance GTK application whose one window shows
 // the host view controller, with the application's life told to the host as notifications.
-// A second run of the same application hands its URLs to the first and ends.
+// A second run of the same application folder hands its URLs to the first and ends; a run of
+// another folder with the same identifier, and a self-test, screenshot or automation run, is an
+// instance of its own.
 class LinuxApplication {
  public:
   explicit LinuxApplication(RunCommand command);
@@ -33,9 +38,17 @@ class LinuxApplication {
   int run();
 
  private:
+  void makeApplication(const std::string& id, GApplicationFlags flags);
+  bool registerApplication(const std::string& id);
   void launch();
+  bool logsPageConsole() const;
+  void develop(TVLViewController& controller);
+  void reloadOnChanges();
+  void startTimeout();
+  void pageDidLoad();
+  void timedOut(double seconds);
+  void endWhenLaunchViewSettles();
   void openURL(const std::string& url);
-  void handOver(GApplication* application);
   void watchWindow();
   void watchSurface();
   void post(const char* notification);
@@ -46,7 +59,8 @@ class LinuxApplication {
   void logLine(const std::string& line);
   void endRun(int status);
   void finishRun();
-  bool saveScreenshot(const std::string& path);
+  void takeScreenshot();
+  void quit();
 
   RunCommand command_;
   std::unique_ptr<HeadlessDisplay> display_;
@@ -58,11 +72,19 @@ class LinuxApplication {
   GObjectPtr<GMemoryMonitor> memoryMonitor_;
   std::vector<Observation> observations_;
   std::optional<int> exitStatus_;
+  bool ownInstance_ = false;
+  bool pageLoaded_ = false;
+  // The last line that told why a load did not happen, while no page has loaded.
+  std::optional<std::string> loadProblem_;
+  std::unique_ptr<WindowScreenshot> screenshot_;
+  std::unique_ptr<SiteWatcher> siteWatcher_;
   bool active_ = false;
   bool background_ = false;
   Size size_;
   guint timeout_ = 0;
+  double timeoutSeconds_ = 0;
   guint ending_ = 0;
+  guint settling_ = 0;
 };
 
 }  // namespace tvl

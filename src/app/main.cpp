@@ -1,13 +1,20 @@
+#include <glib.h>
+
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/AppFolderTemplate.h"
+#include "app/AppIcon.h"
+#include "app/AppPackage.h"
 #include "app/DesktopEntry.h"
+#include "app/InstallLayout.h"
 #include "app/LaunchOptions.h"
 #include "app/LinuxApplication.h"
 #include "platform/common/FolderBundle.h"
+#include "platform/linux/LinuxPlatform.h"
 
 namespace {
 
@@ -27,24 +34,54 @@ int create(const tvl::CreateCommand& command) {
   return 0;
 }
 
-int install(const tvl::InstallCommand& command, const char* program) {
+std::optional<fs::path> appFolder(const fs::path& given) {
   std::error_code code;
-  fs::path folder = fs::absolute(command.appFolder).lexically_normal();
-  if (!fs::is_regular_file(folder / "config.xml", code)) {
-    std::fprintf(stderr, "tavolin: %s has no config.xml\n", folder.c_str());
-    return kExitNoInput;
-  }
-  fs::path launcher = fs::canonical("/proc/self/exe", code);
-  if (code) launcher = fs::absolute(program);
-  tvl::FolderBundle bundle(folder);
-  tvl::DesktopEntry entry(launcher, folder, bundle.infoDictionary());
-  fs::path written;
+  fs::path folder = fs::absolute(given).lexically_normal();
+  if (fs::is_regular_file(folder / "config.xml", code)) return folder;
+  std::fprintf(stderr, "tavolin: %s has no config.xml\n", folder.c_str());
+  return std::nullopt;
+}
+
+fs::path iconsFolder() { return fs::path(g_get_user_data_dir()) / "icons"; }
+
+// The icon is a theme's, named after the application, so that menus find it in any size.
+int install(const tvl::InstallCommand& command) {
+  auto folder = appFolder(command.appFolder);
+  if (!folder) return kExitNoInput;
+  auto info = tvl::FolderBundle(*folder).infoDictionary();
+  std::string id = tvl::LinuxPlatform::applicationIdFor(info, *folder);
+  tvl::DesktopEntry entry(tvl::InstallLayout::launcher(), *folder, info, id);
+  tvl::AppIcon icon(info, *folder);
+  fs::path path;
   std::string error;
-  if (!entry.install(written, error)) {
+  if (command.uninstall) {
+    std::error_code code;
+    fs::remove(icon.pathIn(iconsFolder(), id), code);
+    if (!entry.uninstall(path, error)) {
+      std::fprintf(stderr, "tavolin: %s\n", error.c_str());
+      return kExitNoInput;
+    }
+    std::fprintf(stderr, "tavolin: removed %s\n", path.c_str());
+    return 0;
+  }
+  if (!icon.writeInto(iconsFolder(), id, error) || !entry.install(path, error)) {
     std::fprintf(stderr, "tavolin: %s\n", error.c_str());
     return kExitCannotCreate;
   }
-  std::fprintf(stderr, "tavolin: installed %s\n", written.c_str());
+  std::fprintf(stderr, "tavolin: installed %s\n", path.c_str());
+  return 0;
+}
+
+int package(const tvl::PackageCommand& command) {
+  auto folder = appFolder(command.appFolder);
+  if (!folder) return kExitNoInput;
+  std::string error;
+  auto deb = tvl::AppPackage(*folder).build(command.outFolder, error);
+  if (!deb) {
+    std::fprintf(stderr, "tavolin: %s\n", error.c_str());
+    return kExitCannotCreate;
+  }
+  std::fprintf(stderr, "tavolin: wrote %s\n", deb->c_str());
   return 0;
 }
 
@@ -57,7 +94,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tavolin: %s\n%s\n", usage->message.c_str(), tvl::kLauncherUsage);
     return kExitUsage;
   }
+  if (std::holds_alternative<tvl::HelpCommand>(command)) {
+    std::printf("%s\n", tvl::kLauncherUsage);
+    return 0;
+  }
   if (auto* run = std::get_if<tvl::RunCommand>(&command)) return tvl::LinuxApplication(*run).run();
   if (auto* made = std::get_if<tvl::CreateCommand>(&command)) return create(*made);
-  return install(std::get<tvl::InstallCommand>(command), argv[0]);
+  if (auto* packaged = std::get_if<tvl::PackageCommand>(&command)) return package(*packaged);
+  return install(std::get<tvl::InstallCommand>(command));
 }

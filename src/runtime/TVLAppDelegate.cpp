@@ -14,6 +14,7 @@ bool TVLAppDelegate::applicationWillFinishLaunchingWithOptions(const json&) { re
 bool TVLAppDelegate::applicationDidFinishLaunchingWithOptions(const json&) {
   window_ = platform_.viewTree->rootView();
   if (!viewController_) viewController_ = std::make_shared<TVLViewController>(platform_);
+  if (prepareViewController_) prepareViewController_(*viewController_);
   // Showing the root controller loads its view, which starts the host.
   viewController_->view();
   return true;

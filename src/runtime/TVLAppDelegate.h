@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,11 +32,16 @@ class TVLAppDelegate {
     viewController_ = std::move(controller);
   }
   const Platform& platform() const { return platform_; }
+  // Runs on the root controller at launch, before its view loads.
+  void setPrepareViewController(std::function<void(TVLViewController&)> prepare) {
+    prepareViewController_ = std::move(prepare);
+  }
 
  private:
   Platform platform_;
   std::shared_ptr<View> window_;
   std::shared_ptr<TVLViewController> viewController_;
+  std::function<void(TVLViewController&)> prepareViewController_;
 };
 
 }  // namespace tvl

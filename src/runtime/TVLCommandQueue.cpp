@@ -66,7 +66,7 @@ bool TVLCommandQueue::run(TVLPlugin& plugin, const TVLInvokedUrlCommand& command
   if (!found) TVLLog("ERROR: Method '{}' not defined in Plugin '{}'", selector, className);
   double elapsed = runLoop.now() * 1000 - start * 1000;
   if (elapsed > 10) {
-    TVLLog("THREAD WARNING: ['{}'] took '{:f}' ms. Plugin should use a background thread.",
+    TVLLogVerbose("THREAD WARNING: ['{}'] took '{:f}' ms. Plugin should use a background thread.",
            className, elapsed);
   }
   return found;

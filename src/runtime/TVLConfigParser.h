@@ -16,11 +16,14 @@ class TVLConfigParser : public TVLXMLParserDelegate {
  public:
   void didStartElement(const std::string& name, const TVLXMLAttributes& attributes) override;
   void didEndElement(const std::string& name) override;
+  void parseErrorOccurred(const TVLXMLError& error) override { parseError = error; }
 
   std::map<std::string, std::string> pluginsDict;
   TVLSettings settings;
   std::optional<std::string> startPage;
   std::vector<std::string> startupPluginNames;
+  // Where the document stopped being readable, when it did.
+  std::optional<TVLXMLError> parseError;
 
  private:
   void readParam(const TVLXMLAttributes& attributes);

@@ -1,5 +1,6 @@
 #include "runtime/TVLLog.h"
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 
@@ -17,6 +18,8 @@ TVLLogSink& sink() {
   return current;
 }
 
+std::atomic<bool> verboseLog{false};
+
 // Line breaks inside an entry would split it in the log; they become blanks.
 std::string oneLine(std::string line) {
   for (auto& c : line)
@@ -25,6 +28,10 @@ std::string oneLine(std::string line) {
 }
 
 }  // namespace
+
+void TVLSetLogVerbose(bool verbose) { verboseLog = verbose; }
+
+bool TVLLogIsVerbose() { return verboseLog; }
 
 void TVLSetLogSink(TVLLogSink newSink) {
   std::lock_guard lock(sinkMutex());

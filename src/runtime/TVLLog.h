@@ -12,11 +12,21 @@ using TVLLogSink = std::function<void(const std::string& line)>;
 
 void TVLSetLogSink(TVLLogSink sink);
 void TVLLogLine(const std::string& line);
+// Whether the lines that only report a default, a timing or the host's inner workings are
+// written too; off unless asked for (the launcher's --verbose, the tests' log capture).
+void TVLSetLogVerbose(bool verbose);
+bool TVLLogIsVerbose();
 
 // One entry of the system log; the entry is always written as one line.
 template <typename... Args>
 void TVLLog(fmt::format_string<Args...> format, Args&&... args) {
   TVLLogLine(fmt::format(format, std::forward<Args>(args)...));
+}
+
+// An entry that only matters when looking into the host: written when the log is verbose.
+template <typename... Args>
+void TVLLogVerbose(fmt::format_string<Args...> format, Args&&... args) {
+  if (TVLLogIsVerbose()) TVLLogLine(fmt::format(format, std::forward<Args>(args)...));
 }
 
 }  // namespace tvl

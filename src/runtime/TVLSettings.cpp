@@ -44,7 +44,7 @@ std::optional<std::string> TVLSettings::tavolinStringSettingForKey(const std::st
 bool TVLSettings::tavolinBoolSettingForKey(const std::string& key, bool defaultValue) const {
   auto value = tavolinSettingForKey(key);
   if (!value) {
-    TVLLog("The preference key \"{}\" is not defined and will default to \"{}\"", key,
+    TVLLogVerbose("The preference key \"{}\" is not defined and will default to \"{}\"", key,
            defaultValue ? "TRUE" : "FALSE");
     return defaultValue;
   }

@@ -8,7 +8,7 @@ namespace tvl {
 void TVLTimerItem::log() const {
   auto end = ended.value_or(Clock::now());
   double ms = std::chrono::duration<double, std::milli>(end - started).count();
-  TVLLog("[TVLTimer][{}] {:f}ms", name, ms);
+  TVLLogVerbose("[TVLTimer][{}] {:f}ms", name, ms);
 }
 
 TVLTimer& TVLTimer::sharedInstance() {

@@ -102,17 +102,23 @@ std::optional<std::string> TVLViewController::configFilePath() const {
 }
 
 void TVLViewController::parseSettingsWithParser(TVLXMLParserDelegate& delegate) {
-  auto path = configFilePath();
-  if (!path) {
+  if (auto path = configFilePath()) {
+    TVLXMLParser::parseFile(*path, delegate);
+  } else {
     TVLLog("Failed to initialize XML parser.");
-    return;
   }
-  TVLXMLParser::parseFile(*path, delegate);
+  for (const auto& [name, attributes] : configAdditions_) {
+    delegate.didStartElement(name, attributes);
+    delegate.didEndElement(name);
+  }
 }
 
 void TVLViewController::loadSettings() {
   TVLConfigParser parser;
   parseSettingsWithParser(parser);
+  if (auto& error = parser.parseError)
+    TVLLog("ERROR: {}:{}:{}: {}; what follows it in config.xml is ignored", configFilePath().value_or(""),
+           error->line, error->column, error->message);
   pluginsMap_ = parser.pluginsDict;
   startupPluginNames_ = parser.startupPluginNames;
   settings_ = parser.settings;

@@ -41,6 +41,11 @@ class TVLViewController {
   // Configuration document.
   std::optional<std::string> configFilePath() const;
   void parseSettingsWithParser(TVLXMLParserDelegate& delegate);
+  // An element read after the document's own, by every reader of the document (the launcher's
+  // developer options); set before the view loads.
+  void appendConfigElement(std::string name, TVLXMLAttributes attributes) {
+    configAdditions_.emplace_back(std::move(name), std::move(attributes));
+  }
   void loadSettings();
 
   std::optional<URL> appUrl();
@@ -137,6 +142,7 @@ class TVLViewController {
   std::shared_ptr<View> launchView_;
   std::optional<std::string> appScheme_;
   std::optional<std::string> configFile_;
+  std::vector<std::pair<std::string, TVLXMLAttributes>> configAdditions_;
   std::vector<Observation> observations_;
   std::optional<std::uint64_t> splashTimer_;
 };

@@ -33,7 +33,10 @@ bool TVLXMLParser::parseText(const std::string& text, TVLXMLParserDelegate& dele
   XML_SetElementHandler(parser.get(), onStart, onEnd);
   if (XML_Parse(parser.get(), text.data(), static_cast<int>(text.size()), XML_TRUE) ==
       XML_STATUS_ERROR) {
-    delegate.parseErrorOccurred(XML_ErrorString(XML_GetErrorCode(parser.get())));
+    // Expat counts columns from 0.
+    delegate.parseErrorOccurred(TVLXMLError{XML_ErrorString(XML_GetErrorCode(parser.get())),
+                                            int(XML_GetCurrentLineNumber(parser.get())),
+                                            int(XML_GetCurrentColumnNumber(parser.get())) + 1});
     return false;
   }
   return true;

@@ -17,13 +17,20 @@ inline std::optional<std::string> TVLXMLAttribute(const TVLXMLAttributes& attrib
   return it->second;
 }
 
+// Where and why a document stopped being readable; lines and columns count from 1.
+struct TVLXMLError {
+  std::string message;
+  int line = 0;
+  int column = 0;
+};
+
 // Receives the events of an XML document as it is read.
 class TVLXMLParserDelegate {
  public:
   virtual ~TVLXMLParserDelegate() = default;
   virtual void didStartElement(const std::string& name, const TVLXMLAttributes& attributes) = 0;
   virtual void didEndElement(const std::string& name) = 0;
-  virtual void parseErrorOccurred(const std::string& /*error*/) {}
+  virtual void parseErrorOccurred(const TVLXMLError& /*error*/) {}
 };
 
 // Event-driven reading of a document; reading stops at the first error, and what was

@@ -9,6 +9,26 @@ namespace tvl {
 
 TVL_REGISTER_PLUGIN(TVLIntentAndNavigationFilter)
 
+namespace {
+
+std::string allowElementFor(const char* element, const std::string& url) {
+  return fmt::format("<{} href=\"{}\" />", element,
+                     TVLIntentAndNavigationFilter::allowListEntryFor(url));
+}
+
+// A refused page is a blank or stale window; the line says what would let it through.
+void logWhatWouldAllow(const URLRequest& request, NavigationType navigationType) {
+  bool mainFrame = request.mainDocumentURL.empty() || request.mainDocumentURL == request.url;
+  if (!mainFrame) return;
+  TVLLog("To load it in the app, add to config.xml: {}",
+         allowElementFor("allow-navigation", request.url));
+  if (navigationType == NavigationType::LinkActivated)
+    TVLLog("To open it in another application instead: {}",
+           allowElementFor("allow-intent", request.url));
+}
+
+}  // namespace
+
 void TVLIntentAndNavigationFilter::pluginInitialize() {
   if (!viewController()) return;
   // The lists are built from whatever the parse reached, also when the document is malformed
@@ -36,6 +56,15 @@ void TVLIntentAndNavigationFilter::didStartElement(const std::string& name,
 void TVLIntentAndNavigationFilter::parserDidEndDocument() {
   allowIntentsList_.emplace(allowIntents_);
   allowNavigationsList_.emplace(allowNavigations_);
+}
+
+std::string TVLIntentAndNavigationFilter::allowListEntryFor(const std::string& url) {
+  auto parsed = URL::parse(url);
+  if (!parsed || parsed->host().empty()) return (parsed ? parsed->scheme() : std::string()) + ":*";
+  auto port = parsed->port();
+  bool usual = (parsed->scheme() == "http" && port == 80) || (parsed->scheme() == "https" && port == 443);
+  return fmt::format("{}://{}{}/*", parsed->scheme(), parsed->host(),
+                     port && !usual ? ":" + std::to_string(*port) : "");
 }
 
 TVLIntentAndNavigationFilterValue TVLIntentAndNavigationFilter::filterUrl(const URL& url) const {
@@ -75,6 +104,7 @@ bool TVLIntentAndNavigationFilter::shouldOverrideLoadWithRequest(
       if (navigationType == NavigationType::LinkActivated)
         TVLLog("ERROR External navigation rejected - <allow-intent> not set for url='{}'",
                request.url);
+      logWhatWouldAllow(request, navigationType);
       return false;
   }
   return false;

@@ -46,6 +46,9 @@ class TVLIntentAndNavigationFilter : public TVLPlugin, public TVLXMLParserDelega
                                             NavigationType navigationType,
                                             TVLIntentAndNavigationFilterValue filterValue,
                                             const std::function<void(const std::string&)>& open);
+  // The allow-list entry that covers the URL's origin ("https://example.com/*"), or its scheme
+  // when it has no host ("about:*").
+  static std::string allowListEntryFor(const std::string& url);
 
   const std::vector<std::string>& allowIntents() const { return allowIntents_; }
   const std::vector<std::string>& allowNavigations() const { return allowNavigations_; }

@@ -25,11 +25,8 @@ TVLLogger::TVLLogger() {
 void TVLLogger::logLevel(const TVLInvokedUrlCommand& command) {
   std::string level = text(command.argumentAtIndex(0));
   std::string message = text(command.argumentAtIndex(1));
-  if (level == "LOG") {
-    TVLLog("{}", message);
-  } else {
-    TVLLog("{}: {}", level, message);
-  }
+  // Every page line carries its level, LOG too, so that it reads apart from the host's own.
+  TVLLog("{}: {}", level, message);
 }
 
 }  // namespace tvl

@@ -26,16 +26,21 @@ TVL_REGISTER_PLUGIN(TVLWebViewEngine)
 namespace {
 
 constexpr const char* kBridgeMessageName = "tavolin";
+constexpr const char* kNavigationFilterFeature =
+    "<feature name=\"IntentAndNavigationFilter\"><param name=\"ios-package\" "
+    "value=\"TVLIntentAndNavigationFilter\" /><param name=\"onload\" value=\"true\" /></feature>";
 
 unsigned mediaTypesRequiringUserAction(const TVLSettings& settings) {
   auto value = settings.tavolinStringSettingForKey("MediaTypesRequiringUserActionForPlayback");
   if (value == "none") return MediaTypesNone;
   if (value == "audio") return MediaTypesAudio;
   if (value == "video") return MediaTypesVideo;
-  if (value != "all")
-    TVLLog(
-        "Invalid \"MediaTypesRequiringUserActionForPlayback\" was detected. Fallback to "
-        "default value of \"all\" types.");
+  constexpr const char* kFallback =
+      "Invalid \"MediaTypesRequiringUserActionForPlayback\" was detected. Fallback to default "
+      "value of \"all\" types.";
+  // Without a value the line only reports the default.
+  if (value && value != "all") TVLLog("{}", kFallback);
+  if (!value) TVLLogVerbose("{}", kFallback);
   return MediaTypesAll;
 }
 
@@ -80,14 +85,14 @@ void TVLWebViewEngine::pluginInitialize() {
   createWebView(settings);
   updateSettings(settings);
 
-  TVLLog("{}", "TVLWebViewEngine will reload WKWebView if required on resume");
+  TVLLogVerbose("{}", "TVLWebViewEngine will reload WKWebView if required on resume");
   std::weak_ptr<TVLPlugin> weak = weak_from_this();
   foregroundObservation_ = platform().notificationCenter->addObserver(
       ApplicationWillEnterForegroundNotification, [weak](const Notification&) {
         if (auto self = std::static_pointer_cast<TVLWebViewEngine>(weak.lock()))
           self->onAppWillEnterForeground();
       });
-  TVLLog("Using WKWebView");
+  TVLLogVerbose("Using WKWebView");
 }
 
 void TVLWebViewEngine::chooseLocalContentOrigin(const TVLSettings& settings) {
@@ -378,8 +383,11 @@ void TVLWebViewEngine::decidePolicyForNavigationAction(WebView&, const Navigatio
     decide(true);
     return;
   }
-  platform().notificationCenter->post(TVLPluginHandleOpenURLNotification, nullptr,
-                                      action.request.url);
+  const URLRequest& request = action.request;
+  if (request.mainDocumentURL.empty() || request.mainDocumentURL == request.url)
+    TVLLog("ERROR No plugin decides navigations, so only file URLs load: url='{}' was not loaded. "
+           "Add to config.xml: {}", request.url, kNavigationFilterFeature);
+  platform().notificationCenter->post(TVLPluginHandleOpenURLNotification, nullptr, request.url);
   decide(false);
 }
 

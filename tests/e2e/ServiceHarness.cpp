@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "app/AppFolderTemplate.h"
+#include "app/InstallLayout.h"
 #include "platform/WebView.h"
 #include "runtime/TVLViewController.h"
 
@@ -66,6 +67,7 @@ ServiceHarness::ServiceHarness(const std::string& script, const std::string& pre
   app_.write("TVLNotification.bundle/beep.wav", AppFolderTemplate::beepWAV());
   LinuxPlatformOptions options;
   options.appFolder = app_.root();
+  options.webProcessDirectory = InstallLayout::webProcessDirectory();
   options.windowSize = Size{800, 600};
   options.panelAnswers = std::move(answers);
   platform_ = std::make_unique<LinuxPlatform>(std::move(options));

@@ -6,14 +6,19 @@
 
 namespace tvl::test {
 
+// Tests see every line, the verbose ones too.
 LogCapture::LogCapture() {
+  TVLSetLogVerbose(true);
   TVLSetLogSink([this](const std::string& line) {
     std::lock_guard lock(mutex_);
     lines_.push_back(line);
   });
 }
 
-LogCapture::~LogCapture() { TVLSetLogSink(nullptr); }
+LogCapture::~LogCapture() {
+  TVLSetLogSink(nullptr);
+  TVLSetLogVerbose(false);
+}
 
 std::vector<std::string> LogCapture::lines() const {
   std::lock_guard lock(mutex_);

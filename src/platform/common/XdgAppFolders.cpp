@@ -28,7 +28,8 @@ fs::path XdgAppFolders::libraryFolder() { return made(dataFolder() / "Library");
 fs::path XdgAppFolders::temporaryFolder() {
   fs::path base = !root_.empty() ? root_ / "tmp" : fs::path(g_get_user_runtime_dir());
   if (base.empty()) base = fs::temp_directory_path();
-  fs::path folder = made(base / ("tavolin-" + std::to_string(getuid())) / applicationId_);
+  fs::path folder = made(base / ("tavolin-" + std::to_string(getuid())) /
+                     (temporaryName_.empty() ? applicationId_ : temporaryName_));
   // Private to this user: the host empties it, and other users must not plant files in it.
   std::error_code error;
   fs::permissions(folder.parent_path(), fs::perms::owner_all, fs::perm_options::replace, error);

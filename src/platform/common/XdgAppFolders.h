@@ -16,6 +16,8 @@ class XdgAppFolders : public AppFolders {
   std::filesystem::path documentsFolder() override;
   std::filesystem::path libraryFolder() override;
   std::filesystem::path temporaryFolder() override;
+  // The temporary folder's own name; the application id unless set.
+  void setTemporaryFolderName(std::string name) { temporaryName_ = std::move(name); }
 
  private:
   std::filesystem::path dataFolder() const;
@@ -23,6 +25,7 @@ class XdgAppFolders : public AppFolders {
 
   std::string applicationId_;
   std::filesystem::path root_;
+  std::string temporaryName_;
 };
 
 }  // namespace tvl

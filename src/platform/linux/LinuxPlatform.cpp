@@ -2,6 +2,8 @@
 
 #include <gio/gio.h>
 
+#include <unistd.h>
+
 #include <cctype>
 
 #include "platform/NotificationCenter.h"
@@ -69,6 +71,7 @@ LinuxPlatform::LinuxPlatform(LinuxPlatformOptions options) {
 
   viewTree = std::make_shared<LinuxViewTree>(options.windowSize);
   auto folders = std::make_shared<XdgAppFolders>(applicationId);
+  if (options.ownInstance) folders->setTemporaryFolderName(applicationId + "." + std::to_string(getpid()));
   LinuxWebViewFactory::Options factory;
   factory.automation = options.automation;
   factory.applicationName = name;
@@ -76,6 +79,8 @@ LinuxPlatform::LinuxPlatform(LinuxPlatformOptions options) {
   factory.mediaRoot = fs::absolute(options.appFolder / "www");
   factory.appFileRoots = {fs::absolute(options.appFolder), folders->documentsFolder(),
                           folders->libraryFolder(), folders->temporaryFolder()};
+  factory.pageLog = std::move(options.pageLog);
+  factory.webProcessDirectory = options.webProcessDirectory;
   webViews = std::make_shared<LinuxWebViewFactory>(std::move(factory));
   alerts = std::make_shared<LinuxAlertPresenter>([this] { return window_; },
                                                  std::move(options.panelAnswers));

@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,10 +19,17 @@ namespace tvl {
 
 struct LinuxPlatformOptions {
   std::filesystem::path appFolder;
+  // The folder of the module WebKit loads into its web processes.
+  std::filesystem::path webProcessDirectory;
   Size windowSize{1024, 768};
   bool automation = false;
+  // Another process runs the same application: this one gets a temporary folder of its own, so
+  // that neither empties the other's at exit.
+  bool ownInstance = false;
   std::deque<ScriptedAnswer> panelAnswers;
   std::vector<UserScript> extraUserScripts;
+  // Where the lines of the page's console go; nowhere when empty.
+  std::function<void(const std::string&)> pageLog;
 };
 
 // The real facilities over an application folder. Build it on the main thread after GTK is

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/linux/LinuxInspectorShortcut.h"
+#include "platform/linux/LinuxPageConsole.h"
 #include "platform/linux/LinuxWebView.h"
 
 namespace tvl {
@@ -64,9 +66,8 @@ GtkWidget* LinuxWebViewFactory::viewForAutomation() {
 // The host's module runs in every web process: it gives the media player a source for the
 // served schemes, reading the site folder, and tells the web views what their pages do.
 void LinuxWebViewFactory::prepareWebProcess(Context& context) {
-  const char* directory = g_getenv("TAVOLIN_WEB_PROCESS_DIR");
-  webkit_web_context_set_web_process_extensions_directory(
-      context.context.get(), directory ? directory : TAVOLIN_WEB_PROCESS_DIR);
+  webkit_web_context_set_web_process_extensions_directory(context.context.get(),
+                                                          options_.webProcessDirectory.c_str());
   // The web process sees the site and the application's own folders, read only, and nothing
   // else of the user's files.
   if (!options_.mediaRoot.empty())
@@ -131,6 +132,8 @@ std::shared_ptr<WebView> LinuxWebViewFactory::makeWebView(Rect frame,
                                         context.context.get(), "user-content-manager", content,
                                         "settings", settings, "is-controlled-by-automation",
                                         options_.automation, nullptr));
+    if (options_.pageLog) LinuxPageConsole::attach(view, content, options_.pageLog);
+    LinuxInspectorShortcut::attach(view);
     g_object_unref(content);
     g_object_unref(settings);
   }

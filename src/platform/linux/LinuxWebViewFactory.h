@@ -3,6 +3,7 @@
 #include <webkit/webkit.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -27,10 +28,14 @@ class LinuxWebViewFactory : public WebViewFactory {
     std::string applicationName;
     // Scripts that run in every page of every web view (a self-test switch).
     std::vector<UserScript> extraUserScripts;
-    // The site folder whose media files the pages play over the served schemes.
+    // The site folder whose media files the pages play over the served schemes, and the folder
+    // of the web-process module that plays them; no media of those schemes without both.
     std::filesystem::path mediaRoot;
+    std::filesystem::path webProcessDirectory;
     // The folders whose files pages may play by absolute path ("/_app_file_").
     std::vector<std::filesystem::path> appFileRoots;
+    // Where the lines of the pages' consoles go; nowhere when empty.
+    std::function<void(const std::string&)> pageLog;
   };
 
   explicit LinuxWebViewFactory(Options options);

@@ -1,16 +1,21 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
 #include <fstream>
 #include <iterator>
 
 #include "app/AppFolderTemplate.h"
+#include "app/AppIcon.h"
+#include "app/AppPackage.h"
 #include "app/DesktopEntry.h"
 #include "app/LaunchOptions.h"
 #include "platform/common/FolderBundle.h"
 #include "platform/linux/LinuxAlertPresenter.h"
 #include "runtime/TVLConfigParser.h"
 #include "runtime/TVLXMLParser.h"
+#include "support/TestApp.h"
 
 namespace tvl {
 namespace {
@@ -26,6 +31,13 @@ TEST(LaunchOptions, ReadsARunWithEveryOption) {
   EXPECT_TRUE(run->headless && run->selfTest && run->automation);
   EXPECT_EQ(run->screenshot, std::filesystem::path("s.png"));
   EXPECT_EQ(run->timeoutSeconds, 7.5);
+  EXPECT_FALSE(run->dev);
+
+  command = parseLauncherArguments({"run", "x", "--dev-url", "http://localhost:5173/"});
+  run = std::get_if<RunCommand>(&command);
+  ASSERT_NE(run, nullptr);
+  EXPECT_TRUE(run->dev);
+  EXPECT_EQ(run->devURL, "http://localhost:5173/");
 }
 
 TEST(LaunchOptions, RefusesBadCommandLines) {
@@ -37,12 +49,31 @@ TEST(LaunchOptions, RefusesBadCommandLines) {
            {"run", "x", "--timeout", "soon"},
            {"run", "x", "--open"},
            {"run", "x", "--bogus"},
+           {"run", "x", "--dev-url"},
+           {"run", "x", "--dev-url", "localhost:5173"},
            {"create", "dir", "--id", "a.b"},
            {"install"},
-           {"install", "a", "b"}}) {
+           {"install", "a", "b"},
+           {"uninstall"},
+           {"package"},
+           {"package", "a", "--out"},
+           {"package", "a", "b"}}) {
     EXPECT_TRUE(std::holds_alternative<UsageError>(parseLauncherArguments(arguments)))
         << ::testing::PrintToString(arguments);
   }
+}
+
+TEST(LaunchOptions, ReadsPackagingCommandsAndHelp) {
+  auto package = parseLauncherArguments({"package", "apps/x", "--out", "dist"});
+  ASSERT_TRUE(std::holds_alternative<PackageCommand>(package));
+  EXPECT_EQ(std::get<PackageCommand>(package).outFolder, "dist");
+  auto uninstall = parseLauncherArguments({"uninstall", "apps/x"});
+  ASSERT_TRUE(std::holds_alternative<InstallCommand>(uninstall));
+  EXPECT_TRUE(std::get<InstallCommand>(uninstall).uninstall);
+  for (const auto& arguments : std::vector<std::vector<std::string>>{
+           {"--help"}, {"-h"}, {"help"}, {"run", "--help"}, {"package", "x", "-h"}})
+    EXPECT_TRUE(std::holds_alternative<HelpCommand>(parseLauncherArguments(arguments)))
+        << ::testing::PrintToString(arguments);
 }
 
 TEST(ScriptedAnswer, ReadsButtonsAndTexts) {
@@ -133,12 +164,140 @@ TEST(DesktopEntry, PassesTheURLAndClaimsTheSchemes) {
                          {"CFBundleIdentifier", "org.example.myapp"},
                          {"CFBundleURLTypes",
                           {{{"CFBundleURLSchemes", {"myapp", "bad scheme", "other+x"}}}}}};
-  DesktopEntry entry("/opt/t avolin/tavolin", "/home/u/My App", info);
+  DesktopEntry entry("/usr/bin/tavolin", "/usr/share/org.example.myapp", info, "org.example.myapp");
   std::string text = entry.text();
   EXPECT_EQ(entry.fileName(), "org.example.myapp.desktop");
-  EXPECT_NE(text.find("Exec=\"/opt/t avolin/tavolin\" run \"/home/u/My App\" %u\n"), std::string::npos);
+  EXPECT_NE(text.find("Exec=/usr/bin/tavolin run /usr/share/org.example.myapp %u\n"), std::string::npos);
   EXPECT_NE(text.find("MimeType=x-scheme-handler/myapp;x-scheme-handler/other+x;\n"), std::string::npos);
   EXPECT_NE(text.find("Name=My App\n"), std::string::npos);
+  EXPECT_NE(text.find("Icon=org.example.myapp\n"), std::string::npos);
+}
+
+// Launchers that split Exec lines themselves take quotes for part of the program's name.
+TEST(DesktopEntry, QuotesOnlyArgumentsThatMustBeQuoted) {
+  struct Case {
+    const char* folder;
+    const char* exec;
+  };
+  const Case cases[] = {
+      {"/home/u/apps/shop", "Exec=tavolin run /home/u/apps/shop %u\n"},
+      {"/home/u/My App", "Exec=tavolin run \"/home/u/My App\" %u\n"},
+      {"/home/u/a$b", "Exec=tavolin run \"/home/u/a\\\\$b\" %u\n"},
+      {"/home/u/100%", "Exec=tavolin run /home/u/100%% %u\n"},
+      {"/home/u/(x)", "Exec=tavolin run \"/home/u/(x)\" %u\n"},
+  };
+  for (const auto& c : cases) {
+    std::string text = DesktopEntry("tavolin", c.folder, nlohmann::json::object()).text();
+    EXPECT_NE(text.find(c.exec), std::string::npos) << text;
+    EXPECT_EQ(text.find("Icon="), std::string::npos);
+  }
+}
+
+TEST(AppPackage, NamesThePackageAfterTheApplication) {
+  struct Case {
+    const char* info;
+    const char* package;
+    const char* version;
+  };
+  const Case cases[] = {
+      {R"({"CFBundleIdentifier": "org.Example.My_App", "CFBundleShortVersionString": "2.1"})",
+       "org.example.my-app", "2.1"},
+      {R"({"CFBundleIdentifier": "org.example.app", "CFBundleShortVersionString": "v1 beta"})",
+       "org.example.app", "0.0.0"},
+      {R"({"CFBundleShortVersionString": "1.0.0"})", "org.tavolin.apps.shop", "1.0.0"},
+  };
+  for (const auto& c : cases) {
+    test::TestApp app;
+    app.write("Info.json", c.info);
+    auto folder = app.root() / "shop";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(app.root() / "Info.json", folder / "Info.json");
+    AppPackage package(folder);
+    EXPECT_EQ(package.packageName(), c.package) << c.info;
+    EXPECT_EQ(package.version(), c.version) << c.info;
+  }
+}
+
+TEST(AppPackage, TakesTheMaintainerAsDebiansToolsDo) {
+  struct Case {
+    const char* email;
+    const char* name;
+    std::optional<std::string> maintainer;
+  };
+  const Case cases[] = {
+      {"ann@example.com", "Ann Example", "Ann Example <ann@example.com>"},
+      {"Ann Example <ann@example.com>", nullptr, "Ann Example <ann@example.com>"},
+      {"ann@example.com", nullptr, "<ann@example.com>"},
+      {nullptr, "Ann Example", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    c.email ? setenv("DEBEMAIL", c.email, 1) : unsetenv("DEBEMAIL");
+    c.name ? setenv("DEBFULLNAME", c.name, 1) : unsetenv("DEBFULLNAME");
+    EXPECT_EQ(AppPackage::maintainerFromEnvironment(), c.maintainer) << (c.email ? c.email : "none");
+  }
+  unsetenv("DEBEMAIL");
+  unsetenv("DEBFULLNAME");
+}
+
+// What dpkg-deb lists of a package: one path a line.
+std::string contentsOf(const std::filesystem::path& deb) {
+  std::string listing;
+  FILE* pipe = popen(("dpkg-deb --contents '" + deb.string() + "'").c_str(), "r");
+  char buffer[4096];
+  while (pipe && fgets(buffer, sizeof buffer, pipe)) listing += buffer;
+  if (pipe) pclose(pipe);
+  return listing;
+}
+
+TEST(AppPackage, HoldsTheFolderButNotItsHiddenEntriesNorEarlierPackages) {
+  test::TestApp app;
+  app.write("Info.json", R"({"CFBundleIdentifier": "org.example.shop", "CFBundleShortVersionString": "1.2"})");
+  app.write("config.xml", "<widget/>");
+  app.write("www/index.html", "<p>shop</p>");
+  app.write(".git/config", "");
+  app.write("dist/org.example.shop_1.1_all.deb", "an earlier package");
+  unsetenv("DEBEMAIL");
+  std::string error;
+  EXPECT_FALSE(AppPackage(app.root()).build(app.root() / "dist", error));
+  EXPECT_NE(error.find("DEBEMAIL"), std::string::npos);
+
+  setenv("DEBEMAIL", "ann@example.com", 1);
+  auto deb = AppPackage(app.root()).build(app.root() / "dist", error);
+  unsetenv("DEBEMAIL");
+  ASSERT_TRUE(deb) << error;
+  EXPECT_EQ(deb->filename(), "org.example.shop_1.2_all.deb");
+  std::string contents = contentsOf(*deb);
+  for (const char* path : {"./usr/share/org.example.shop/www/index.html\n",
+                           "./usr/share/applications/org.example.shop.desktop\n",
+                           "./usr/share/icons/hicolor/256x256/apps/org.example.shop.png\n",
+                           "./usr/share/doc/org.example.shop/changelog.gz\n"})
+    EXPECT_NE(contents.find(path), std::string::npos) << path << contents;
+  EXPECT_EQ(contents.find(".git"), std::string::npos) << contents;
+  EXPECT_EQ(contents.find("dist"), std::string::npos) << contents;
+}
+
+TEST(AppIcon, TakesTheNamedFileOrDrawsOne) {
+  test::TestApp app;
+  auto icons = app.root() / "icons";
+  std::string error;
+  auto drawn = AppIcon(nlohmann::json{{"CFBundleDisplayName", "Shop"}}, app.root()).writeInto(icons, "a.b", error);
+  ASSERT_TRUE(drawn) << error;
+  EXPECT_EQ(*drawn, icons / "hicolor/256x256/apps/a.b.png");
+  int width = 0, height = 0;
+  EXPECT_TRUE(gdk_pixbuf_get_file_info(drawn->c_str(), &width, &height));
+  EXPECT_EQ(width, 256);
+  EXPECT_EQ(height, 256);
+
+  app.write("www/icon.svg", "<svg xmlns='http://www.w3.org/2000/svg'/>");
+  AppIcon svg(nlohmann::json{{"CFBundleIconFile", "www/icon.svg"}}, app.root());
+  EXPECT_EQ(svg.writeInto(icons, "a.b", error), icons / "hicolor/scalable/apps/a.b.svg");
+  // A file outside the folder is not the application's icon; one is drawn instead.
+  AppIcon outside(nlohmann::json{{"CFBundleIconFile", "../../etc/icon.svg"}}, app.root());
+  EXPECT_EQ(outside.pathIn(icons, "a.b"), icons / "hicolor/256x256/apps/a.b.png");
+  app.write("www/broken.png", "not a picture");
+  EXPECT_FALSE(AppIcon(nlohmann::json{{"CFBundleIconFile", "www/broken.png"}}, app.root())
+                   .writeInto(icons, "a.b", error));
+  EXPECT_NE(error.find("cannot use the icon"), std::string::npos);
 }
 
 }  // namespace

@@ -47,9 +47,26 @@ TEST(FolderBundle, ReadsTheInformationDictionary) {
   EXPECT_EQ(bundle.objectForInfoDictionaryKey("List"), nlohmann::json::array({1}));
   EXPECT_TRUE(bundle.objectForInfoDictionaryKey("Absent").is_null());
 
-  for (const char* bad : {"[1, 2]", "{broken", ""}) {
-    app.write("Info.json", bad);
-    EXPECT_EQ(FolderBundle(app.root()).infoDictionary(), nlohmann::json::object()) << bad;
+  EXPECT_FALSE(bundle.infoDictionaryProblem());
+
+  struct Case {
+    const char* text;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"[1, 2]", "1:1: the information dictionary must be a JSON object"},
+      {"{broken", "1:2: syntax error while parsing object key - invalid literal; last read: '{b'; "
+                  "expected string literal"},
+      {"{\n  \"A\": 1,\n  \"B\" 2\n}", "3:7: syntax error while parsing object separator - "
+                                     "unexpected number literal; expected ':'"},
+      {"", "1:1: syntax error while parsing value - unexpected end of input; expected '[', '{', "
+           "or a literal"},
+  };
+  for (const auto& c : cases) {
+    app.write("Info.json", c.text);
+    FolderBundle broken(app.root());
+    EXPECT_EQ(broken.infoDictionary(), nlohmann::json::object()) << c.text;
+    EXPECT_EQ(broken.infoDictionaryProblem(), c.problem) << c.text;
   }
 }
 

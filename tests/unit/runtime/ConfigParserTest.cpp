@@ -89,6 +89,17 @@ TEST(ConfigParser, KeepsWhatWasReadBeforeMalformedXml) {
   EXPECT_FALSE(parser.settings.tavolinSettingForKey("c"));
 }
 
+TEST(ConfigParser, TheControllerNamesWhereMalformedXmlStops) {
+  Host host({.load = false});
+  host.app.write("config.xml", "<widget>\n  <preference name='A' value='1'/>\n  <oops></widget>\n");
+  host.controller->loadSettings();
+  auto path = (host.app.root() / "config.xml").string();
+  EXPECT_TRUE(host.log.contains("ERROR: " + path +
+                                ":3:11: mismatched tag; what follows it in config.xml is ignored"))
+      << ::testing::PrintToString(host.log.lines());
+  EXPECT_EQ(host.controller->settings().tavolinStringSettingForKey("a"), "1");
+}
+
 TEST(ConfigParser, TheControllerTakesDefaultsWhenTheDocumentIsMissing) {
   Host host({.load = false});
   std::filesystem::remove(host.app.root() / "config.xml");

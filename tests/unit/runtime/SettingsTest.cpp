@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "runtime/TVLLog.h"
 #include "runtime/TVLSettings.h"
 #include "support/LogCapture.h"
 
@@ -84,6 +85,17 @@ TEST(Settings, ReadsFloatsFromTheStartOfTheText) {
     settings.setTavolinSettingForKey(c.value, "n");
     EXPECT_EQ(settings.tavolinFloatSettingForKey("N", 7), c.expected) << c.value;
   }
+}
+
+TEST(TavolinPreferences, TheDefaultsLineNeedsAVerboseLog) {
+  LogCapture log;
+  TVLSettings settings;
+  TVLSetLogVerbose(false);
+  settings.tavolinBoolSettingForKey("Missing", true);
+  EXPECT_TRUE(log.lines().empty());
+  TVLSetLogVerbose(true);
+  settings.tavolinBoolSettingForKey("Missing", true);
+  EXPECT_EQ(log.count("The preference key \"Missing\" is not defined"), 1);
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ TEST(Logger, WritesThePagesLinesWithTheirLevel) {
   web->postScriptMessage("tavolin", {"cb1", "Console", "logLevel", {"LOG", "hello"}});
   web->postScriptMessage("tavolin", {"cb2", "Console", "logLevel", {"ERROR", "bad"}});
   web->postScriptMessage("tavolin", {"cb3", "Console", "logLevel", {"WARN", 42}});
-  EXPECT_TRUE(host.log.contains("hello"));
+  EXPECT_TRUE(host.log.contains("LOG: hello"));
   EXPECT_TRUE(host.log.contains("ERROR: bad"));
   EXPECT_TRUE(host.log.contains("WARN: 42"));
 }

@@ -29,6 +29,32 @@ void PrintTo(const DecisionCase& c, std::ostream* os) {
 
 class FilterDecisions : public testing::TestWithParam<DecisionCase> {};
 
+// The launcher's developer options add elements to what config.xml holds.
+TEST(IntentAndNavigationFilter, ElementsAppendedToTheDocumentReachEveryReader) {
+  test::WebHost host;
+  host.app.writeConfig(preference("scheme", "app") +
+                       test::startupFeature("IntentAndNavigationFilter", "TVLIntentAndNavigationFilter"));
+  host.sim = std::make_unique<SimPlatform>(host.app.root());
+  host.controller = std::make_unique<TVLViewController>(host.sim->platform);
+  std::string devServer = "http://localhost:5173/";
+  EXPECT_EQ(TVLIntentAndNavigationFilter::allowListEntryFor(devServer), "http://localhost:5173/*");
+  host.controller->appendConfigElement("content", {{"src", devServer}});
+  host.controller->appendConfigElement(
+      "allow-navigation", {{"href", TVLIntentAndNavigationFilter::allowListEntryFor(devServer)}});
+  host.controller->view();
+
+  EXPECT_EQ(host.controller->startPage(), devServer);
+  ASSERT_FALSE(host.webView()->loads.empty());
+  EXPECT_EQ(host.webView()->loads.front().url, devServer);
+  auto loads = [&](const std::string& url) {
+    return host.webView()->requestNavigation(
+        NavigationAction{URLRequest{url, 60, url}, NavigationType::Other, true});
+  };
+  EXPECT_EQ(loads("http://localhost:5173/src/main.js"), true);
+  EXPECT_EQ(loads("http://localhost:8080/"), false);
+  EXPECT_EQ(loads("app://localhost/index.html"), true);
+}
+
 TEST_P(FilterDecisions, LoadOpenOrRefuse) {
   const DecisionCase& c = GetParam();
   test::WebHost host;
@@ -47,6 +73,37 @@ TEST_P(FilterDecisions, LoadOpenOrRefuse) {
 constexpr auto Link = NavigationType::LinkActivated;
 constexpr auto Form = NavigationType::FormSubmitted;
 constexpr auto Other = NavigationType::Other;
+
+TEST(IntentAndNavigationFilter, ARefusedMainFrameNavigationNamesTheElementThatAllowsIt) {
+  struct Case {
+    std::string url;
+    NavigationType type;
+    bool topLevel;
+    std::vector<std::string> hints;
+  };
+  const std::string load = "To load it in the app, add to config.xml: ";
+  const std::string open = "To open it in another application instead: ";
+  const Case cases[] = {
+      {"https://example.com/a/b?q=1", Other, true,
+       {load + "<allow-navigation href=\"https://example.com/*\" />"}},
+      {"http://localhost:5173/", Link, true,
+       {load + "<allow-navigation href=\"http://localhost:5173/*\" />",
+        open + "<allow-intent href=\"http://localhost:5173/*\" />"}},
+      {"about:blank", Other, true, {load + "<allow-navigation href=\"about:*\" />"}},
+      {"https://ads.example.com/frame", Other, false, {}},
+  };
+  for (const auto& c : cases) {
+    test::WebHost host;
+    host.start(test::startupFeature("IntentAndNavigationFilter", "TVLIntentAndNavigationFilter"));
+    host.log.clear();
+    URLRequest request{c.url, 60, c.topLevel ? c.url : "app://localhost/index.html"};
+    host.webView()->requestNavigation(NavigationAction{request, c.type, c.topLevel});
+    std::vector<std::string> hints;
+    for (const auto& line : host.log.lines())
+      if (line.starts_with("To ")) hints.push_back(line);
+    EXPECT_EQ(hints, c.hints) << c.url;
+  }
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FilterDecisions,

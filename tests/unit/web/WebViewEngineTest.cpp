@@ -351,13 +351,13 @@ TEST(WebViewEngine, BridgeMessagesReachTheCommandQueue) {
   host.start("<feature name='Logger'><param name='ios-package' value='TVLLogger'/></feature>");
   auto web = host.webView();
   EXPECT_TRUE(web->postScriptMessage("tavolin", {"cb1", "Logger", "logLevel", {"LOG", "hello"}}));
-  EXPECT_TRUE(host.log.contains("hello"));
+  EXPECT_TRUE(host.log.contains("LOG: hello"));
   // The page module posts the command's JSON text.
   web->postScriptMessage("tavolin", R"(["cb1","Logger","logLevel",["LOG","as text"]])");
-  EXPECT_TRUE(host.log.contains("as text"));
+  EXPECT_TRUE(host.log.contains("LOG: as text"));
   // A lone surrogate the page's encoder escaped is read as U+FFFD, not a reason to drop it.
   web->postScriptMessage("tavolin", R"(["cb1","Logger","logLevel",["LOG","cut \ud83d"]])");
-  EXPECT_TRUE(host.log.contains("cut \uFFFD"));
+  EXPECT_TRUE(host.log.contains("LOG: cut \uFFFD"));
   // Other names have no handler at all.
   EXPECT_FALSE(web->postScriptMessage("other", {"cb2", "Logger", "logLevel", {"LOG", "x"}}));
   host.log.clear();
@@ -399,7 +399,7 @@ TEST(WebViewEngine, TheBridgeAnswersOnlyTheAppsOwnDocumentsAndAllowedMainFrames)
     if (frame.url.rfind("SITE/", 0) == 0) frame.url = site + frame.url.substr(5);
     host.webView()->postScriptMessage("tavolin", R"(["cb","Logger","logLevel",["LOG","ran"]])",
                                       frame);
-    EXPECT_EQ(host.log.contains("ran"), c.runs) << frame.url;
+    EXPECT_EQ(host.log.contains("LOG: ran"), c.runs) << frame.url;
     EXPECT_EQ(host.log.contains("ERROR: Dropped a bridge message from a document the app does not "
                                 "trust: origin '" + frame.origin + "'"),
               !c.runs)
@@ -431,6 +431,10 @@ TEST(WebViewEngine, WithoutNavigationPluginsOnlyFileURLsLoad) {
   EXPECT_TRUE(opened.empty());
   EXPECT_EQ(web->requestNavigation(navigation("mailto:ann@example.com")), false);
   EXPECT_EQ(opened, std::vector<std::string>{"mailto:ann@example.com"});
+  EXPECT_EQ(host.log.count("ERROR No plugin decides navigations, so only file URLs load: "
+                           "url='mailto:ann@example.com' was not loaded. Add to config.xml: "
+                           "<feature name=\"IntentAndNavigationFilter\">"),
+            1);
 }
 
 TEST(WebViewEngine, NavigationPluginAnswersCombineByAnd) {

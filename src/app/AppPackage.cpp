@@ -1,0 +1,236 @@
+#include "app/AppPackage.h"
+
+#include <gio/gio.h>
+
+#include <array>
+#include <ctime>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "app/AppIcon.h"
+#include "app/DesktopEntry.h"
+#include "platform/common/FolderBundle.h"
+#include "platform/linux/GObjectPtr.h"
+#include "platform/linux/LinuxPlatform.h"
+
+namespace tvl {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kHostPackage = "tavolin (>= " TAVOLIN_VERSION ")";
+
+std::string infoText(const nlohmann::json& info, const char* key) {
+  auto it = info.find(key);
+  return it != info.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// Text for a control field: one line, no leading or trailing blanks.
+std::string fieldText(std::string text) {
+  for (char& c : text)
+    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+  auto first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+bool writeText(const fs::path& path, const std::string& content, std::string& error) {
+  std::error_code code;
+  fs::create_directories(path.parent_path(), code);
+  std::ofstream file(path, std::ios::binary);
+  file << content;
+  if (file.flush()) return true;
+  error = "cannot write " + path.string();
+  return false;
+}
+
+// Compressed at the highest level with no time stamp, as Debian wants its changelogs.
+bool writeGzip(const fs::path& path, const std::string& content, std::string& error) {
+  auto compressor = GObjectPtr<GZlibCompressor>::adopt(g_zlib_compressor_new(G_ZLIB_COMPRESSOR_FORMAT_GZIP, 9));
+  auto memory = GObjectPtr<GOutputStream>::adopt(g_memory_output_stream_new_resizable());
+  auto stream = GObjectPtr<GOutputStream>::adopt(
+      g_converter_output_stream_new(memory.get(), G_CONVERTER(compressor.get())));
+  bool done = g_output_stream_write_all(stream.get(), content.data(), content.size(), nullptr, nullptr, nullptr) &&
+              g_output_stream_close(stream.get(), nullptr, nullptr);
+  if (!done) {
+    error = "cannot compress " + path.string();
+    return false;
+  }
+  auto* bytes = static_cast<const char*>(g_memory_output_stream_get_data(G_MEMORY_OUTPUT_STREAM(memory.get())));
+  gsize size = g_memory_output_stream_get_data_size(G_MEMORY_OUTPUT_STREAM(memory.get()));
+  return writeText(path, std::string(bytes, size), error);
+}
+
+// The date of a Debian changelog entry, in English whatever the locale.
+std::string changelogDate() {
+  static constexpr std::array<const char*, 7> days = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static constexpr std::array<const char*, 12> months = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char clock[16];
+  std::strftime(clock, sizeof clock, "%H:%M:%S", &utc);
+  return std::string(days[utc.tm_wday]) + ", " + std::to_string(utc.tm_mday) + " " + months[utc.tm_mon] +
+         " " + std::to_string(utc.tm_year + 1900) + " " + clock + " +0000";
+}
+
+std::string year() {
+  std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  return std::to_string(utc.tm_year + 1900);
+}
+
+// Files as every user may read them, programs as they may run them, whatever the umask.
+void normalisePermissions(const fs::path& root) {
+  std::error_code error;
+  const auto readable = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                        fs::perms::others_read;
+  const auto runnable = readable | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+  fs::permissions(root, runnable, error);
+  for (const auto& entry : fs::recursive_directory_iterator(root, error)) {
+    bool program = entry.is_directory() || (entry.status().permissions() & fs::perms::owner_exec) != fs::perms::none;
+    fs::permissions(entry.path(), program ? runnable : readable, error);
+  }
+}
+
+bool hidden(const fs::path& path) {
+  std::string name = path.filename().string();
+  return !name.empty() && name.front() == '.';
+}
+
+}  // namespace
+
+AppPackage::AppPackage(fs::path appFolder) : appFolder_(std::move(appFolder)) {
+  info_ = FolderBundle(appFolder_).infoDictionary();
+  applicationId_ = LinuxPlatform::applicationIdFor(info_, appFolder_);
+  for (char c : applicationId_) package_ += c == '_' ? '-' : char(g_ascii_tolower(c));
+  std::string version = infoText(info_, "CFBundleShortVersionString");
+  static const std::regex debianVersion("[0-9][A-Za-z0-9.+~]*");
+  version_ = std::regex_match(version, debianVersion) ? version : "0.0.0";
+  name_ = fieldText(DesktopEntry("tavolin", appFolder_, info_).name());
+}
+
+std::optional<std::string> AppPackage::maintainerFromEnvironment() {
+  const char* email = std::getenv("DEBEMAIL");
+  if (!email || !*email) return std::nullopt;
+  std::string address = fieldText(email);
+  // DEBEMAIL may hold the whole "Name <address>" already.
+  if (address.find('<') != std::string::npos) return address;
+  const char* name = std::getenv("DEBFULLNAME");
+  std::string full = name ? fieldText(name) : "";
+  return full.empty() ? "<" + address + ">" : full + " <" + address + ">";
+}
+
+std::optional<fs::path> AppPackage::build(const fs::path& outFolder, std::string& error) const {
+  auto maintainer = maintainerFromEnvironment();
+  if (!maintainer) {
+    error = "set DEBEMAIL (and DEBFULLNAME) to the package's maintainer, as for Debian's own tools";
+    return std::nullopt;
+  }
+  std::error_code code;
+  fs::create_directories(outFolder, code);
+  std::string pattern = (outFolder / ".tavolin-package-XXXXXX").string();
+  if (!g_mkdtemp(pattern.data())) {
+    error = "cannot make a folder in " + outFolder.string();
+    return std::nullopt;
+  }
+  fs::path root(pattern);
+  fs::path deb = outFolder / (package_ + "_" + version_ + "_all.deb");
+  bool built = stage(root, fs::absolute(outFolder).lexically_normal(), *maintainer, error);
+  if (built) {
+    gint status = 0;
+    std::vector<std::string> argv = {"dpkg-deb", "--root-owner-group", "--build", root.string(), deb.string()};
+    std::vector<char*> args;
+    for (auto& argument : argv) args.push_back(argument.data());
+    args.push_back(nullptr);
+    gchar* standardError = nullptr;
+    GError* raw = nullptr;
+    built = g_spawn_sync(nullptr, args.data(), nullptr, GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL),
+                         nullptr, nullptr, nullptr, &standardError, &status, &raw) &&
+            g_spawn_check_wait_status(status, nullptr);
+    GErrorPtr failure(raw);
+    GCharPtr message(standardError);
+    if (!built) error = "dpkg-deb failed: " + (failure ? failure->message : fieldText(message ? message.get() : ""));
+  }
+  fs::remove_all(root, code);
+  if (!built) return std::nullopt;
+  return deb;
+}
+
+bool AppPackage::stage(const fs::path& root, const fs::path& outFolder, const std::string& maintainer,
+                       std::string& error) const {
+  fs::path installed = fs::path("/usr/share") / applicationId_;
+  if (!copyFolder(root / installed.relative_path(), outFolder, error)) return false;
+  AppIcon icon(info_, appFolder_);
+  if (!icon.writeInto(root / "usr/share/icons", applicationId_, error)) return false;
+  DesktopEntry entry("tavolin", installed, info_, applicationId_);
+  if (!writeText(root / "usr/share/applications" / entry.fileName(), entry.text(), error)) return false;
+  if (!writeDocs(root, maintainer, error)) return false;
+  normalisePermissions(root);
+  return writeControl(root, maintainer, error);
+}
+
+// Everything of the folder but hidden entries (a repository, an editor's files) and the folder
+// the packages are written to, when it is inside.
+bool AppPackage::copyFolder(const fs::path& target, const fs::path& outFolder, std::string& error) const {
+  std::error_code code;
+  fs::create_directories(target, code);
+  auto it = fs::recursive_directory_iterator(appFolder_, code);
+  for (; !code && it != fs::end(it); it.increment(code)) {
+    if (hidden(it->path()) || it->path() == outFolder) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    fs::path to = target / it->path().lexically_relative(appFolder_);
+    if (it->is_directory()) {
+      fs::create_directories(to, code);
+    } else {
+      fs::copy_file(it->path(), to, fs::copy_options::overwrite_existing, code);
+    }
+    if (code) break;
+  }
+  if (!code) return true;
+  error = "cannot copy " + appFolder_.string() + ": " + code.message();
+  return false;
+}
+
+bool AppPackage::writeDocs(const fs::path& root, const std::string& maintainer, std::string& error) const {
+  fs::path docs = root / "usr/share/doc" / package_;
+  std::string copyright = fieldText(infoText(info_, "NSHumanReadableCopyright"));
+  if (copyright.empty()) copyright = "Copyright (C) " + year() + " the authors of " + name_ + ".";
+  std::string changelog = package_ + " (" + version_ + ") unstable; urgency=medium\n\n" +
+                          "  * Packaged with Tavolin.\n\n -- " + maintainer + "  " + changelogDate() + "\n";
+  return writeText(docs / "copyright", name_ + "\n\n" + copyright + "\n", error) &&
+         writeGzip(docs / "changelog.gz", changelog, error);
+}
+
+bool AppPackage::writeControl(const fs::path& root, const std::string& maintainer, std::string& error) const {
+  std::ostringstream sums;
+  std::uintmax_t bytes = 0;
+  std::error_code code;
+  for (const auto& entry : fs::recursive_directory_iterator(root, code)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::string content((std::istreambuf_iterator<char>(in)), {});
+    bytes += content.size();
+    GCharPtr sum(g_compute_checksum_for_data(G_CHECKSUM_MD5, reinterpret_cast<const guchar*>(content.data()),
+                                             content.size()));
+    sums << sum.get() << "  " << entry.path().lexically_relative(root).string() << "\n";
+  }
+  std::string control = "Package: " + package_ + "\nVersion: " + version_ +
+                        "\nArchitecture: all\nMaintainer: " + maintainer +
+                        "\nInstalled-Size: " + std::to_string((bytes + 1023) / 1024) +
+                        "\nDepends: " + kHostPackage + "\nSection: misc\nPriority: optional\n" +
+                        "Description: " + name_ + "\n A web application that runs with Tavolin.\n";
+  fs::path debian = root / "DEBIAN";
+  bool written = writeText(debian / "md5sums", sums.str(), error) && writeText(debian / "control", control, error);
+  normalisePermissions(debian);
+  return written;
+}
+
+}  // namespace tvl

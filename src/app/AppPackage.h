@@ -1,0 +1,46 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace tvl {
+
+// A Debian package of an application folder, built with dpkg-deb: the folder under
+// /usr/share/<application id>/, a desktop entry with its icon and URL schemes, and a
+// dependency on the host's package. The maintainer comes from DEBFULLNAME and DEBEMAIL, as
+// Debian's own tools take it.
+class AppPackage {
+ public:
+  explicit AppPackage(std::filesystem::path appFolder);
+
+  // Writes <package>_<version>_all.deb into `outFolder`: the file, or nothing with `error` set.
+  std::optional<std::filesystem::path> build(const std::filesystem::path& outFolder,
+                                             std::string& error) const;
+
+  // The package's name: the application id in lower case, "_" as "-".
+  const std::string& packageName() const { return package_; }
+  // "CFBundleShortVersionString" when it is a Debian version, else "0.0.0".
+  const std::string& version() const { return version_; }
+  // "Name <address>" from DEBFULLNAME and DEBEMAIL; nothing when DEBEMAIL is not set.
+  static std::optional<std::string> maintainerFromEnvironment();
+
+ private:
+  bool stage(const std::filesystem::path& root, const std::filesystem::path& outFolder,
+             const std::string& maintainer, std::string& error) const;
+  bool copyFolder(const std::filesystem::path& target, const std::filesystem::path& outFolder,
+                  std::string& error) const;
+  bool writeDocs(const std::filesystem::path& root, const std::string& maintainer, std::string& error) const;
+  bool writeControl(const std::filesystem::path& root, const std::string& maintainer, std::string& error) const;
+
+  std::filesystem::path appFolder_;
+  nlohmann::json info_;
+  std::string applicationId_;
+  std::string package_;
+  std::string version_;
+  std::string name_;
+};
+
+}  // namespace tvl

@@ -1,0 +1,64 @@
+#include "app/SiteWatcher.h"
+
+namespace tvl {
+
+namespace fs = std::filesystem;
+
+namespace {
+// Long enough to take in one save of an editor, short enough to feel at once.
+constexpr guint kSettleMs = 150;
+}  // namespace
+
+SiteWatcher::SiteWatcher(fs::path root, std::function<void(const fs::path&)> changed)
+    : changed_(std::move(changed)) {
+  watch(root);
+  std::error_code error;
+  for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::end(it);
+       it.increment(error)) {
+    if (ignored(it->path())) {
+      if (it->is_directory()) it.disable_recursion_pending();
+      continue;
+    }
+    if (it->is_directory(error)) watch(it->path());
+  }
+}
+
+SiteWatcher::~SiteWatcher() {
+  connections_.clear();
+  if (settle_) g_source_remove(settle_);
+}
+
+void SiteWatcher::watch(const fs::path& folder) {
+  auto file = GObjectPtr<GFile>::adopt(g_file_new_for_path(folder.c_str()));
+  auto monitor = GObjectPtr<GFileMonitor>::adopt(
+      g_file_monitor_directory(file.get(), G_FILE_MONITOR_WATCH_MOVES, nullptr, nullptr));
+  if (!monitor) return;
+  connections_.push_back(connectSignal<void, GFile*, GFile*, GFileMonitorEvent>(
+      monitor.get(), "changed",
+      [this](GFile* changed, GFile*, GFileMonitorEvent type) { event(changed, type); }));
+  monitors_.push_back(std::move(monitor));
+}
+
+void SiteWatcher::event(GFile* file, GFileMonitorEvent type) {
+  GCharPtr raw(g_file_get_path(file));
+  if (!raw) return;
+  fs::path path(raw.get());
+  if (ignored(path) || type == G_FILE_MONITOR_EVENT_ATTRIBUTE_CHANGED) return;
+  std::error_code error;
+  if (type == G_FILE_MONITOR_EVENT_CREATED && fs::is_directory(path, error)) watch(path);
+  last_ = path;
+  if (settle_) g_source_remove(settle_);
+  settle_ = g_timeout_add(kSettleMs, [](gpointer data) {
+    auto* self = static_cast<SiteWatcher*>(data);
+    self->settle_ = 0;
+    self->changed_(self->last_);
+    return gboolean(G_SOURCE_REMOVE);
+  }, this);
+}
+
+bool SiteWatcher::ignored(const fs::path& path) {
+  std::string name = path.filename().string();
+  return name.empty() || name.front() == '.' || name.back() == '~';
+}
+
+}  // namespace tvl

@@ -1,0 +1,123 @@
+#include "platform/linux/LinuxPageConsole.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "platform/linux/PageConsoleScripts.h"
+
+namespace tvl {
+
+namespace {
+
+constexpr const char* kDataKey = "tvl-page-console";
+constexpr const char* kHandlerName = "tavolinPageConsole";
+constexpr const char* kWorldName = "tavolin-page-console";
+constexpr std::size_t kMaxLineBytes = 4000;
+constexpr std::array<const char*, 5> kLevels = {"LOG", "INFO", "WARN", "ERROR", "DEBUG"};
+
+void addScript(WebKitUserContentManager* content, std::string_view source, const char* world) {
+  std::string text(source);
+  auto* script = world ? webkit_user_script_new_for_world(
+                             text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, nullptr, nullptr)
+                       : webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                                                nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+}
+
+// One handler of a resource's signal, holding the sink for as long as the resource lives.
+template <typename... Args>
+void onResource(WebKitWebResource* resource, const char* signal,
+                std::function<void(const LinuxPageConsole::Sink&, Args...)> handler,
+                std::shared_ptr<const LinuxPageConsole::Sink> sink) {
+  struct Holder {
+    std::function<void(const LinuxPageConsole::Sink&, Args...)> handler;
+    std::shared_ptr<const LinuxPageConsole::Sink> sink;
+    static void call(WebKitWebResource*, Args... args, gpointer data) {
+      auto* holder = static_cast<Holder*>(data);
+      holder->handler(*holder->sink, args...);
+    }
+  };
+  g_signal_connect_data(resource, signal, G_CALLBACK(&Holder::call),
+                        new Holder{std::move(handler), std::move(sink)},
+                        [](gpointer data, GClosure*) { delete static_cast<Holder*>(data); },
+                        GConnectFlags(0));
+}
+
+}  // namespace
+
+void LinuxPageConsole::attach(WebKitWebView* view, WebKitUserContentManager* content, Sink sink) {
+  auto* console = new LinuxPageConsole(view, content, std::move(sink));
+  g_object_set_data_full(G_OBJECT(view), kDataKey, console,
+                         [](gpointer data) { delete static_cast<LinuxPageConsole*>(data); });
+}
+
+LinuxPageConsole::LinuxPageConsole(WebKitWebView* view, WebKitUserContentManager* content, Sink sink)
+    : view_(view), sink_(std::make_shared<const Sink>(std::move(sink))) {
+  addScript(content, kPageConsoleJS, nullptr);
+  addScript(content, kPageConsoleRelayJS, kWorldName);
+  webkit_user_content_manager_register_script_message_handler(content, kHandlerName, kWorldName);
+  std::string signal = std::string("script-message-received::") + kHandlerName;
+  connections_.push_back(connectSignal<void, JSCValue*>(content, signal.c_str(), [this](JSCValue* value) {
+    if (!jsc_value_is_string(value)) return;
+    GCharPtr text(jsc_value_to_string(value));
+    if (auto line = lineForMessage(text.get())) (*sink_)(*line);
+  }));
+  connections_.push_back(connectSignal<void, WebKitWebResource*, WebKitURIRequest*>(
+      view, "resource-load-started",
+      [this](WebKitWebResource* resource, WebKitURIRequest*) { resourceStarted(resource); }));
+}
+
+// A failed load of the main document is the navigation's failure, which the host reports; any
+// answer with an error status is reported here.
+void LinuxPageConsole::resourceStarted(WebKitWebResource* resource) {
+  bool main = resource == webkit_web_view_get_main_resource(view_);
+  onResource<>(resource, "finished", std::function([resource](const Sink& sink) {
+    WebKitURIResponse* response = webkit_web_resource_get_response(resource);
+    guint status = response ? webkit_uri_response_get_status_code(response) : 0;
+    if (status < 400) return;
+    sink("ERROR: Failed to load " + printable(webkit_web_resource_get_uri(resource)) +
+         ": status " + std::to_string(status));
+  }), sink_);
+  if (main) return;
+  onResource<GError*>(resource, "failed", std::function([resource](const Sink& sink, GError* error) {
+    if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) return;
+    sink("ERROR: Failed to load " + printable(webkit_web_resource_get_uri(resource)) + ": " +
+         printable(error->message));
+  }), sink_);
+}
+
+std::optional<std::string> LinuxPageConsole::lineForMessage(const std::string& message) {
+  auto decoded = nlohmann::json::parse(message, nullptr, false);
+  if (!decoded.is_array() || decoded.size() != 2 || !decoded[0].is_string() || !decoded[1].is_string())
+    return std::nullopt;
+  const auto& level = decoded[0].get_ref<const std::string&>();
+  if (std::find(kLevels.begin(), kLevels.end(), level) == kLevels.end()) return std::nullopt;
+  return level + ": " + printable(decoded[1].get_ref<const std::string&>());
+}
+
+// A page could otherwise move the terminal's cursor, change its title or worse: C0 controls
+// (line breaks among them), DEL and the C1 controls (U+0080 to U+009F) become blanks.
+std::string LinuxPageConsole::printable(const std::string& text) {
+  std::string safe;
+  safe.reserve(std::min(text.size(), kMaxLineBytes));
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    auto c = static_cast<unsigned char>(text[i]);
+    bool c1 = c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+              static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+    if (c1) ++i;
+    safe += (c < 0x20 || c == 0x7F || c1) ? ' ' : char(c);
+  }
+  if (safe.size() <= kMaxLineBytes) return safe;
+  std::size_t cut = kMaxLineBytes;
+  // Cut before a character, never inside one.
+  while (cut > 0 && (static_cast<unsigned char>(safe[cut]) & 0xC0) == 0x80) --cut;
+  return safe.substr(0, cut) + "…";
+}
+
+}  // namespace tvl

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Runs a command and checks its exit status and lines of what it printed.
+# expect-run.sh STATUS LINE_REGEX... -- COMMAND...
+set -uo pipefail
+status=$1
+shift
+lines=()
+while [ "$1" != "--" ]; do lines+=("$1"); shift; done
+shift
+output=$("$@" 2>&1)
+actual=$?
+missing=()
+for line in "${lines[@]}"; do grep -Eq -- "$line" <<<"$output" || missing+=("$line"); done
+if [ "$actual" -ne "$status" ] || [ ${#missing[@]} -gt 0 ]; then
+  echo "$output"
+  echo "expected exit $status, got $actual; lines missing: ${missing[*]}" >&2
+  exit 1
+fi
