@@ -15,7 +15,7 @@ namespace tvl {
 class LinuxValueChannel {
  public:
   // Values smaller than this go inside the script.
-  static constexpr std::size_t kMinimumSize = 1 << 20;
+  static constexpr std::size_t kMinimumSize = 1 << 16;
 
   // The module answered from the page's process, so it can take values.
   void moduleDidAnswer() { available_ = true; }

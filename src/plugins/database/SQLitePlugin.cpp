@@ -423,8 +423,10 @@ int SQLitePlugin::bindStatement(sqlite3_stmt* statement, const json& arg, int in
     case json::value_t::boolean:
       return sqlite3_bind_double(statement, index, arg.get<bool>() ? 1.0 : 0.0);
     case json::value_t::string: {
+      // The command's arguments outlive every use of the statement in the batch, and a
+      // statement is reset before it is bound again: the text need not be copied.
       const auto& text = arg.get_ref<const std::string&>();
-      return sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_TRANSIENT,
+      return sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_STATIC,
                                  SQLITE_UTF8);
     }
     default: {
