@@ -18,16 +18,20 @@ json converted(simdjson::dom::element element) {
   using Type = simdjson::dom::element_type;
   switch (element.type()) {
     case Type::ARRAY: {
-      json list = json::array();
       simdjson::dom::array items = element.get_array().value_unsafe();
-      for (simdjson::dom::element item : items) list.push_back(converted(item));
+      json list = json::array();
+      auto& elements = list.get_ref<json::array_t&>();
+      elements.reserve(items.size());
+      for (simdjson::dom::element item : items) elements.push_back(converted(item));
       return list;
     }
     case Type::OBJECT: {
-      json object = json::object();
       simdjson::dom::object fields = element.get_object().value_unsafe();
+      json object = json::object();
+      auto& members = object.get_ref<json::object_t&>();
+      // A repeated key keeps its last value, as nlohmann's own reader does.
       for (simdjson::dom::key_value_pair field : fields)
-        object[std::string(field.key)] = converted(field.value);
+        members.insert_or_assign(std::string(field.key), converted(field.value));
       return object;
     }
     case Type::INT64: {
