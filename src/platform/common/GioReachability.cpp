@@ -120,7 +120,7 @@ std::shared_ptr<ReachabilityTarget> GioReachability::targetWithHostName(const st
   return std::make_shared<GioTarget>(*this);
 }
 
-std::shared_ptr<ReachabilityTarget> GioReachability::targetWithAddress(const sockaddr&) {
+std::shared_ptr<ReachabilityTarget> GioReachability::targetWithAddress(const IPAddress&) {
   return std::make_shared<GioTarget>(*this);
 }
 

@@ -1,7 +1,5 @@
 #include "plugins/network/TVLReachability.h"
 
-#include <netinet/in.h>
-
 #include <cassert>
 #include <mutex>
 #include <set>
@@ -44,16 +42,13 @@ std::shared_ptr<TVLReachability> TVLReachability::reachabilityWithHostName(
 }
 
 std::shared_ptr<TVLReachability> TVLReachability::reachabilityWithAddress(
-    Reachability& system, std::shared_ptr<NotificationCenter> center, const sockaddr& address) {
+    Reachability& system, std::shared_ptr<NotificationCenter> center, const IPAddress& address) {
   return make(system.targetWithAddress(address), std::move(center));
 }
 
 std::shared_ptr<TVLReachability> TVLReachability::reachabilityForInternetConnection(
     Reachability& system, std::shared_ptr<NotificationCenter> center) {
-  sockaddr_in zeroAddress{};
-  zeroAddress.sin_family = AF_INET;
-  return reachabilityWithAddress(system, std::move(center),
-                                 reinterpret_cast<const sockaddr&>(zeroAddress));
+  return reachabilityWithAddress(system, std::move(center), IPAddress::zeroIPv4());
 }
 
 std::shared_ptr<TVLReachability> TVLReachability::fromNotificationObject(const void* object) {
