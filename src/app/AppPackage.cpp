@@ -12,7 +12,7 @@
 #include "app/AppIcon.h"
 #include "app/DesktopEntry.h"
 #include "platform/common/FolderBundle.h"
-#include "platform/linux/GObjectPtr.h"
+#include "platform/linux/LinuxHandles.h"
 #include "platform/linux/LinuxPlatform.h"
 
 namespace tvl {
@@ -49,9 +49,9 @@ bool writeText(const fs::path& path, const std::string& content, std::string& er
 
 // Compressed at the highest level with no time stamp, as Debian wants its changelogs.
 bool writeGzip(const fs::path& path, const std::string& content, std::string& error) {
-  auto compressor = GObjectPtr<GZlibCompressor>::adopt(g_zlib_compressor_new(G_ZLIB_COMPRESSOR_FORMAT_GZIP, 9));
-  auto memory = GObjectPtr<GOutputStream>::adopt(g_memory_output_stream_new_resizable());
-  auto stream = GObjectPtr<GOutputStream>::adopt(
+  auto compressor = GRef<GZlibCompressor>::adopt(g_zlib_compressor_new(G_ZLIB_COMPRESSOR_FORMAT_GZIP, 9));
+  auto memory = GRef<GOutputStream>::adopt(g_memory_output_stream_new_resizable());
+  auto stream = GRef<GOutputStream>::adopt(
       g_converter_output_stream_new(memory.get(), G_CONVERTER(compressor.get())));
   bool done = g_output_stream_write_all(stream.get(), content.data(), content.size(), nullptr, nullptr, nullptr) &&
               g_output_stream_close(stream.get(), nullptr, nullptr);

@@ -37,9 +37,9 @@ constexpr int kExitCannotCreate = 73;
 // Self-test and screenshot runs end by themselves, at the latest after this long.
 constexpr double kDefaultHeadlessSeconds = 120;
 // How often a screenshot run looks whether the launch view has faded.
-constexpr guint kSettlePollMs = 50;
+constexpr std::chrono::milliseconds kSettlePoll{50};
 // The page's last drawing after its verdict reaches the screenshot.
-constexpr guint kEndDelayMs = 300;
+constexpr std::chrono::milliseconds kEndDelay{300};
 constexpr const char* kSelfTestMarker = "SELF-TEST: ";
 constexpr const char* kPanelAnswersVariable = "TAVOLIN_PANEL_ANSWERS";
 
@@ -79,11 +79,7 @@ bool tellsALoadProblem(const std::string& line) {
 
 LinuxApplication::LinuxApplication(RunCommand command) : command_(std::move(command)) {}
 
-LinuxApplication::~LinuxApplication() {
-  for (guint source : {timeout_, ending_, settling_})
-    if (source) g_source_remove(source);
-  TVLSetLogSink({});
-}
+LinuxApplication::~LinuxApplication() { TVLSetLogSink({}); }
 
 int LinuxApplication::run() {
   TVLSetLogVerbose(command_.verbose);
@@ -133,7 +129,7 @@ int LinuxApplication::run() {
 
 void LinuxApplication::makeApplication(const std::string& id, GApplicationFlags flags) {
   connections_.clear();
-  application_ = GObjectPtr<GtkApplication>::adopt(gtk_application_new(id.c_str(), flags));
+  application_ = GRef<GtkApplication>::adopt(gtk_application_new(id.c_str(), flags));
   GApplication* app = G_APPLICATION(application_.get());
   connections_.push_back(connectSignal<void>(app, "activate", [this] { launch(); }));
   connections_.push_back(connectSignal<void, GFile**, gint, gchar*>(
@@ -146,12 +142,11 @@ void LinuxApplication::makeApplication(const std::string& id, GApplicationFlags 
       }));
   connections_.push_back(connectSignal<void>(app, "shutdown", [this] { shutdown(); }));
   // Later runs read which folder this instance runs before they hand anything over.
-  auto* folder = g_simple_action_new_stateful(
-      RunningInstance::kFolderAction, nullptr, g_variant_new_string(command_.appFolder.c_str()));
+  auto folder = GRef<GSimpleAction>::adopt(g_simple_action_new_stateful(
+      RunningInstance::kFolderAction, nullptr, g_variant_new_string(command_.appFolder.c_str())));
   // Disabled, so that no other process can change it; its state can still be read.
-  g_simple_action_set_enabled(folder, FALSE);
-  g_action_map_add_action(G_ACTION_MAP(app), G_ACTION(folder));
-  g_object_unref(folder);
+  g_simple_action_set_enabled(folder.get(), FALSE);
+  g_action_map_add_action(G_ACTION_MAP(app), G_ACTION(folder.get()));
 }
 
 bool LinuxApplication::registerApplication(const std::string& id) {
@@ -243,12 +238,10 @@ void LinuxApplication::startTimeout() {
   if (!seconds && (command_.selfTest || command_.screenshot)) seconds = kDefaultHeadlessSeconds;
   if (!seconds) return;
   timeoutSeconds_ = *seconds;
-  timeout_ = g_timeout_add(guint(*seconds * 1000), [](gpointer data) {
-    auto* self = static_cast<LinuxApplication*>(data);
-    self->timeout_ = 0;
-    self->timedOut(self->timeoutSeconds_);
-    return gboolean(G_SOURCE_REMOVE);
-  }, this);
+  timeout_ = GLibSource::timeout(std::chrono::milliseconds(std::int64_t(*seconds * 1000)), [this] {
+    timedOut(timeoutSeconds_);
+    return false;
+  });
 }
 
 void LinuxApplication::timedOut(double seconds) {
@@ -279,15 +272,13 @@ void LinuxApplication::endWhenLaunchViewSettles() {
     endRun(0);
     return;
   }
-  settling_ = g_timeout_add(kSettlePollMs, [](gpointer data) {
-    auto* self = static_cast<LinuxApplication*>(data);
-    auto controller = self->delegate_ ? self->delegate_->viewController() : nullptr;
+  settling_ = GLibSource::timeout(kSettlePoll, [this] {
+    auto controller = delegate_ ? delegate_->viewController() : nullptr;
     auto launch = controller ? controller->launchView() : nullptr;
-    if (launch && launch->alpha() > 0) return gboolean(G_SOURCE_CONTINUE);
-    self->settling_ = 0;
-    self->endRun(0);
-    return gboolean(G_SOURCE_REMOVE);
-  }, this);
+    if (launch && launch->alpha() > 0) return true;
+    endRun(0);
+    return false;
+  });
 }
 
 // Web links continue a browsing activity, as a link to the application's site does on the
@@ -336,7 +327,7 @@ void LinuxApplication::watchWindow() {
     connections_.push_back(
         connectSignal<void, GParamSpec*>(window_, property, [this](GParamSpec*) { resized(); }));
   }
-  memoryMonitor_ = GObjectPtr<GMemoryMonitor>::adopt(g_memory_monitor_dup_default());
+  memoryMonitor_ = GRef<GMemoryMonitor>::adopt(g_memory_monitor_dup_default());
   if (memoryMonitor_) {
     connections_.push_back(connectSignal<void, GMemoryMonitorWarningLevel>(
         memoryMonitor_.get(), "low-memory-warning", [this](GMemoryMonitorWarningLevel) {
@@ -412,13 +403,10 @@ void LinuxApplication::logLine(const std::string& line) {
 void LinuxApplication::endRun(int status) {
   if (exitStatus_) return;
   exitStatus_ = status;
-  if (ending_) g_source_remove(ending_);
-  ending_ = g_timeout_add(kEndDelayMs, [](gpointer data) {
-    auto* self = static_cast<LinuxApplication*>(data);
-    self->ending_ = 0;
-    self->finishRun();
-    return gboolean(G_SOURCE_REMOVE);
-  }, this);
+  ending_ = GLibSource::timeout(kEndDelay, [this] {
+    finishRun();
+    return false;
+  });
 }
 
 void LinuxApplication::finishRun() {

@@ -10,7 +10,8 @@
 #include "app/LaunchOptions.h"
 #include "platform/Geometry.h"
 #include "platform/NotificationCenter.h"
-#include "platform/linux/GObjectPtr.h"
+#include "platform/common/GLibSource.h"
+#include "platform/linux/LinuxHandles.h"
 
 namespace tvl {
 
@@ -64,12 +65,12 @@ class LinuxApplication {
 
   RunCommand command_;
   std::unique_ptr<HeadlessDisplay> display_;
-  GObjectPtr<GtkApplication> application_;
+  GRef<GtkApplication> application_;
   std::unique_ptr<LinuxPlatform> platform_;
   std::unique_ptr<AppDelegate> delegate_;
   GtkWindow* window_ = nullptr;
   std::vector<SignalConnection> connections_;
-  GObjectPtr<GMemoryMonitor> memoryMonitor_;
+  GRef<GMemoryMonitor> memoryMonitor_;
   std::vector<Observation> observations_;
   std::optional<int> exitStatus_;
   bool ownInstance_ = false;
@@ -81,10 +82,10 @@ class LinuxApplication {
   bool active_ = false;
   bool background_ = false;
   Size size_;
-  guint timeout_ = 0;
   double timeoutSeconds_ = 0;
-  guint ending_ = 0;
-  guint settling_ = 0;
+  GLibSource timeout_;
+  GLibSource ending_;
+  GLibSource settling_;
 };
 
 }  // namespace tvl

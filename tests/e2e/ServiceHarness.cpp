@@ -124,10 +124,8 @@ LinuxView& ServiceHarness::root() { return dynamic_cast<LinuxView&>(*platform_->
 GtkWidget* findButton(const std::string& label) {
   auto* windows = gtk_window_get_toplevels();
   for (guint i = 0; i < g_list_model_get_n_items(windows); ++i) {
-    auto* window = GTK_WIDGET(g_list_model_get_item(windows, i));
-    auto* found = findIn(window, label);
-    g_object_unref(window);
-    if (found) return found;
+    auto window = GRef<GtkWidget>::adopt(GTK_WIDGET(g_list_model_get_item(windows, i)));
+    if (auto* found = findIn(window.get(), label)) return found;
   }
   return nullptr;
 }

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/linux/GObjectPtr.h"
+#include "platform/linux/LinuxHandles.h"
 
 namespace tvl {
 
@@ -25,7 +25,7 @@ void GioSystemOpener::openURL(const std::string& url, std::function<void(bool)> 
 bool GioSystemOpener::canOpenURL(const std::string& url) const {
   GCharPtr scheme(g_uri_parse_scheme(url.c_str()));
   if (!scheme) return false;
-  auto handler = GObjectPtr<GAppInfo>::adopt(g_app_info_get_default_for_uri_scheme(scheme.get()));
+  auto handler = GRef<GAppInfo>::adopt(g_app_info_get_default_for_uri_scheme(scheme.get()));
   return bool(handler);
 }
 

@@ -2,12 +2,13 @@
 
 #include <charconv>
 
-#include "platform/linux/GObjectPtr.h"
+#include "platform/common/GLibSource.h"
+#include "platform/linux/LinuxHandles.h"
 
 namespace tvl {
 
 namespace {
-constexpr guint kScriptedAnswerDelayMs = 100;
+constexpr std::chrono::milliseconds kScriptedAnswerDelay{100};
 }
 
 std::deque<ScriptedAnswer> ScriptedAnswer::parseList(const std::string& list) {
@@ -35,7 +36,7 @@ class LinuxAlertPresenter::Panel {
         std::function<void(const AlertAnswer&)> completion, std::optional<ScriptedAnswer> scripted)
       : owner_(owner), request_(request), completion_(std::move(completion)),
         scripted_(std::move(scripted)) {
-    window_ = GObjectPtr<GtkWidget>::retain(gtk_window_new());
+    window_ = GRef<GtkWidget>::retain(gtk_window_new());
     auto* window = GTK_WINDOW(window_.get());
     gtk_window_set_title(window, request.title.c_str());
     gtk_window_set_modal(window, TRUE);
@@ -53,7 +54,7 @@ class LinuxAlertPresenter::Panel {
     if (scripted_) scheduleAnswer();
   }
   ~Panel() {
-    if (timer_) g_source_remove(timer_);
+    timer_.cancel();
     connections_.clear();
     gtk_window_destroy(GTK_WINDOW(window_.get()));
   }
@@ -102,17 +103,15 @@ class LinuxAlertPresenter::Panel {
 
   // Waits until the panel is on screen, then a moment more, as a person would.
   void scheduleAnswer() {
-    timer_ = g_timeout_add(kScriptedAnswerDelayMs, [](gpointer data) {
-      auto* panel = static_cast<Panel*>(data);
-      if (!gtk_widget_get_mapped(panel->window_.get())) return gboolean(G_SOURCE_CONTINUE);
-      if (!panel->seenMapped_) {
-        panel->seenMapped_ = true;
-        return gboolean(G_SOURCE_CONTINUE);
+    timer_ = GLibSource::timeout(kScriptedAnswerDelay, [this] {
+      if (!gtk_widget_get_mapped(window_.get())) return true;
+      if (!seenMapped_) {
+        seenMapped_ = true;
+        return true;
       }
-      panel->timer_ = 0;
-      panel->answerScripted();
-      return gboolean(G_SOURCE_REMOVE);
-    }, this);
+      answerScripted();
+      return false;
+    });
   }
 
   void answerScripted() {
@@ -144,11 +143,11 @@ class LinuxAlertPresenter::Panel {
   AlertRequest request_;
   std::function<void(const AlertAnswer&)> completion_;
   std::optional<ScriptedAnswer> scripted_;
-  GObjectPtr<GtkWidget> window_;
+  GRef<GtkWidget> window_;
   GtkWidget* entry_ = nullptr;
   std::vector<GtkWidget*> buttons_;
   std::vector<SignalConnection> connections_;
-  guint timer_ = 0;
+  GLibSource timer_;
   bool seenMapped_ = false;
 };
 
@@ -177,9 +176,9 @@ void LinuxAlertPresenter::finish(Panel* panel) {
   auto it = std::find_if(panels_.begin(), panels_.end(),
                          [&](const auto& open) { return open.get() == panel; });
   if (it == panels_.end()) return;
-  auto* doomed = it->release();
+  std::shared_ptr<Panel> doomed(it->release());
   panels_.erase(it);
-  g_idle_add_once([](gpointer data) { delete static_cast<Panel*>(data); }, doomed);
+  GLibSource::runSoon([doomed] {});
 }
 
 }  // namespace tvl

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/linux/GObjectPtr.h"
+#include "platform/linux/LinuxHandles.h"
 #include "platform/linux/LinuxDesktopPortal.h"
 #include "platform/linux/LocationPortal.h"
 
@@ -27,7 +27,7 @@ class LinuxLocationPortal : public LocationPortal {
   std::shared_ptr<LinuxDesktopPortal> portal_;
   std::function<void(const Location&)> handler_;
   SignalConnection updates_;
-  GObjectPtr<GCancellable> cancellable_;
+  GRef<GCancellable> cancellable_;
 };
 
 }  // namespace tvl

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/linux/GObjectPtr.h"
+#include "platform/linux/LinuxHandles.h"
 
 namespace tvl {
 
@@ -10,7 +10,7 @@ namespace {
 
 struct Menu {
   OpenInMenu::Delegate delegate;
-  GObjectPtr<GFile> file;
+  GRef<GFile> file;
 };
 
 void launch(GAppInfo* application, GFile* file) {
@@ -23,7 +23,7 @@ void launch(GAppInfo* application, GFile* file) {
 void responded(GtkDialog* dialog, int response, gpointer data) {
   std::unique_ptr<Menu> menu(static_cast<Menu*>(data));
   if (response == GTK_RESPONSE_OK) {
-    auto application = GObjectPtr<GAppInfo>::adopt(
+    auto application = GRef<GAppInfo>::adopt(
         gtk_app_chooser_get_app_info(GTK_APP_CHOOSER(dialog)));
     if (application) {
       const char* id = g_app_info_get_id(application.get());
@@ -40,7 +40,7 @@ void responded(GtkDialog* dialog, int response, gpointer data) {
 
 void LinuxOpenInMenu::present(const OpenInRequest& request, Delegate delegate) {
   auto* menu = new Menu{std::move(delegate),
-                        GObjectPtr<GFile>::adopt(g_file_new_for_uri(request.fileURL.c_str()))};
+                        GRef<GFile>::adopt(g_file_new_for_uri(request.fileURL.c_str()))};
   auto* dialog = gtk_app_chooser_dialog_new(window_ ? window_() : nullptr, GTK_DIALOG_MODAL,
                                             menu->file.get());
   g_signal_connect(dialog, "response", G_CALLBACK(&responded), menu);

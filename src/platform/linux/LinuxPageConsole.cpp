@@ -20,33 +20,13 @@ constexpr std::array<const char*, 5> kLevels = {"LOG", "INFO", "WARN", "ERROR", 
 
 void addScript(WebKitUserContentManager* content, std::string_view source, const char* world) {
   std::string text(source);
-  auto* script = world ? webkit_user_script_new_for_world(
-                             text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, nullptr, nullptr)
-                       : webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-                                                nullptr, nullptr);
-  webkit_user_content_manager_add_script(content, script);
-  webkit_user_script_unref(script);
-}
-
-// One handler of a resource's signal, holding the sink for as long as the resource lives.
-template <typename... Args>
-void onResource(WebKitWebResource* resource, const char* signal,
-                std::function<void(const LinuxPageConsole::Sink&, Args...)> handler,
-                std::shared_ptr<const LinuxPageConsole::Sink> sink) {
-  struct Holder {
-    std::function<void(const LinuxPageConsole::Sink&, Args...)> handler;
-    std::shared_ptr<const LinuxPageConsole::Sink> sink;
-    static void call(WebKitWebResource*, Args... args, gpointer data) {
-      auto* holder = static_cast<Holder*>(data);
-      holder->handler(*holder->sink, args...);
-    }
-  };
-  g_signal_connect_data(resource, signal, G_CALLBACK(&Holder::call),
-                        new Holder{std::move(handler), std::move(sink)},
-                        [](gpointer data, GClosure*) { delete static_cast<Holder*>(data); },
-                        GConnectFlags(0));
+  auto script = GRef<WebKitUserScript>::adopt(
+      world ? webkit_user_script_new_for_world(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world,
+                                               nullptr, nullptr)
+            : webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+  webkit_user_content_manager_add_script(content, script.get());
 }
 
 }  // namespace
@@ -77,19 +57,20 @@ LinuxPageConsole::LinuxPageConsole(WebKitWebView* view, WebKitUserContentManager
 // answer with an error status is reported here.
 void LinuxPageConsole::resourceStarted(WebKitWebResource* resource) {
   bool main = resource == webkit_web_view_get_main_resource(view_);
-  onResource<>(resource, "finished", std::function([resource](const Sink& sink) {
+  // The handlers, and the sink they hold, go with the resource.
+  connectSignal<void>(resource, "finished", [resource, sink = sink_] {
     WebKitURIResponse* response = webkit_web_resource_get_response(resource);
     guint status = response ? webkit_uri_response_get_status_code(response) : 0;
     if (status < 400) return;
-    sink("ERROR: Failed to load " + printable(webkit_web_resource_get_uri(resource)) +
-         ": status " + std::to_string(status));
-  }), sink_);
+    (*sink)("ERROR: Failed to load " + printable(webkit_web_resource_get_uri(resource)) +
+            ": status " + std::to_string(status));
+  }).release();
   if (main) return;
-  onResource<GError*>(resource, "failed", std::function([resource](const Sink& sink, GError* error) {
+  connectSignal<void, GError*>(resource, "failed", [resource, sink = sink_](GError* error) {
     if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) return;
-    sink("ERROR: Failed to load " + printable(webkit_web_resource_get_uri(resource)) + ": " +
-         printable(error->message));
-  }), sink_);
+    (*sink)("ERROR: Failed to load " + printable(webkit_web_resource_get_uri(resource)) + ": " +
+            printable(error->message));
+  }).release();
 }
 
 std::optional<std::string> LinuxPageConsole::lineForMessage(const std::string& message) {

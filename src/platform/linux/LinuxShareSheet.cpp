@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "platform/URL.h"
-#include "platform/linux/GObjectPtr.h"
+#include "platform/linux/LinuxHandles.h"
 
 namespace tvl {
 
@@ -39,16 +39,15 @@ std::optional<std::vector<std::uint8_t>> png(const Image& image) {
       image.rgba.size() < std::size_t(image.width) * image.height * 4)
     return std::nullopt;
   // The pixbuf only reads the pixels it borrows.
-  auto pixbuf = GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_data(
+  auto pixbuf = GRef<GdkPixbuf>::adopt(gdk_pixbuf_new_from_data(
       const_cast<guchar*>(image.rgba.data()), GDK_COLORSPACE_RGB, TRUE, 8, image.width,
       image.height, image.width * 4, nullptr, nullptr));
   gchar* buffer = nullptr;
   gsize size = 0;
-  if (!gdk_pixbuf_save_to_buffer(pixbuf.get(), &buffer, &size, "png", nullptr, nullptr))
-    return std::nullopt;
-  std::vector<std::uint8_t> bytes(buffer, buffer + size);
-  g_free(buffer);
-  return bytes;
+  bool saved = gdk_pixbuf_save_to_buffer(pixbuf.get(), &buffer, &size, "png", nullptr, nullptr);
+  GCharPtr encoded(buffer);
+  if (!saved) return std::nullopt;
+  return std::vector<std::uint8_t>(encoded.get(), encoded.get() + size);
 }
 
 std::optional<std::string> filePathFromURL(const std::string& text) {
@@ -160,12 +159,11 @@ class LinuxShareSheet::Sheet {
       copied = true;
     } else if (auto image = firstImage(); image && gdk_display_get_default()) {
       if (auto bytes = png(*image)) {
-        auto* glib = g_bytes_new(bytes->data(), bytes->size());
-        auto* texture = gdk_texture_new_from_bytes(glib, nullptr);
-        g_bytes_unref(glib);
+        auto glib = GRef<GBytes>::adopt(g_bytes_new(bytes->data(), bytes->size()));
+        auto texture = GRef<GdkTexture>::adopt(gdk_texture_new_from_bytes(glib.get(), nullptr));
         if (texture) {
-          gdk_clipboard_set_texture(gdk_display_get_clipboard(gdk_display_get_default()), texture);
-          g_object_unref(texture);
+          gdk_clipboard_set_texture(gdk_display_get_clipboard(gdk_display_get_default()),
+                                    texture.get());
           copied = true;
         }
       }
@@ -205,7 +203,7 @@ class LinuxShareSheet::Sheet {
     auto copy = firstCopy(request_);
     if (!copy) return finish(ActivitySave, false);
     copy_ = std::move(*copy);
-    chooser_ = GObjectPtr<GtkFileChooserNative>::adopt(gtk_file_chooser_native_new(
+    chooser_ = GRef<GtkFileChooserNative>::adopt(gtk_file_chooser_native_new(
         "Save a copy", GTK_WINDOW(window_), GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", "_Cancel"));
     gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser_.get()), copy_.name.c_str());
     g_signal_connect(chooser_.get(), "response", G_CALLBACK(&Sheet::saved), this);
@@ -216,7 +214,7 @@ class LinuxShareSheet::Sheet {
     auto* sheet = static_cast<Sheet*>(data);
     bool written = false;
     if (response == GTK_RESPONSE_ACCEPT) {
-      auto file = GObjectPtr<GFile>::adopt(gtk_file_chooser_get_file(GTK_FILE_CHOOSER(dialog)));
+      auto file = GRef<GFile>::adopt(gtk_file_chooser_get_file(GTK_FILE_CHOOSER(dialog)));
       GError* error = nullptr;
       written = file && g_file_replace_contents(file.get(),
                                                 reinterpret_cast<const char*>(sheet->copy_.bytes.data()),
@@ -244,7 +242,7 @@ class LinuxShareSheet::Sheet {
   ShareSheetRequest request_;
   Completion completion_;
   GtkWidget* window_ = nullptr;
-  GObjectPtr<GtkFileChooserNative> chooser_;
+  GRef<GtkFileChooserNative> chooser_;
   Copy copy_;
 };
 

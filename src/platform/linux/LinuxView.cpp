@@ -6,12 +6,14 @@
 #include <initializer_list>
 #include <fmt/format.h>
 
+#include "platform/common/GLibSource.h"
+
 namespace tvl {
 
 namespace {
 
 constexpr const char* kViewKey = "tvl-view";
-constexpr guint kFrameMilliseconds = 16;
+constexpr std::chrono::milliseconds kFrame{16};
 
 double eased(View::AnimationCurve curve, double t) {
   switch (curve) {
@@ -21,19 +23,6 @@ double eased(View::AnimationCurve curve, double t) {
     case View::AnimationCurve::EaseInOut: break;
   }
   return t < 0.5 ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2) / 2;
-}
-
-// Runs `done` from the main loop, outside whatever is unwinding now.
-void runSoon(std::function<void()> done) {
-  if (!done) return;
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      [](gpointer data) {
-        (*static_cast<std::function<void()>*>(data))();
-        return G_SOURCE_REMOVE;
-      },
-      new std::function<void()>(std::move(done)),
-      [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
 // Shares `delta` among the flexible parts of one axis in proportion to their sizes, as the
@@ -62,32 +51,26 @@ class LinuxView::Fade {
  public:
   Fade(LinuxView& view, double to, const Animation& animation, std::function<void()> done)
       : view_(view), to_(to), animation_(animation), done_(std::move(done)),
-        start_(g_get_monotonic_time() + gint64(animation.delay * 1e6)) {
-    source_ = g_timeout_add(kFrameMilliseconds, &Fade::step, this);
-  }
-  ~Fade() {
-    if (source_) g_source_remove(source_);
-  }
+        start_(g_get_monotonic_time() + gint64(animation.delay * 1e6)),
+        frames_(GLibSource::timeout(kFrame, [this] { return step(); })) {}
   // A later animation took over: the caller still learns that this one ended.
   std::function<void()> interrupt() { return std::move(done_); }
 
  private:
-  static gboolean step(gpointer data) {
-    auto* fade = static_cast<Fade*>(data);
+  bool step() {
     gint64 now = g_get_monotonic_time();
-    if (now < fade->start_) return G_SOURCE_CONTINUE;
-    if (!fade->from_) fade->from_ = fade->view_.alpha();
-    double seconds = std::max(fade->animation_.seconds, 1e-6);
-    double t = std::min(1.0, (now - fade->start_) / (seconds * 1e6));
-    double from = *fade->from_;
-    fade->view_.applyAlpha(from + (fade->to_ - from) * eased(fade->animation_.curve, t));
-    if (t < 1) return G_SOURCE_CONTINUE;
-    fade->source_ = 0;
+    if (now < start_) return true;
+    if (!from_) from_ = view_.alpha();
+    double seconds = std::max(animation_.seconds, 1e-6);
+    double t = std::min(1.0, (now - start_) / (seconds * 1e6));
+    view_.applyAlpha(*from_ + (to_ - *from_) * eased(animation_.curve, t));
+    if (t < 1) return true;
     // The view drops this animation before `done` runs, since `done` may start another one.
-    auto done = std::move(fade->done_);
-    fade->view_.fade_.reset();
+    auto done = std::move(done_);
+    auto& view = view_;
+    view.fade_.reset();
     if (done) done();
-    return G_SOURCE_REMOVE;
+    return false;
   }
 
   LinuxView& view_;
@@ -96,11 +79,11 @@ class LinuxView::Fade {
   Animation animation_;
   std::function<void()> done_;
   gint64 start_;
-  guint source_ = 0;
+  GLibSource frames_;
 };
 
 LinuxView::LinuxView(Rect frame)
-    : overlay_(GObjectPtr<GtkWidget>::adopt(gtk_overlay_new())),
+    : overlay_(GRef<GtkWidget>::adopt(gtk_overlay_new())),
       frame_(frame),
       laidOutSize_{frame.width, frame.height} {
   g_object_set_data(G_OBJECT(widget()), kViewKey, this);
@@ -193,7 +176,10 @@ void LinuxView::setAlpha(double alpha, double seconds, std::function<void()> don
 }
 
 void LinuxView::animateAlpha(double alpha, const Animation& animation, std::function<void()> done) {
-  if (fade_) runSoon(fade_->interrupt());
+  // The interrupted animation's `done` runs outside whatever is unwinding now.
+  if (fade_) {
+    if (auto done = fade_->interrupt()) GLibSource::runSoon(std::move(done), G_PRIORITY_DEFAULT);
+  }
   fade_.reset();
   if (animation.seconds <= 0 && animation.delay <= 0) {
     applyAlpha(alpha);
@@ -233,7 +219,7 @@ void LinuxView::applyStyle() {
   css += " }";
   auto* context = gtk_widget_get_style_context(widget());
   if (style_) gtk_style_context_remove_provider(context, GTK_STYLE_PROVIDER(style_.get()));
-  style_ = GObjectPtr<GtkCssProvider>::adopt(gtk_css_provider_new());
+  style_ = GRef<GtkCssProvider>::adopt(gtk_css_provider_new());
   gtk_css_provider_load_from_data(style_.get(), css.c_str(), gssize(css.size()));
   gtk_style_context_add_provider(context, GTK_STYLE_PROVIDER(style_.get()),
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
@@ -248,7 +234,7 @@ void LinuxView::setTapHandler(std::function<void()> handler) {
     return;
   }
   if (tap_) return;
-  tap_ = GObjectPtr<GtkGesture>::retain(gtk_gesture_click_new());
+  tap_ = GRef<GtkGesture>::retain(gtk_gesture_click_new());
   gtk_widget_add_controller(widget(), GTK_EVENT_CONTROLLER(tap_.get()));
   tapReleased_ = connectSignal<void, gint, gdouble, gdouble>(
       tap_.get(), "released", [this](gint, gdouble, gdouble) {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/WebView.h"
-#include "platform/linux/GObjectPtr.h"
+#include "platform/linux/LinuxHandles.h"
 
 namespace tvl {
 
@@ -51,7 +51,7 @@ class LinuxWebViewFactory : public WebViewFactory {
 
  private:
   struct Context {
-    GObjectPtr<WebKitWebContext> context;
+    GRef<WebKitWebContext> context;
     std::set<std::string> schemes;
     SignalConnection automationStarted;
     SignalConnection initializeExtensions;
