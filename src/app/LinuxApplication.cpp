@@ -385,6 +385,19 @@ void LinuxApplication::shutdown() {
   std::error_code error;
   if (ownInstance_) fs::remove(platform_->platform.appFolders->temporaryFolder(), error);
   platform_.reset();
+  destroyWindows();
+}
+
+// The windows go before the process ends, and with them what their handlers hold, so that
+// nothing the run made is left behind, also when a panel was still open.
+void LinuxApplication::destroyWindows() {
+  connections_.clear();
+  window_ = nullptr;
+  GListModel* windows = gtk_window_get_toplevels();
+  while (g_list_model_get_n_items(windows) > 0) {
+    auto window = GRef<GtkWindow>::adopt(GTK_WINDOW(g_list_model_get_item(windows, 0)));
+    gtk_window_destroy(window.get());
+  }
 }
 
 // Self-test and the end of a run.

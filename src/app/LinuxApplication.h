@@ -57,6 +57,7 @@ class LinuxApplication {
   void enterBackground(bool background);
   void resized();
   void shutdown();
+  void destroyWindows();
   void logLine(const std::string& line);
   void endRun(int status);
   void finishRun();

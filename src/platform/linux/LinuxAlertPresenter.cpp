@@ -136,7 +136,7 @@ class LinuxAlertPresenter::Panel {
     auto completion = std::move(completion_);
     // The completion runs before the panel goes, as the page expects.
     if (completion) completion(answer);
-    owner_.finish(this);
+    owner_.panels_.release(this);
   }
 
   LinuxAlertPresenter& owner_;
@@ -166,19 +166,9 @@ bool LinuxAlertPresenter::present(const AlertRequest& request,
     scripted = answers_.front();
     answers_.pop_front();
   }
-  panels_.push_back(
-      std::make_unique<Panel>(*this, parent, request, std::move(completion), std::move(scripted)));
+  panels_.add(
+      std::make_shared<Panel>(*this, parent, request, std::move(completion), std::move(scripted)));
   return true;
-}
-
-void LinuxAlertPresenter::finish(Panel* panel) {
-  // The panel goes in a later turn: its button's handler is still running.
-  auto it = std::find_if(panels_.begin(), panels_.end(),
-                         [&](const auto& open) { return open.get() == panel; });
-  if (it == panels_.end()) return;
-  std::shared_ptr<Panel> doomed(it->release());
-  panels_.erase(it);
-  GLibSource::runSoon([doomed] {});
 }
 
 }  // namespace tvl

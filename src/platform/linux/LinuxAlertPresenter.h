@@ -4,13 +4,11 @@
 
 #include <deque>
 #include <functional>
-#include <list>
-#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/AlertPresenter.h"
+#include "platform/linux/OpenPanels.h"
 
 namespace tvl {
 
@@ -38,11 +36,10 @@ class LinuxAlertPresenter : public AlertPresenter {
 
  private:
   class Panel;
-  void finish(Panel* panel);
 
   std::function<GtkWindow*()> parentWindow_;
   std::deque<ScriptedAnswer> answers_;
-  std::list<std::unique_ptr<Panel>> panels_;
+  OpenPanels<Panel> panels_;
 };
 
 }  // namespace tvl
