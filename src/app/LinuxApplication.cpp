@@ -16,6 +16,7 @@
 #include "platform/common/FolderBundle.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "platform/linux/LinuxWebView.h"
+#include "platform/linux/ScriptedAlertPresenter.h"
 #include "runtime/AppDelegate.h"
 #include "runtime/TVLConfigParser.h"
 #include "runtime/TVLLog.h"
@@ -170,11 +171,12 @@ void LinuxApplication::launch() {
                "pages run without it");
   options.automation = command_.automation;
   options.ownInstance = ownInstance_;
-  if (const char* answers = std::getenv(kPanelAnswersVariable))
-    options.panelAnswers = ScriptedAnswer::parseList(answers);
   if (command_.selfTest) options.extraUserScripts.push_back(UserScript{"window.TVL_SELF_TEST = true;"});
   if (logsPageConsole()) options.pageLog = [](const std::string& line) { TVLLogLine(line); };
   platform_ = std::make_unique<LinuxPlatform>(std::move(options));
+  if (const char* answers = std::getenv(kPanelAnswersVariable))
+    platform_->platform.alertPresenter = std::make_shared<ScriptedAlertPresenter>(
+        platform_->alerts, ScriptedAnswer::parseList(answers));
   TVLSetLogSink([this](const std::string& line) { logLine(line); });
 
   window_ = GTK_WINDOW(gtk_application_window_new(application_.get()));

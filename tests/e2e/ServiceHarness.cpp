@@ -69,8 +69,10 @@ ServiceHarness::ServiceHarness(const std::string& script, const std::string& pre
   options.appFolder = app_.root();
   options.webProcessDirectory = InstallLayout::webProcessDirectory();
   options.windowSize = Size{800, 600};
-  options.panelAnswers = std::move(answers);
   platform_ = std::make_unique<LinuxPlatform>(std::move(options));
+  if (!answers.empty())
+    platform_->platform.alertPresenter =
+        std::make_shared<ScriptedAlertPresenter>(platform_->alerts, std::move(answers));
   platform_->platform.systemOpener = opener;
   window_ = GTK_WINDOW(gtk_window_new());
   gtk_window_set_default_size(window_, 800, 600);

@@ -12,6 +12,7 @@
 #include "support/TestApp.h"
 #include "platform/SystemOpener.h"
 #include "platform/linux/LinuxPlatform.h"
+#include "platform/linux/ScriptedAlertPresenter.h"
 #include "runtime/AppDelegate.h"
 
 namespace tvl::test {

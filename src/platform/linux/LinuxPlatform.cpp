@@ -82,8 +82,7 @@ LinuxPlatform::LinuxPlatform(LinuxPlatformOptions options) {
   factory.pageLog = std::move(options.pageLog);
   factory.webProcessDirectory = options.webProcessDirectory;
   webViews = std::make_shared<LinuxWebViewFactory>(std::move(factory));
-  alerts = std::make_shared<LinuxAlertPresenter>([this] { return window_; },
-                                                 std::move(options.panelAnswers));
+  alerts = std::make_shared<LinuxAlertPresenter>([this] { return window_; });
 
   platform.runLoop = std::make_shared<GLibRunLoop>();
   platform.backgroundQueue = std::make_shared<ThreadPoolQueue>();

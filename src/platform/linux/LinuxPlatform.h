@@ -2,7 +2,6 @@
 
 #include <gtk/gtk.h>
 
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -26,7 +25,6 @@ struct LinuxPlatformOptions {
   // Another process runs the same application: this one gets a temporary folder of its own, so
   // that neither empties the other's at exit.
   bool ownInstance = false;
-  std::deque<ScriptedAnswer> panelAnswers;
   std::vector<UserScript> extraUserScripts;
   // Where the lines of the page's console go; nowhere when empty.
   std::function<void(const std::string&)> pageLog;

@@ -27,6 +27,11 @@ class OpenPanels {
     panels_.erase(it);
   }
 
+  // The panel added last, while it is open.
+  std::weak_ptr<Panel> newest() const {
+    return panels_.empty() ? std::weak_ptr<Panel>() : panels_.back();
+  }
+
  private:
   std::list<std::shared_ptr<Panel>> panels_;
 };

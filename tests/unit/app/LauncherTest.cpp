@@ -12,7 +12,7 @@
 #include "app/DesktopEntry.h"
 #include "app/LaunchOptions.h"
 #include "platform/common/FolderBundle.h"
-#include "platform/linux/LinuxAlertPresenter.h"
+#include "platform/linux/ScriptedAlertPresenter.h"
 #include "runtime/TVLConfigParser.h"
 #include "runtime/TVLXMLParser.h"
 #include "support/TestApp.h"
