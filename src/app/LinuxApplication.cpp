@@ -23,6 +23,7 @@
 #include "runtime/TVLNotifications.h"
 #include "runtime/TVLViewController.h"
 #include "web/TVLIntentAndNavigationFilter.h"
+#include "web/TVLWebViewEngine.h"
 
 namespace tvl {
 
@@ -89,14 +90,7 @@ int LinuxApplication::run() {
     return kExitNoInput;
   }
   command_.appFolder = fs::absolute(command_.appFolder).lexically_normal();
-  if (command_.headless && HeadlessDisplay::needed()) {
-    std::string error;
-    display_ = HeadlessDisplay::start(error);
-    if (!display_) {
-      printError(error);
-      return kExitUnavailable;
-    }
-  }
+  if (!prepareEnvironment()) return kExitUnavailable;
   FolderBundle bundle(command_.appFolder);
   if (auto& problem = bundle.infoDictionaryProblem())
     std::fprintf(stderr, "ERROR: %s:%s; every key of Info.json takes its default\n",
@@ -126,6 +120,25 @@ int LinuxApplication::run() {
   char* argv[] = {const_cast<char*>("tavolin"), nullptr};
   g_application_run(G_APPLICATION(application_.get()), 1, argv);
   return exitStatus_.value_or(command_.selfTest ? kExitFailedSelfTest : 0);
+}
+
+// The environment is set here, once, while the process has one thread: setting it later could
+// race with a thread reading it (a library's worker, the host's background queue).
+bool LinuxApplication::prepareEnvironment() {
+  if (command_.headless && HeadlessDisplay::needed()) {
+    std::string error;
+    display_ = HeadlessDisplay::start(error);
+    if (!display_) {
+      printError(error);
+      return false;
+    }
+  }
+  // The launcher reads config.xml itself: the web view is made before the host has read it.
+  TVLXMLParser::parseFile(command_.appFolder / "config.xml", config_);
+  if (auto scheme = TVLWebViewEngine::localContentScheme(config_.settings,
+                                                         &LinuxWebViewFactory::servesURLScheme))
+    LinuxWebViewFactory::allowMediaScheme(*scheme);
+  return true;
 }
 
 void LinuxApplication::makeApplication(const std::string& id, GApplicationFlags flags) {
@@ -227,12 +240,9 @@ void LinuxApplication::reloadOnChanges() {
   });
 }
 
-// The page's console reaches the terminal unless config.xml turns it off. The launcher reads
-// the preference itself: the web view is made before the host has read the document.
+// The page's console reaches the terminal unless config.xml turns it off.
 bool LinuxApplication::logsPageConsole() const {
-  TVLConfigParser config;
-  TVLXMLParser::parseFile(command_.appFolder / "config.xml", config);
-  return config.settings.tavolinBoolSettingForKey("LogPageConsole", true);
+  return config_.settings.tavolinBoolSettingForKey("LogPageConsole", true);
 }
 
 void LinuxApplication::startTimeout() {

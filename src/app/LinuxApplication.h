@@ -12,6 +12,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/common/GLibSource.h"
 #include "platform/linux/LinuxHandles.h"
+#include "runtime/TVLConfigParser.h"
 
 namespace tvl {
 
@@ -39,6 +40,7 @@ class LinuxApplication {
   int run();
 
  private:
+  bool prepareEnvironment();
   void makeApplication(const std::string& id, GApplicationFlags flags);
   bool registerApplication(const std::string& id);
   void launch();
@@ -65,6 +67,7 @@ class LinuxApplication {
   void quit();
 
   RunCommand command_;
+  TVLConfigParser config_;
   std::unique_ptr<HeadlessDisplay> display_;
   GRef<GtkApplication> application_;
   std::unique_ptr<LinuxPlatform> platform_;

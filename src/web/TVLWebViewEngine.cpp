@@ -95,16 +95,24 @@ void TVLWebViewEngine::pluginInitialize() {
   TVLLogVerbose("Using WKWebView");
 }
 
-void TVLWebViewEngine::chooseLocalContentOrigin(const TVLSettings& settings) {
+std::optional<std::string> TVLWebViewEngine::localContentScheme(
+    const TVLSettings& settings, const std::function<bool(const std::string&)>& servedByWebView) {
   auto scheme = settings.tavolinStringSettingForKey("scheme");
-  tvlIsFileScheme_ = !scheme || *scheme == "file";
-  if (tvlIsFileScheme_) return;
+  if (!scheme || *scheme == "file") return std::nullopt;
   // Schemes are case-insensitive and the web view reports them in lower case.
   std::string chosen = TVLLowercase(*scheme);
-  if (platform().webViewFactory->handlesURLScheme(chosen)) chosen = "app";
+  return servedByWebView(chosen) ? "app" : chosen;
+}
+
+void TVLWebViewEngine::chooseLocalContentOrigin(const TVLSettings& settings) {
+  auto chosen = localContentScheme(settings, [this](const std::string& scheme) {
+    return platform().webViewFactory->handlesURLScheme(scheme);
+  });
+  tvlIsFileScheme_ = !chosen;
+  if (tvlIsFileScheme_) return;
   viewController()->setAppScheme(chosen);
   std::string host = settings.tavolinStringSettingForKey("hostname").value_or("localhost");
-  TVL_ASSETS_URL_ = fmt::format("{}://{}", chosen, host);
+  TVL_ASSETS_URL_ = fmt::format("{}://{}", *chosen, host);
 }
 
 void TVLWebViewEngine::createWebView(const TVLSettings& settings) {

@@ -8,10 +8,8 @@
 
 namespace tvl {
 
-namespace {
-
-// The web process's media player refuses URLs of schemes not named here.
-void allowMediaScheme(const std::string& scheme) {
+// The web processes' media player refuses URLs of schemes that their environment does not name.
+void LinuxWebViewFactory::allowMediaScheme(const std::string& scheme) {
   constexpr const char* kVariable = "WEBKIT_GST_ALLOWED_URI_PROTOCOLS";
   const char* current = g_getenv(kVariable);
   std::string list = current ? current : "http,https,blob";
@@ -19,19 +17,21 @@ void allowMediaScheme(const std::string& scheme) {
   g_setenv(kVariable, (list + "," + scheme).c_str(), TRUE);
 }
 
-}  // namespace
-
-LinuxWebViewFactory::LinuxWebViewFactory(Options options) : options_(std::move(options)) {}
-
-LinuxWebViewFactory::~LinuxWebViewFactory() = default;
-
-bool LinuxWebViewFactory::handlesURLScheme(const std::string& scheme) const {
+bool LinuxWebViewFactory::servesURLScheme(const std::string& scheme) {
   static const char* const served[] = {"http", "https", "ws",   "wss",  "file",
                                        "about", "data", "blob", "ftp", "javascript"};
   std::string lower(scheme);
   std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
   return std::any_of(std::begin(served), std::end(served),
                      [&](const char* name) { return lower == name; });
+}
+
+LinuxWebViewFactory::LinuxWebViewFactory(Options options) : options_(std::move(options)) {}
+
+LinuxWebViewFactory::~LinuxWebViewFactory() = default;
+
+bool LinuxWebViewFactory::handlesURLScheme(const std::string& scheme) const {
+  return servesURLScheme(scheme);
 }
 
 LinuxWebViewFactory::Context& LinuxWebViewFactory::contextFor(const void* pool) {
@@ -97,7 +97,6 @@ void LinuxWebViewFactory::registerSchemes(Context& context,
                                            &LinuxWebViewFactory::serve, this, nullptr);
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
-    allowMediaScheme(scheme);
   }
 }
 

@@ -38,6 +38,12 @@ class LinuxWebViewFactory : public WebViewFactory {
     std::function<void(const std::string&)> pageLog;
   };
 
+  // Lets the pages' media elements play URLs of `scheme`. It changes the environment, so it is
+  // called before any thread starts, and before the first web view.
+  static void allowMediaScheme(const std::string& scheme);
+  // Whether the web view serves the scheme itself (http, file, data and the like).
+  static bool servesURLScheme(const std::string& scheme);
+
   explicit LinuxWebViewFactory(Options options);
   ~LinuxWebViewFactory() override;
 
