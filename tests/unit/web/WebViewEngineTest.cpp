@@ -366,7 +366,9 @@ TEST(WebViewEngine, BridgeMessagesReachTheCommandQueue) {
         json{"cb3", "Logger", "logLevel", "not a list"}}) {
     web->postScriptMessage("tavolin", body);
   }
-  EXPECT_EQ(host.log.count("ERROR: Dropped a bridge message that is not a command array."), 5);
+  EXPECT_EQ(host.log.lines(),
+            (std::vector<std::string>{"ERROR: Dropped a bridge message that is not a command array.",
+                                      "... repeated 4 times"}));
 }
 
 TEST(WebViewEngine, TheBridgeAnswersOnlyTheAppsOwnDocumentsAndAllowedMainFrames) {

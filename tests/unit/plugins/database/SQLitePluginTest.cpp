@@ -103,8 +103,10 @@ TEST(SQLitePluginOpen, RefusesMissingNamesUnknownLocationsAndNamesOutsideTheFold
     EXPECT_EQ(answer.status, Error) << o.dump();
     EXPECT_EQ(answer.message, "INTERNAL PLUGIN ERROR: open with database name missing") << o.dump();
   }
-  EXPECT_EQ(log.count("INTERNAL PLUGIN ERROR (NOT EXPECTED): open with database name missing"),
-            static_cast<int>(std::size(options)));
+  EXPECT_EQ(log.lines(),
+            (std::vector<std::string>{
+                "INTERNAL PLUGIN ERROR (NOT EXPECTED): open with database name missing",
+                "... repeated " + std::to_string(std::size(options) - 1) + " times"}));
   EXPECT_FALSE(fs::exists(host.documents().parent_path() / "escaped.db"));
   EXPECT_FALSE(fs::exists(host.library() / "absolute.db"));
   EXPECT_TRUE(fs::is_empty(host.documents()));
