@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                    std::string(reinterpret_cast<const char*>(data), size));
   auto body = nlohmann::json::parse(data, data + size, nullptr, false);
   if (body.is_discarded()) return 0;
-  host.webView().postScriptMessage("tavolin", body);
+  host.webView().postScriptMessage("tavolin", std::move(body));
   host.settle();
   return 0;
 }
