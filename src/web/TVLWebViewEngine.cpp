@@ -284,7 +284,12 @@ std::optional<std::string> TVLWebViewEngine::ownOriginBaseURL() const {
 
 void TVLWebViewEngine::evaluateJavaScript(PageScript script,
                                           WebView::EvaluationCompletion completion) {
-  if (engineWebView_) engineWebView_->evaluateJavaScript(std::move(script), std::move(completion));
+  if (engineWebView_) {
+    engineWebView_->evaluateJavaScript(std::move(script), std::move(completion));
+  } else if (completion) {
+    // The caller counts on hearing back, as from a web view that went away.
+    completion(nullptr, WebError{0, "There is no web view"});
+  }
 }
 
 std::string TVLWebViewEngine::URL() const {

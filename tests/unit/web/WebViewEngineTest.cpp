@@ -464,6 +464,13 @@ TEST(WebViewEngine, TheBridgeAnswersOnlyTheAppsOwnDocumentsAndAllowedMainFrames)
   }
 }
 
+TEST(WebViewEngine, AnEvaluationWithoutAWebViewIsAnsweredWithAnError) {
+  TVLWebViewEngine engine;
+  std::optional<WebError> error;
+  engine.evaluateJavaScript("1", [&](const json&, const std::optional<WebError>& e) { error = e; });
+  EXPECT_TRUE(error.has_value());
+}
+
 TEST(WebViewEngine, TheWebViewDoesNotKeepTheEngineAlive) {
   WebHost host;
   host.start("<feature name='Logger'><param name='ios-package' value='TVLLogger'/></feature>");
