@@ -79,7 +79,7 @@ void TVLCommandDelegateImpl::sendPluginResult(TVLPluginResult result,
     heldResults_.push_back(std::move(script));
     return;
   }
-  evalJsHelper(std::move(script));
+  evalJsHelper(std::move(script), true);
 }
 
 bool TVLCommandDelegateImpl::evaluatesAtOnce() const {
@@ -94,20 +94,42 @@ bool TVLCommandDelegateImpl::evaluatesAtOnce() const {
 }
 
 void TVLCommandDelegateImpl::flushHeldResults() {
-  if (heldResults_.empty()) return;
   // One evaluation for the results of a whole run of the queue: evaluating each on its own
   // costs the page a script compilation and a message apiece, and limits batches to a third
   // of the rate. Each result's value (the commands its callback queued) keeps its place.
-  auto held = std::move(heldResults_);
+  waitHeldResults();
+  evaluateWaiting();
+}
+
+void TVLCommandDelegateImpl::waitHeldResults() {
+  for (auto& result : heldResults_) wait(std::move(result), true);
   heldResults_.clear();
-  if (held.size() == 1) {
-    evaluate(std::move(held.front()));
+}
+
+void TVLCommandDelegateImpl::wait(PageScript js, bool isResult) {
+  bool joins = isResult && !waiting_.empty() && waiting_.back().results > 0 &&
+               waiting_.back().results < kMaxResultsPerScript;
+  if (!joins) {
+    waiting_.push_back(Waiting{std::move(js), isResult ? 1u : 0u});
     return;
   }
-  PageScript script("[");
-  for (auto& result : held) script.append(std::move(result)).appendCode(",");
-  script.pieces().back().text.back() = ']';
-  evaluate(std::move(script));
+  auto& run = waiting_.back();
+  if (run.results == 1) {
+    PageScript list("[");
+    list.append(std::move(run.script)).appendCode(",");
+    run.script = std::move(list);
+  }
+  run.script.append(std::move(js)).appendCode(",");
+  ++run.results;
+}
+
+void TVLCommandDelegateImpl::evaluateWaiting() {
+  while (!waiting_.empty() && unfinishedEvaluations_ < kMaxUnfinishedEvaluations) {
+    Waiting next = std::move(waiting_.front());
+    waiting_.pop_front();
+    if (next.results > 1) next.script.pieces().back().text.back() = ']';
+    evaluate(std::move(next.script));
+  }
 }
 
 void TVLCommandDelegateImpl::evalJs(const std::string& js, bool scheduledOnRunLoop) {
@@ -122,25 +144,26 @@ void TVLCommandDelegateImpl::evalJs(const std::string& js, bool scheduledOnRunLo
   }
 }
 
-void TVLCommandDelegateImpl::evalJsHelper(PageScript js) {
+void TVLCommandDelegateImpl::evalJsHelper(PageScript js, bool isResult) {
   if (evaluatesAtOnce()) {
-    evalJsHelper2(std::move(js));
+    evalJsHelper2(std::move(js), isResult);
     return;
   }
   std::weak_ptr<TVLCommandDelegateImpl> weak = weak_from_this();
   // The script moves into the task and from it to the engine: a large result is never copied.
   ++postedEvaluations_;
-  runLoop_->post([weak, js = std::make_shared<PageScript>(std::move(js))]() mutable {
+  runLoop_->post([weak, isResult, js = std::make_shared<PageScript>(std::move(js))]() mutable {
     auto self = weak.lock();
     if (!self) return;
     --self->postedEvaluations_;
-    self->evalJsHelper2(std::move(*js));
+    self->evalJsHelper2(std::move(*js), isResult);
   });
 }
 
-void TVLCommandDelegateImpl::evalJsHelper2(PageScript js) {
-  flushHeldResults();  // results sent earlier reach the page first
-  evaluate(std::move(js));
+void TVLCommandDelegateImpl::evalJsHelper2(PageScript js, bool isResult) {
+  waitHeldResults();  // sent earlier, they go first
+  wait(std::move(js), isResult);
+  evaluateWaiting();
 }
 
 void TVLCommandDelegateImpl::evaluate(PageScript js) {
@@ -148,9 +171,20 @@ void TVLCommandDelegateImpl::evaluate(PageScript js) {
   if (!controller) return;
   auto engine = controller->webViewEngine();
   if (!engine) return;
+  ++unfinishedEvaluations_;
+  std::weak_ptr<TVLCommandDelegateImpl> weakSelf = weak_from_this();
   std::weak_ptr<TVLCommandQueue> weakQueue = commandQueue_;
-  engine->evaluateJavaScript(std::move(js), [weakQueue](const json& value,
-                                                        const std::optional<WebError>&) {
+  engine->evaluateJavaScript(std::move(js), [weakSelf, weakQueue](const json& value,
+                                                                  const std::optional<WebError>&) {
+    if (auto self = weakSelf.lock()) {
+      --self->unfinishedEvaluations_;
+      // In a later turn: a web view going away answers its waiting scripts as it goes.
+      if (!self->waiting_.empty()) {
+        self->runLoop_->post([weakSelf] {
+          if (auto self = weakSelf.lock()) self->evaluateWaiting();
+        });
+      }
+    }
     auto queue = weakQueue.lock();
     if (!queue) return;
     bool enqueued = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,8 +38,9 @@ class TVLCommandDelegateImpl : public TVLCommandDelegate,
 
   bool isValidCallbackId(const std::optional<std::string>& callbackId) const;
   void flushCommandQueueWithDelayedJs();
-  void evalJsHelper(PageScript js);
-  void evalJsHelper2(PageScript js);
+  // `isResult`: the script is a result's, which may go to the page together with others.
+  void evalJsHelper(PageScript js, bool isResult = false);
+  void evalJsHelper2(PageScript js, bool isResult = false);
   // Evaluates the results sent while the queue ran, in one script. Main thread.
   void flushHeldResults();
 
@@ -50,8 +52,23 @@ class TVLCommandDelegateImpl : public TVLCommandDelegate,
   static PageScript resultScript(const std::string& callbackId, TVLPluginResult result);
 
  private:
+  // A script waiting for the page to finish earlier ones. Results in a row go as one script, a
+  // list of their values.
+  struct Waiting {
+    PageScript script;
+    std::size_t results = 0;  // none: a script of another kind, evaluated alone
+  };
+  // So many scripts may be evaluating in the page at once. A page that keeps posting while its
+  // answers wait (a flood of pipelined commands) gets the later ones in fewer, larger scripts
+  // instead of a pending evaluation apiece, which cost the host some 700 bytes each.
+  static constexpr int kMaxUnfinishedEvaluations = 16;
+  static constexpr std::size_t kMaxResultsPerScript = 1000;
+
   // True on the main thread while the queue runs commands: their results need no later turn.
   bool evaluatesAtOnce() const;
+  void waitHeldResults();
+  void wait(PageScript js, bool isResult);
+  void evaluateWaiting();
   void evaluate(PageScript js);
 
   // Plugins read the settings and resource paths from background work too.
@@ -64,6 +81,8 @@ class TVLCommandDelegateImpl : public TVLCommandDelegate,
   // Scripts posted to a later turn and not evaluated yet, from any thread.
   std::atomic<int> postedEvaluations_ = 0;
   std::vector<PageScript> heldResults_;  // main thread
+  std::deque<Waiting> waiting_;          // main thread
+  int unfinishedEvaluations_ = 0;        // main thread
   UrlTransformer urlTransformer_;
 };
 

@@ -1,11 +1,14 @@
 #include "runtime/TVLCommandQueue.h"
 
+#include <algorithm>
 #include <cassert>
 #include <exception>
+#include <iterator>
 
 #include "platform/BackgroundQueue.h"
 #include "platform/RunLoop.h"
 #include "runtime/TVLCommandDelegateImpl.h"
+#include "runtime/TVLJSONReader.h"
 #include "runtime/TVLLog.h"
 #include "runtime/TVLPlugin.h"
 #include "runtime/TVLViewController.h"
@@ -72,16 +75,74 @@ bool TVLCommandQueue::run(TVLPlugin& plugin, const TVLInvokedUrlCommand& command
   return found;
 }
 
-std::optional<std::deque<json>> TVLCommandQueue::parseBatch(const std::string& text) {
-  auto parsed = tvl_JSONObject(text);
+std::string TVLCommandQueue::nestedTooDeeply() {
+  return fmt::format("nested more than {} levels deep", kJSONNestingLimit);
+}
+
+std::string TVLCommandQueue::tooLarge(std::size_t bytes) {
+  return fmt::format("{} bytes, more than the {} a message may have", bytes, kMaxMessageBytes);
+}
+
+std::string TVLCommandQueue::tooManyWaiting() {
+  return fmt::format("{} commands are waiting to run", kMaxWaitingCommands);
+}
+
+void TVLCommandQueue::refuse(const std::optional<std::string>& callbackId, const std::string& why) {
+  TVLLog("ERROR: Refused a command: {}", why);
+  auto delegate = viewController_ ? viewController_->commandDelegate() : nullptr;
+  if (!delegate || !delegate->isValidCallbackId(callbackId)) return;
+  delegate->sendPluginResult(
+      TVLPluginResult::resultWithStatusMessageAsString(TVLResultStatus_Error, why), callbackId);
+}
+
+std::optional<TVLCommandQueue::Batch> TVLCommandQueue::parseBatch(const std::string& text) {
+  // A batch is a list of commands, one level deeper than each of them.
+  bool tooDeep = false;
+  auto parsed = tvl_JSONObject(text, kJSONNestingLimit + 1, &tooDeep);
+  if (tooDeep) return parseEachCommand(text);
   if (!parsed || !parsed->is_array()) return std::nullopt;
-  std::deque<json> batch;
-  for (auto& command : *parsed) batch.push_back(std::move(command));
+  Batch batch;
+  for (auto& command : *parsed) batch.commands.push_back(std::move(command));
   return batch;
+}
+
+// A batch that nests too deeply is read command by command, so that only the deep ones are
+// refused.
+TVLCommandQueue::Batch TVLCommandQueue::parseEachCommand(const std::string& text) {
+  Batch batch;
+  auto elements = jsonArrayElementTexts(text);
+  if (!elements) {
+    batch.tooDeep.emplace_back();
+    return batch;
+  }
+  for (auto element : *elements) {
+    auto failure = TVLJSONReader::Failure::Malformed;
+    if (auto command = TVLJSONReader::read(element, kJSONNestingLimit, &failure)) {
+      batch.commands.push_back(std::move(*command));
+    } else if (failure == TVLJSONReader::Failure::TooDeep) {
+      batch.tooDeep.push_back(TVLInvokedUrlCommand::callbackIdOfText(element));
+    } else {
+      TVLLog("ERROR: Dropped a malformed command: {}", element);
+    }
+  }
+  return batch;
+}
+
+void TVLCommandQueue::refuseBatch(const std::string& text, const std::string& why) {
+  auto elements = jsonArrayElementTexts(text);
+  if (!elements || elements->empty()) {
+    refuse(std::nullopt, why);
+    return;
+  }
+  for (auto element : *elements) refuse(TVLInvokedUrlCommand::callbackIdOfText(element), why);
 }
 
 void TVLCommandQueue::enqueueCommandBatch(const std::string& batchJSON) {
   if (batchJSON.empty()) return;
+  if (batchJSON.size() > kMaxMessageBytes) {
+    refuseBatch(batchJSON, tooLarge(batchJSON.size()));
+    return;
+  }
   bool background = TVLUTF16Length(batchJSON) >= kBackgroundParseLength;
   // Without a controller there is no background queue; a holder left empty would block the
   // queue for good.
@@ -95,9 +156,11 @@ void TVLCommandQueue::enqueueCommandBatch(const std::string& batchJSON) {
       queue_.pop_back();
       return;
     }
-    std::lock_guard lock(holder->mutex);
-    holder->batch = std::move(*batch);
-    holder->filled = true;
+    {
+      std::lock_guard lock(holder->mutex);
+      holder->batch = std::move(*batch);
+    }
+    admit(*holder);
     return;
   }
   const auto& platform = viewController_->platform();
@@ -109,12 +172,36 @@ void TVLCommandQueue::enqueueCommandBatch(const std::string& batchJSON) {
       // A batch that does not parse is left empty; executePending drops its holder.
       std::lock_guard lock(holder->mutex);
       if (batch) holder->batch = std::move(*batch);
-      holder->filled = true;
     }
-    runLoop->post([weak] {
-      if (auto self = weak.lock()) self->executePending();
+    runLoop->post([weak, holder] {
+      auto self = weak.lock();
+      if (!self) return;
+      self->admit(*holder);
+      self->executePending();
     });
   });
+}
+
+// Commands beyond the cap of those waiting are answered with an error instead of being queued.
+void TVLCommandQueue::admit(BatchHolder& holder) {
+  std::vector<std::optional<std::string>> tooDeep;
+  std::deque<json> excess;
+  {
+    std::lock_guard lock(holder.mutex);
+    tooDeep = std::move(holder.batch.tooDeep);
+    auto& commands = holder.batch.commands;
+    std::size_t room = kMaxWaitingCommands - std::min(waitingCommands_, kMaxWaitingCommands);
+    if (commands.size() > room) {
+      excess.assign(std::make_move_iterator(commands.begin() + std::ptrdiff_t(room)),
+                    std::make_move_iterator(commands.end()));
+      commands.resize(room);
+    }
+    waitingCommands_ += commands.size();
+    holder.admitted = true;
+  }
+  for (const auto& callbackId : tooDeep) refuse(callbackId, nestedTooDeeply());
+  for (const auto& command : excess)
+    refuse(TVLInvokedUrlCommand::callbackIdOfArray(command), tooManyWaiting());
 }
 
 void TVLCommandQueue::executePending() {
@@ -137,10 +224,7 @@ void TVLCommandQueue::executeSlice() {
   auto& runLoop = *viewController_->platform().runLoop;
   while (!queue_.empty()) {
     auto holder = queue_.front();
-    {
-      std::lock_guard lock(holder->mutex);
-      if (!holder->filled) break;  // still being parsed: later batches wait, order is kept
-    }
+    if (!holder->admitted) break;  // still being parsed: later batches wait, order is kept
     if (!executeNext(*holder)) continue;
     if (!queue_.empty() && viewController_ &&
         runLoop.now() - startExecutionTime_ > kTimeSliceSeconds) {
@@ -158,13 +242,15 @@ bool TVLCommandQueue::executeNext(BatchHolder& holder) {
   json commandArray;
   {
     std::lock_guard lock(holder.mutex);
-    if (holder.batch.empty()) {
+    auto& commands = holder.batch.commands;
+    if (commands.empty()) {
       queue_.pop_front();
       return false;
     }
-    commandArray = std::move(holder.batch.front());
-    holder.batch.pop_front();
-    if (holder.batch.empty()) queue_.pop_front();
+    commandArray = std::move(commands.front());
+    commands.pop_front();
+    --waitingCommands_;
+    if (commands.empty()) queue_.pop_front();
   }
   if (!TVLInvokedUrlCommand::isCommandArray(commandArray)) {
     TVLLog("ERROR: Dropped a malformed command: {}",

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "runtime/TVLInvokedUrlCommand.h"
 
@@ -20,6 +21,10 @@ class TVLCommandQueue : public std::enable_shared_from_this<TVLCommandQueue> {
  public:
   static constexpr double kTimeSliceSeconds = 0.008;
   static constexpr std::size_t kBackgroundParseLength = 4096;
+  // What the page may send: far above what pages do (the benchmarks send 10 MB arguments and
+  // 10,000 commands a batch), low enough that a page cannot exhaust the host.
+  static constexpr std::size_t kMaxMessageBytes = std::size_t(64) << 20;
+  static constexpr std::size_t kMaxWaitingCommands = 100000;
 
   explicit TVLCommandQueue(TVLViewController* viewController) : viewController_(viewController) {}
 
@@ -33,15 +38,32 @@ class TVLCommandQueue : public std::enable_shared_from_this<TVLCommandQueue> {
   void resetRequestId() { lastCommandQueueFlushRequestId_ = 0; }
   void dispose() { viewController_ = nullptr; }
 
+  // Refuses a command that the host will not run: one log line saying why, and an error answer
+  // saying why when its callback id could be read. Main thread.
+  void refuse(const std::optional<std::string>& callbackId, const std::string& why);
+  // The reasons, as the log and the page hear them.
+  static std::string nestedTooDeeply();
+  static std::string tooLarge(std::size_t bytes);
+  static std::string tooManyWaiting();
+
  private:
+  struct Batch {
+    std::deque<json> commands;
+    // The callback ids of commands refused while the batch was read.
+    std::vector<std::optional<std::string>> tooDeep;
+  };
   // Empty while its batch is parsed on the background queue.
   struct BatchHolder {
     std::mutex mutex;
-    bool filled = false;
-    std::deque<json> batch;
+    Batch batch;
+    // Main thread: the batch is in, counted against the cap, its refusals answered.
+    bool admitted = false;
   };
 
-  static std::optional<std::deque<json>> parseBatch(const std::string& text);
+  static std::optional<Batch> parseBatch(const std::string& text);
+  static Batch parseEachCommand(const std::string& text);
+  void admit(BatchHolder& holder);
+  void refuseBatch(const std::string& text, const std::string& why);
   bool run(TVLPlugin& plugin, const TVLInvokedUrlCommand& command);
   void executeSlice();
   bool executeNext(BatchHolder& holder);
@@ -49,6 +71,7 @@ class TVLCommandQueue : public std::enable_shared_from_this<TVLCommandQueue> {
   std::int64_t lastCommandQueueFlushRequestId_ = 0;
   TVLViewController* viewController_;
   std::deque<std::shared_ptr<BatchHolder>> queue_;
+  std::size_t waitingCommands_ = 0;  // in admitted batches
   double startExecutionTime_ = 0;
   int runningCommands_ = 0;
 };

@@ -22,7 +22,39 @@ bool isOfKind(const json& value, TVLArgumentKind kind) {
   return false;
 }
 
+// Valid callback ids are at most this long.
+constexpr std::size_t kLongestCallbackId = 100;
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
 }  // namespace
+
+std::optional<std::string> TVLInvokedUrlCommand::callbackIdOfText(std::string_view text) {
+  std::size_t i = 0;
+  auto skipSpace = [&] {
+    while (i < text.size() && isSpace(text[i])) ++i;
+  };
+  skipSpace();
+  if (i == text.size() || text[i++] != '[') return std::nullopt;
+  skipSpace();
+  if (i == text.size() || text[i++] != '"') return std::nullopt;
+  auto head = text.substr(i, kLongestCallbackId + 1);
+  auto length = head.find_first_of("\"\\");
+  if (length == std::string_view::npos || head[length] != '"') return std::nullopt;
+  std::string callbackId(head.substr(0, length));
+  i += length + 1;
+  skipSpace();
+  if (i == text.size() || text[i] != ',') return std::nullopt;
+  return callbackId;
+}
+
+std::optional<std::string> TVLInvokedUrlCommand::callbackIdOfArray(const json& commandArray) {
+  if (!commandArray.is_array() || commandArray.empty() || !commandArray[0].is_string())
+    return std::nullopt;
+  const auto& callbackId = commandArray[0].get_ref<const std::string&>();
+  if (callbackId.size() > kLongestCallbackId) return std::nullopt;
+  return callbackId;
+}
 
 bool TVLInvokedUrlCommand::isCommandArray(const json& value) {
   return value.is_array() && value.size() >= 4 && value[3].is_array();

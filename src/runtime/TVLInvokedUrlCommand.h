@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "runtime/TVLJSON.h"
 
@@ -35,6 +36,12 @@ class TVLInvokedUrlCommand {
 
   // True for an array of at least four elements whose element 3 is an array.
   static bool isCommandArray(const json& value);
+
+  // The callback id of a command the host will not read, so that it can still be answered:
+  // element 0 when it is a string short enough to be a valid id (and, in a text, without
+  // escapes). The text is read up to that element only.
+  static std::optional<std::string> callbackIdOfText(std::string_view text);
+  static std::optional<std::string> callbackIdOfArray(const json& commandArray);
 
  private:
   static void massageArguments(json& arguments);

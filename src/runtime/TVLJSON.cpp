@@ -30,10 +30,18 @@ std::optional<std::string> encode(const json& value, int indent, const char* wha
   }
 }
 
-std::optional<json> parse(const std::string& text, std::string& error) {
-  auto value = TVLJSONReader::read(text);
+std::optional<json> parse(const std::string& text, std::size_t nestingLimit, std::string& error,
+                          bool& tooDeep) {
+  auto failure = TVLJSONReader::Failure::Malformed;
+  auto value = TVLJSONReader::read(text, nestingLimit, &failure);
+  if (value) return value;
+  tooDeep = failure == TVLJSONReader::Failure::TooDeep;
   // The readers give no reason; name what was wrong as the platform's encoder would.
-  if (!value) error = text.empty() ? "Unable to parse empty data." : "The data is not valid JSON.";
+  if (tooDeep) {
+    error = "Too many nested arrays or dictionaries.";
+  } else {
+    error = text.empty() ? "Unable to parse empty data." : "The data is not valid JSON.";
+  }
   return value;
 }
 
@@ -51,12 +59,18 @@ std::optional<std::string> tvl_JSONStringOfDictionary(const json& dictionary) {
   return encode(dictionary, 2, "NSDictionary");
 }
 
-std::optional<json> tvl_JSONObject(const std::string& text) {
+std::optional<json> tvl_JSONObject(const std::string& text, std::size_t nestingLimit,
+                                   bool* tooDeep) {
   std::string error;
-  auto value = parse(text, error);
+  bool deep = false;
+  auto value = parse(text, nestingLimit, error, deep);
   if (value && !value->is_array() && !value->is_object()) {
     error = "JSON text did not start with array or object.";
     value.reset();
+  }
+  if (deep && tooDeep) {
+    *tooDeep = true;
+    return value;
   }
   if (!value) TVLLog("NSString JSONObject error: {}, Malformed Data: {}", error, text);
   return value;
@@ -64,7 +78,8 @@ std::optional<json> tvl_JSONObject(const std::string& text) {
 
 std::optional<json> tvl_JSONFragment(const std::string& text) {
   std::string error;
-  auto value = parse(text, error);
+  bool tooDeep = false;
+  auto value = parse(text, kJSONNestingLimit, error, tooDeep);
   if (!value) TVLLog("NSString JSONObject error: {}", error);
   return value;
 }

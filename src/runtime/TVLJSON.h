@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/JSONNesting.h"
+
 namespace tvl {
 
 using json = nlohmann::json;
@@ -15,8 +17,12 @@ std::optional<std::string> tvl_JSONStringOfArray(const json& list);
 std::optional<std::string> tvl_JSONStringOfArrayElement(const json& value);
 // Indented text of a dictionary; nothing (and a log line) when it cannot be encoded.
 std::optional<std::string> tvl_JSONStringOfDictionary(const json& dictionary);
-// A list or an object parsed from the text; nothing (and a log line) otherwise.
-std::optional<json> tvl_JSONObject(const std::string& text);
+// A list or an object parsed from the text; nothing (and a log line) otherwise. A text nested
+// deeper than `nestingLimit` is refused: with the line, or, when `tooDeep` is given, by setting
+// it, for a caller that speaks for itself.
+std::optional<json> tvl_JSONObject(const std::string& text,
+                                   std::size_t nestingLimit = kJSONNestingLimit,
+                                   bool* tooDeep = nullptr);
 // Any JSON value parsed from the text; nothing (and a log line) otherwise.
 std::optional<json> tvl_JSONFragment(const std::string& text);
 

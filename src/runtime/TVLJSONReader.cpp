@@ -48,7 +48,7 @@ json converted(simdjson::dom::element element) {
   return json();
 }
 
-std::optional<json> readFast(std::string_view text) {
+std::optional<json> readFast(std::string_view text, std::size_t nestingLimit) {
   thread_local std::unique_ptr<simdjson::dom::parser> kept;
   std::unique_ptr<simdjson::dom::parser> passing;
   simdjson::dom::parser* parser;
@@ -59,6 +59,12 @@ std::optional<json> readFast(std::string_view text) {
     passing = std::make_unique<simdjson::dom::parser>();
     parser = passing.get();
   }
+  // simdjson counts the document as a level, but not an empty array or object at the deepest
+  // one: at this depth it refuses everything nested deeper than the limit, and a few texts at
+  // the limit, which the exact scan then lets the tolerant reader take. Its limit also bounds
+  // converted()'s recursion.
+  if (parser->max_depth() != nestingLimit && parser->allocate(parser->capacity(), nestingLimit))
+    return std::nullopt;
   simdjson::dom::element root;
   if (parser->parse(text.data(), text.size()).get(root)) return std::nullopt;
   return converted(root);
@@ -98,11 +104,17 @@ bool isLow(int unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 }  // namespace
 
-std::optional<json> TVLJSONReader::read(std::string_view text) {
+std::optional<json> TVLJSONReader::read(std::string_view text, std::size_t nestingLimit,
+                                        Failure* failure) {
+  if (auto value = readFast(text, nestingLimit)) return value;
   // The fast reader refuses what the page's encoder can write and it cannot take (integers
-  // beyond 64 bits, escaped lone surrogates); those go to the tolerant one.
-  if (auto value = readFast(text)) return value;
-  return readTolerant(text);
+  // beyond 64 bits, escaped lone surrogates); those go to the tolerant one, which has no
+  // nesting limit of its own.
+  bool tooDeep = jsonTextNestsDeeperThan(text, nestingLimit);
+  std::optional<json> value;
+  if (!tooDeep) value = readTolerant(text);
+  if (!value && failure) *failure = tooDeep ? Failure::TooDeep : Failure::Malformed;
+  return value;
 }
 
 std::optional<std::string> TVLJSONReader::withoutLoneSurrogates(std::string_view text) {

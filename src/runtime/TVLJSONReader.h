@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/JSONNesting.h"
 #include "runtime/TVLJSON.h"
 
 namespace tvl {
@@ -12,7 +13,13 @@ namespace tvl {
 // surrogate (text cut inside an emoji) reads as U+FFFD. Any thread.
 class TVLJSONReader {
  public:
-  static std::optional<json> read(std::string_view text);
+  enum class Failure { Malformed, TooDeep };
+
+  // The text's value; nothing when it is not JSON or nests deeper than `nestingLimit`, which
+  // `failure` (when given) tells apart.
+  static std::optional<json> read(std::string_view text,
+                                  std::size_t nestingLimit = kJSONNestingLimit,
+                                  Failure* failure = nullptr);
 
   // The text with each escaped lone surrogate replaced by the escape of U+FFFD; nothing when
   // it has none.

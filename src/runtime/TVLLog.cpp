@@ -1,6 +1,7 @@
 #include "runtime/TVLLog.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 
@@ -8,14 +9,24 @@ namespace tvl {
 
 namespace {
 
-std::mutex& sinkMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
+using Clock = std::chrono::steady_clock;
 
-TVLLogSink& sink() {
-  static TVLLogSink current;
-  return current;
+// A flood of one line (a page sending a million commands without a callback) would cost a write
+// apiece and bury the log: identical lines in a row are counted instead, and the count is
+// written once another line comes, every second while the flood lasts, or when the sink changes.
+constexpr auto kFoldedFor = std::chrono::seconds(1);
+
+struct Log {
+  std::mutex mutex;
+  TVLLogSink sink;
+  std::string last;
+  std::size_t repeats = 0;
+  Clock::time_point foldingSince;
+};
+
+Log& theLog() {
+  static Log instance;
+  return instance;
 }
 
 std::atomic<bool> verboseLog{false};
@@ -27,6 +38,20 @@ std::string oneLine(std::string line) {
   return line;
 }
 
+void write(Log& log, const std::string& entry) {
+  if (log.sink) {
+    log.sink(entry);
+  } else {
+    std::fprintf(stderr, "%s\n", entry.c_str());
+  }
+}
+
+void writeRepeats(Log& log) {
+  if (log.repeats == 0) return;
+  write(log, fmt::format("... repeated {} times", log.repeats));
+  log.repeats = 0;
+}
+
 }  // namespace
 
 void TVLSetLogVerbose(bool verbose) { verboseLog = verbose; }
@@ -34,18 +59,32 @@ void TVLSetLogVerbose(bool verbose) { verboseLog = verbose; }
 bool TVLLogIsVerbose() { return verboseLog; }
 
 void TVLSetLogSink(TVLLogSink newSink) {
-  std::lock_guard lock(sinkMutex());
-  sink() = std::move(newSink);
+  auto& log = theLog();
+  std::lock_guard lock(log.mutex);
+  writeRepeats(log);
+  log.last.clear();
+  log.sink = std::move(newSink);
+}
+
+void TVLFlushLog() {
+  auto& log = theLog();
+  std::lock_guard lock(log.mutex);
+  writeRepeats(log);
 }
 
 void TVLLogLine(const std::string& line) {
   auto entry = oneLine(line);
-  std::lock_guard lock(sinkMutex());
-  if (sink()) {
-    sink()(entry);
-  } else {
-    std::fprintf(stderr, "%s\n", entry.c_str());
+  auto& log = theLog();
+  std::lock_guard lock(log.mutex);
+  if (entry == log.last) {
+    auto now = Clock::now();
+    if (log.repeats++ == 0) log.foldingSince = now;
+    if (now - log.foldingSince >= kFoldedFor) writeRepeats(log);
+    return;
   }
+  writeRepeats(log);
+  write(log, entry);
+  log.last = std::move(entry);
 }
 
 }  // namespace tvl

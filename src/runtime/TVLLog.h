@@ -11,7 +11,11 @@ namespace tvl {
 using TVLLogSink = std::function<void(const std::string& line)>;
 
 void TVLSetLogSink(TVLLogSink sink);
+// Any thread. A line identical to the one before it is not written again: the count of such
+// lines follows as "... repeated N times".
 void TVLLogLine(const std::string& line);
+// Writes the count of the lines folded so far, for a reader who looks now.
+void TVLFlushLog();
 // Whether the lines that only report a default, a timing or the host's inner workings are
 // written too; off unless asked for (the launcher's --verbose, the tests' log capture).
 void TVLSetLogVerbose(bool verbose);

@@ -5,6 +5,7 @@
 
 #include "platform/Bundle.h"
 #include "platform/DeviceFacts.h"
+#include "platform/JSONNesting.h"
 #include "platform/URL.h"
 #include "runtime/TVLCommandDelegate.h"
 #include "runtime/TVLCommandQueue.h"
@@ -291,7 +292,12 @@ std::optional<std::string> TVLWebViewEngine::ownOriginBaseURL() const {
 
 void TVLWebViewEngine::evaluateJavaScript(PageScript script,
                                           WebView::EvaluationCompletion completion) {
-  if (engineWebView_) engineWebView_->evaluateJavaScript(std::move(script), std::move(completion));
+  if (engineWebView_) {
+    engineWebView_->evaluateJavaScript(std::move(script), std::move(completion));
+  } else if (completion) {
+    // The caller counts on hearing back, as from a web view that went away.
+    completion(nullptr, WebError{0, "There is no web view"});
+  }
 }
 
 std::string TVLWebViewEngine::URL() const {
@@ -335,16 +341,41 @@ void TVLWebViewEngine::didReceiveScriptMessage(const ScriptMessage& message) {
            message.frame.origin);
     return;
   }
-  // The page module posts each command as its JSON text: the message channel carries a text
-  // for a fraction of what an array costs it.
-  json command = message.body.is_string()
-                     ? TVLJSONReader::read(message.body.get_ref<const std::string&>()).value_or(json())
-                     : message.body;
-  if (!TVLInvokedUrlCommand::isCommandArray(command)) {
+  auto queue = viewController()->commandQueue();
+  auto command = commandArrayOf(message.body, *queue);
+  if (!command) return;
+  if (!TVLInvokedUrlCommand::isCommandArray(*command)) {
     TVLLog("ERROR: Dropped a bridge message that is not a command array.");
     return;
   }
-  viewController()->commandQueue()->execute(TVLInvokedUrlCommand::commandFromJson(std::move(command)));
+  queue->execute(TVLInvokedUrlCommand::commandFromJson(std::move(*command)));
+}
+
+std::optional<json> TVLWebViewEngine::commandArrayOf(const json& body, TVLCommandQueue& queue) {
+  if (!body.is_string()) {
+    // Copying a value recurses once per level.
+    if (jsonValueNestsDeeperThan(body, kJSONNestingLimit)) {
+      queue.refuse(TVLInvokedUrlCommand::callbackIdOfArray(body),
+                   TVLCommandQueue::nestedTooDeeply());
+      return std::nullopt;
+    }
+    return body;
+  }
+  // The page module posts each command as its JSON text: the message channel carries a text
+  // for a fraction of what an array costs it.
+  const auto& text = body.get_ref<const std::string&>();
+  auto callbackId = [&] { return TVLInvokedUrlCommand::callbackIdOfText(text); };
+  if (text.size() > TVLCommandQueue::kMaxMessageBytes) {
+    queue.refuse(callbackId(), TVLCommandQueue::tooLarge(text.size()));
+    return std::nullopt;
+  }
+  auto failure = TVLJSONReader::Failure::Malformed;
+  auto command = TVLJSONReader::read(text, kJSONNestingLimit, &failure);
+  if (!command && failure == TVLJSONReader::Failure::TooDeep) {
+    queue.refuse(callbackId(), TVLCommandQueue::nestedTooDeeply());
+    return std::nullopt;
+  }
+  return std::move(command).value_or(json());
 }
 
 // Native services answer the app's own documents, in any frame, and a main-frame document that

@@ -14,6 +14,7 @@
 
 namespace tvl {
 
+class TVLCommandQueue;
 class TVLURLSchemeHandler;
 class TVLWebViewUIDelegate;
 class TVLWebViewWeakScriptMessageHandler;
@@ -87,6 +88,9 @@ class TVLWebViewEngine : public TVLPlugin,
   std::optional<std::string> ownOriginBaseURL() const;
   void loadErrorPage(WebView& webView, NavigationId failed, const WebError& error);
   bool trusts(const ScriptFrame& frame) const;
+  // The command array of a bridge message's body; nothing when the bridge refused it (and said
+  // so) for its size or depth.
+  std::optional<json> commandArrayOf(const json& body, TVLCommandQueue& queue);
   bool isInsideSite(const std::string& path) const;
 
   std::shared_ptr<WebView> engineWebView_;

@@ -6,7 +6,7 @@
 
 namespace tvl::test {
 
-// Collects the log lines written while it lives.
+// Collects the log lines written while it lives, with the counts of folded lines up to now.
 class LogCapture {
  public:
   LogCapture();
@@ -19,6 +19,8 @@ class LogCapture {
   void clear();
 
  private:
+  void capture();
+
   mutable std::mutex mutex_;
   std::vector<std::string> lines_;
 };

@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "platform/JSONNesting.h"
 #include "platform/linux/LinuxFrameRelay.h"
 #include "platform/linux/LinuxSchemeTask.h"
 #include "platform/linux/LinuxWebViewFactory.h"
@@ -24,7 +25,9 @@ nlohmann::json jsonOf(JSCValue* value) {
     return text ? nlohmann::json(text.get()) : nlohmann::json();
   }
   GCharPtr text(jsc_value_to_json(value, 0));
-  if (!text) return nullptr;
+  // What nests deeper than the page's data may is not read: copying it would recurse once per
+  // level.
+  if (!text || jsonTextNestsDeeperThan(text.get(), kJSONNestingLimit)) return nullptr;
   auto decoded = nlohmann::json::parse(text.get(), nullptr, false);
   return decoded.is_discarded() ? nlohmann::json() : decoded;
 }

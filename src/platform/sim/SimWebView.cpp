@@ -48,11 +48,11 @@ void SimWebView::answerEvaluation(std::size_t index, const nlohmann::json& value
     evaluations[index].completion(value, error);
 }
 
-bool SimWebView::postScriptMessage(const std::string& name, const nlohmann::json& body,
+bool SimWebView::postScriptMessage(const std::string& name, nlohmann::json body,
                                    std::optional<ScriptFrame> frame) {
   auto it = configuration().scriptMessageHandlers.find(name);
   if (it == configuration().scriptMessageHandlers.end() || it->second.expired()) return false;
-  didReceiveScriptMessage(ScriptMessage{name, body, frame.value_or(pageFrame())});
+  didReceiveScriptMessage(ScriptMessage{name, std::move(body), frame.value_or(pageFrame())});
   return true;
 }
 

@@ -49,8 +49,9 @@ class SimWebView : public WebView, public SimView {
 
   // The page's part.
   // Delivers a message as the page would post it, from `frame` (by default the main frame with
-  // the page's document); false when no handler took it.
-  bool postScriptMessage(const std::string& name, const nlohmann::json& body,
+  // the page's document); false when no handler took it. The body moves into the message: a
+  // copy would recurse once per level of a value the host has not checked yet.
+  bool postScriptMessage(const std::string& name, nlohmann::json body,
                          std::optional<ScriptFrame> frame = std::nullopt);
   // The main frame with the page's document: its URL, or the last one loaded.
   ScriptFrame pageFrame() const;

@@ -148,6 +148,33 @@ TEST(CommandDelegate, ResultsOfOneQueueRunAreEvaluatedTogether) {
   EXPECT_NE(scripts[3].find("x();"), std::string::npos);
 }
 
+TEST(CommandDelegate, ResultsWaitWhileSixteenScriptsRunInThePageAndThenGoTogetherInOrder) {
+  Host host;
+  const auto result = [](int n) {
+    return fmt::format("tavolin.require('tavolin/exec').nativeCallback('r{}',1,\"hi\",0, 0)", n);
+  };
+  for (int n = 0; n < 16; ++n) host.post(command("Recorder", "answer", {"hi"}, fmt::format("r{}", n)));
+  host.post(command("Recorder", "evalJs", {"x();"}));
+  for (int n = 16; n < 1020; ++n) host.post(command("Recorder", "answer", {"hi"}, fmt::format("r{}", n)));
+  host.sim->settle();
+  ASSERT_EQ(host.evaluatedScripts().size(), 16u);  // the page has run none of them yet
+  EXPECT_EQ(host.evaluatedScripts().back(), result(15));
+  host.web().answerEvaluation(0, nullptr);
+  host.web().answerEvaluation(1, nullptr);
+  host.web().answerEvaluation(2, nullptr);
+  host.sim->settle();
+  auto scripts = host.evaluatedScripts();
+  ASSERT_EQ(scripts.size(), 19u);
+  EXPECT_NE(scripts[16].find("x();"), std::string::npos);
+  // At most a thousand results a script.
+  std::string list = "[";
+  for (int n = 16; n < 1016; ++n) list += result(n) + ",";
+  list.back() = ']';
+  EXPECT_EQ(scripts[17], list);
+  EXPECT_EQ(scripts[18], "[" + result(1016) + "," + result(1017) + "," + result(1018) + "," +
+                             result(1019) + "]");
+}
+
 TEST(CommandDelegate, BackgroundResultsReachThePageOnTheMainThreadInOrder) {
   Host host;
   std::vector<std::thread::id> threads;
@@ -159,10 +186,14 @@ TEST(CommandDelegate, BackgroundResultsReachThePageOnTheMainThreadInOrder) {
   host.post(command("Recorder", "answerInBackground", {50}, "bg2"));
   host.sim->settle();
   std::vector<int> first, second;
+  // Results sent while earlier ones still run in the page go together, in one script.
   for (const auto& script : host.evaluatedScripts()) {
-    auto open = script.find("',1,");
-    int value = std::stoi(script.substr(open + 4));
-    (script.find("('bg1'") != std::string::npos ? first : second).push_back(value);
+    for (auto at = script.find("nativeCallback('"); at != std::string::npos;
+         at = script.find("nativeCallback('", at + 1)) {
+      auto open = script.find("',1,", at);
+      int value = std::stoi(script.substr(open + 4));
+      (script.compare(at, 20, "nativeCallback('bg1'") == 0 ? first : second).push_back(value);
+    }
   }
   ASSERT_EQ(first.size(), 50u);
   ASSERT_EQ(second.size(), 50u);

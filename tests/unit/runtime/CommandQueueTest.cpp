@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Host.h"
 #include "runtime/TVLCommandQueue.h"
 
@@ -145,7 +147,9 @@ TEST(CommandQueue, ABatchThatDoesNotParseHoldsNothingBack) {
   host.manual->runAll();
   host.sim->runLoop->runUntilIdle();
   EXPECT_THAT(actions(), ElementsAre("runs"));
-  EXPECT_EQ(host.log.count("NSString JSONObject error: "), 2);
+  EXPECT_EQ(host.log.count("NSString JSONObject error: "), 1);
+  // The brackets are refused for their depth before the text's end is reached.
+  EXPECT_EQ(host.log.count("ERROR: Refused a command: nested more than 512 levels deep"), 1);
 }
 
 TEST(CommandQueue, DropsMalformedCommandsOfABatchWithOneLine) {
@@ -156,6 +160,77 @@ TEST(CommandQueue, DropsMalformedCommandsOfABatchWithOneLine) {
   host.queue().executePending();
   EXPECT_THAT(actions(), ElementsAre("ok"));
   EXPECT_EQ(host.log.count("ERROR: Dropped a malformed command: "), 2);
+}
+
+std::string nestedText(std::size_t levels) {
+  return std::string(levels, '[') + std::string(levels, ']');
+}
+
+// How many of the scripts evaluated in the page answer `callbackId` with the error `why`.
+int refusals(const Host& host, const std::string& callbackId, const std::string& why) {
+  auto scripts = host.evaluatedScripts();
+  auto answer = "nativeCallback('" + callbackId + "',9,\"" + why + "\",0, 0)";
+  return int(std::count_if(scripts.begin(), scripts.end(),
+                           [&](const std::string& script) { return script.find(answer) != std::string::npos; }));
+}
+
+TEST(CommandQueue, RefusesOnlyTheCommandsOfABatchThatNestTooDeeply) {
+  Host host;
+  host.log.clear();
+  // Past 4096 units, so read on the background queue.
+  host.queue().enqueueCommandBatch(
+      "[" + command("Recorder", "record", {"before"}).dump() + R"(, ["deep", "Recorder", "record", [)" +
+      nestedText(100000) + "]], [null, " + nestedText(100000) + "]," +
+      nestedText(512) +  // a list, not a command, as deep as a command may be
+      "," + command("Recorder", "record", {"after"}).dump() + "]");
+  host.sim->settle();
+  host.queue().executePending();
+  host.sim->settle();
+  EXPECT_THAT(actions(), ElementsAre("before", "after"));
+  EXPECT_EQ(refusals(host, "deep", "nested more than 512 levels deep"), 1);
+  EXPECT_THAT(host.log.lines(),
+              ElementsAre("ERROR: Refused a command: nested more than 512 levels deep",
+                          "... repeated 1 times",
+                          "ERROR: Dropped a malformed command: " + nestedText(512)));
+}
+
+TEST(CommandQueue, AnswersTheCommandsBeyondTheCapOfThoseWaitingInsteadOfQueueingThem) {
+  Host host(Host::Options{.manualQueue = true});
+  // The first command ends its slice, so that all the others wait: one place is left.
+  std::string waiting = "[" + command("Recorder", "record", {"first", 10}).dump();
+  for (std::size_t i = 1; i < TVLCommandQueue::kMaxWaitingCommands; ++i)
+    waiting += ",[null,null,null,[]]";
+  host.queue().enqueueCommandBatch(waiting + "]");
+  host.manual->runAll();
+  host.sim->runLoop->runOneTurn();
+  ASSERT_THAT(actions(), ElementsAre("first"));
+  host.log.clear();
+  host.queue().enqueueCommandBatch(batch({command("Recorder", "record", {"last in"}, "in"),
+                                          command("Recorder", "record", {"out"}, "out1"),
+                                          command("Recorder", "record", {"out"}, "out2")}));
+  const std::string why = "100000 commands are waiting to run";
+  EXPECT_THAT(host.log.lines(),
+              ElementsAre("ERROR: Refused a command: " + why, "... repeated 1 times"));
+  host.sim->settle();
+  EXPECT_EQ(refusals(host, "out1", why) + refusals(host, "out2", why), 2);
+  EXPECT_THAT(actions(), ElementsAre("first", "last in"));
+  // Once they have run, the queue takes batches again.
+  host.queue().enqueueCommandBatch(batch({command("Recorder", "record", {"later"})}));
+  host.queue().executePending();
+  EXPECT_THAT(actions(), ElementsAre("first", "last in", "later"));
+}
+
+TEST(CommandQueue, RefusesABatchTextLargerThanAMessageMay) {
+  Host host;
+  std::string text = R"([["first","Recorder","record",["small"]],["second","Recorder","record",[")" +
+                     std::string(64 << 20, 'x') + "\"]]]";
+  host.queue().enqueueCommandBatch(text);
+  host.queue().executePending();
+  host.sim->settle();
+  auto why = std::to_string(text.size()) + " bytes, more than the 67108864 a message may have";
+  EXPECT_EQ(refusals(host, "first", why), 1);
+  EXPECT_EQ(refusals(host, "second", why), 1);
+  EXPECT_THAT(actions(), IsEmpty());
 }
 
 TEST(CommandQueue, ExecutePendingDoesNotNest) {

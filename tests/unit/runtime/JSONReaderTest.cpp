@@ -31,5 +31,43 @@ TEST(JSONReader, ReadsWhatThePageSendsAsNlohmannWould) {
     EXPECT_FALSE(TVLJSONReader::read(bad)) << bad;
 }
 
+std::string nested(std::size_t depth, const std::string& inner = "1") {
+  return std::string(depth, '[') + inner + std::string(depth, ']');
+}
+
+TEST(JSONReader, RefusesTextsNestedDeeperThanTheLimitWithEitherReader) {
+  using Failure = TVLJSONReader::Failure;
+  const std::string loneSurrogate = R"("\ud83d")";  // only the tolerant reader takes it
+  const std::string big = "[\"" + std::string(2 << 20, 'x') + "\",";  // past the kept parser
+  struct Case {
+    std::string text;
+    std::size_t limit;
+    std::optional<Failure> failure;
+  };
+  const Case cases[] = {
+      {nested(kJSONNestingLimit), kJSONNestingLimit, std::nullopt},
+      {nested(kJSONNestingLimit + 1), kJSONNestingLimit, Failure::TooDeep},
+      {nested(kJSONNestingLimit, loneSurrogate), kJSONNestingLimit, std::nullopt},
+      {nested(kJSONNestingLimit + 1, loneSurrogate), kJSONNestingLimit, Failure::TooDeep},
+      {nested(100000), kJSONNestingLimit, Failure::TooDeep},
+      {nested(100000, loneSurrogate), kJSONNestingLimit, Failure::TooDeep},
+      {big + nested(2) + "]", 3, std::nullopt},
+      {big + nested(3) + "]", 3, Failure::TooDeep},
+      {R"({"a":[{"b":1}]})", 3, std::nullopt},
+      {R"({"a":[{"b":[]}]})", 3, Failure::TooDeep},
+      {"[[1]", 3, Failure::Malformed},
+  };
+  for (const auto& c : cases) {
+    auto failure = Failure::Malformed;
+    auto value = TVLJSONReader::read(c.text, c.limit, &failure);
+    EXPECT_EQ(value.has_value(), !c.failure) << c.text.substr(0, 40);
+    if (c.failure) {
+      EXPECT_EQ(failure, *c.failure) << c.text.substr(0, 40);
+    }
+  }
+  // The limit of one read does not stay with the thread's parser.
+  EXPECT_TRUE(TVLJSONReader::read(nested(kJSONNestingLimit)));
+}
+
 }  // namespace
 }  // namespace tvl

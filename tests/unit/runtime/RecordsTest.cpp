@@ -1,8 +1,13 @@
 // Command records, plugin results and the JSON helpers the bridge uses.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+#include <vector>
+
 #include "runtime/TVLInvokedUrlCommand.h"
 #include "runtime/TVLJSON.h"
+#include "runtime/TVLLog.h"
 #include "runtime/TVLPluginResult.h"
 #include "support/LogCapture.h"
 
@@ -190,6 +195,29 @@ TEST(JSONHelpers, LogAMultiLineTextAsOneLine) {
   tvl_JSONObject("[1,\n2,\n");
   ASSERT_EQ(log.lines().size(), 1u);
   EXPECT_EQ(log.lines()[0].find('\n'), std::string::npos);
+}
+
+TEST(Log, FoldsIdenticalLinesInARowIntoACount) {
+  std::vector<std::string> lines;
+  TVLSetLogSink([&](const std::string& line) { lines.push_back(line); });
+  for (int i = 0; i < 1000; ++i) TVLLog("flood");
+  TVLLog("other");
+  TVLLog("other");
+  TVLLog("flood");
+  TVLSetLogSink(nullptr);  // the count so far goes to the sink it belongs to
+  EXPECT_EQ(lines, (std::vector<std::string>{"flood", "... repeated 999 times", "other",
+                                             "... repeated 1 times", "flood"}));
+}
+
+TEST(Log, WritesTheCountEverySecondWhileAFloodLasts) {
+  std::vector<std::string> lines;
+  TVLSetLogSink([&](const std::string& line) { lines.push_back(line); });
+  TVLLog("flood");
+  TVLLog("flood");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  TVLLog("flood");
+  EXPECT_EQ(lines, (std::vector<std::string>{"flood", "... repeated 2 times"}));
+  TVLSetLogSink(nullptr);
 }
 
 }  // namespace

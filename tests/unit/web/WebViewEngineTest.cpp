@@ -366,7 +366,64 @@ TEST(WebViewEngine, BridgeMessagesReachTheCommandQueue) {
         json{"cb3", "Logger", "logLevel", "not a list"}}) {
     web->postScriptMessage("tavolin", body);
   }
-  EXPECT_EQ(host.log.count("ERROR: Dropped a bridge message that is not a command array."), 5);
+  EXPECT_EQ(host.log.lines(),
+            (std::vector<std::string>{"ERROR: Dropped a bridge message that is not a command array.",
+                                      "... repeated 4 times"}));
+}
+
+// A value nested `levels` deep, built without the recursion a copy would do.
+json nestedValue(std::size_t levels) {
+  json value = "deep";
+  for (std::size_t i = 0; i < levels; ++i) {
+    json outer = json::array();
+    outer.push_back(std::move(value));
+    value = std::move(outer);
+  }
+  return value;
+}
+
+std::string nestedText(std::size_t levels) {
+  return std::string(levels, '[') + "\"deep\"" + std::string(levels, ']');
+}
+
+TEST(WebViewEngine, RefusesMessagesTooDeepOrTooLargeAndAnswersThoseWhoseCallbackItCanRead) {
+  WebHost host;
+  host.start("<feature name='Logger'><param name='ios-package' value='TVLLogger'/></feature>");
+  auto message = [](const std::string& callbackId, const std::string& argument) {
+    return "[" + callbackId + ",\"Logger\",\"logLevel\",[\"LOG\"," + argument + "]]";
+  };
+  const std::string deep = "nested more than 512 levels deep";
+  const std::string tooLarge = message("\"cb3\"", "\"" + std::string(64 << 20, 'x') + "\"");
+  const std::string large =
+      std::to_string(tooLarge.size()) + " bytes, more than the 67108864 a message may have";
+  struct Case {
+    json body;
+    std::string why;
+    bool answered;
+  };
+  Case cases[] = {
+      {message("\"cb1\"", nestedText(100000)), deep, true},
+      {json::array({"cb2", "Logger", "logLevel", {"LOG", nestedValue(100000)}}), deep, true},
+      {message("null", nestedText(100000)), deep, false},
+      {message("\"c\\u0062\"", nestedText(600)), deep, false},  // an escaped id is not read
+      {tooLarge, large, true},
+  };
+  for (auto& c : cases) {
+    host.log.clear();
+    std::string callbackId = c.body.is_string() ? "cb" : c.body[0].get<std::string>();
+    host.webView()->postScriptMessage("tavolin", std::move(c.body));
+    host.sim->settle();
+    EXPECT_EQ(host.log.lines(), std::vector<std::string>{"ERROR: Refused a command: " + c.why});
+    auto& evaluations = host.webView()->evaluations;
+    EXPECT_EQ(evaluations.size(), c.answered ? 1u : 0u) << c.why;
+    if (c.answered) {
+      EXPECT_NE(evaluations.back().script.find(",9,\"" + c.why + "\",0, 0)"), std::string::npos);
+    }
+    evaluations.clear();
+  }
+  // At the limit, the command array and its argument list included, a message runs.
+  host.webView()->postScriptMessage("tavolin", message("\"cb4\"", nestedText(510)));
+  EXPECT_TRUE(host.log.contains("LOG: " + nestedValue(510).dump()));
 }
 
 TEST(WebViewEngine, TheBridgeAnswersOnlyTheAppsOwnDocumentsAndAllowedMainFrames) {
@@ -405,6 +462,13 @@ TEST(WebViewEngine, TheBridgeAnswersOnlyTheAppsOwnDocumentsAndAllowedMainFrames)
               !c.runs)
         << frame.url;
   }
+}
+
+TEST(WebViewEngine, AnEvaluationWithoutAWebViewIsAnsweredWithAnError) {
+  TVLWebViewEngine engine;
+  std::optional<WebError> error;
+  engine.evaluateJavaScript("1", [&](const json&, const std::optional<WebError>& e) { error = e; });
+  EXPECT_TRUE(error.has_value());
 }
 
 TEST(WebViewEngine, TheWebViewDoesNotKeepTheEngineAlive) {

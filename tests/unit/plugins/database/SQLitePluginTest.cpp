@@ -5,6 +5,7 @@
 
 #include "DatabaseTestHost.h"
 #include "support/LogCapture.h"
+#include "support/SimHost.h"
 
 namespace tvl::test {
 namespace {
@@ -103,8 +104,10 @@ TEST(SQLitePluginOpen, RefusesMissingNamesUnknownLocationsAndNamesOutsideTheFold
     EXPECT_EQ(answer.status, Error) << o.dump();
     EXPECT_EQ(answer.message, "INTERNAL PLUGIN ERROR: open with database name missing") << o.dump();
   }
-  EXPECT_EQ(log.count("INTERNAL PLUGIN ERROR (NOT EXPECTED): open with database name missing"),
-            static_cast<int>(std::size(options)));
+  EXPECT_EQ(log.lines(),
+            (std::vector<std::string>{
+                "INTERNAL PLUGIN ERROR (NOT EXPECTED): open with database name missing",
+                "... repeated " + std::to_string(std::size(options) - 1) + " times"}));
   EXPECT_FALSE(fs::exists(host.documents().parent_path() / "escaped.db"));
   EXPECT_FALSE(fs::exists(host.library() / "absolute.db"));
   EXPECT_TRUE(fs::is_empty(host.documents()));
@@ -300,6 +303,45 @@ TEST(SQLitePluginEcho, AnswersTheValue) {
   EXPECT_EQ(answer.message, "hello \"page\"");
   EXPECT_EQ(host.call("echoStringValue", {{"value", 12}}).message, "12");
   EXPECT_EQ(host.call("echoStringValue", json::object()).message, nullptr);
+}
+
+std::string nested(std::size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); }
+
+// The service writes lists and objects as text, echoed or bound, recursing once per level, on
+// the main thread and on the background queue. Deeper than the bridge's limit, the page's call
+// never reaches it; at the limit, the command array and its arguments included, it runs.
+TEST(SQLitePluginNesting, TheServiceWritesValuesAsDeepAsTheBridgeTakes) {
+  LogCapture log;
+  SimHost host({{"SQLitePlugin", "SQLitePlugin"}},
+               "<preference name='TavolinWebViewEngine' value='TVLWebViewEngine'/>");
+  auto post = [&](const std::string& text) {
+    host.sim->webView()->postScriptMessage("tavolin", text);
+    host.settle();
+  };
+  auto echo = [&](const std::string& callbackId, std::size_t levels) {
+    post(R"([")" + callbackId + R"(","SQLitePlugin","echoStringValue",[{"value":)" +
+         nested(levels) + "}]]");
+  };
+  auto select = [&](const std::string& callbackId, std::size_t levels) {
+    post(R"([")" + callbackId +
+         R"(","SQLitePlugin","backgroundExecuteSqlBatch",[{"dbargs":{"dbname":"deep.db"},)"
+         R"("executes":[{"sql":"SELECT ? AS v","params":[)" + nested(levels) + "]}]}]]");
+  };
+  host.call("open", "SQLitePlugin", "open", json::array({{{"name", "deep.db"}}}));
+  echo("echoDeep", 100000);
+  select("selectDeep", 100000);
+  echo("echo", 509);
+  select("select", 506);
+  for (const char* refused : {"echoDeep", "selectDeep"}) {
+    auto answers = host.answersFor(refused);
+    ASSERT_EQ(answers.size(), 1u) << refused;
+    EXPECT_EQ(answers[0].status, int(Error));
+    EXPECT_EQ(answers[0].message, "nested more than 512 levels deep");
+  }
+  ASSERT_EQ(host.answersFor("echo").size(), 1u);
+  EXPECT_EQ(host.answersFor("echo")[0].message, nested(509));
+  ASSERT_EQ(host.answersFor("select").size(), 1u);
+  EXPECT_EQ(host.answersFor("select")[0].message[0]["result"]["rows"][0]["v"], nested(506));
 }
 
 TEST(SQLitePluginTeardown, ReleasingTheServiceClosesItsConnections) {

@@ -89,7 +89,8 @@ TEST(XmlFormTest, MissingDocumentLogsAndGivesNoList) {
   test::LogCapture log;
   EXPECT_EQ(describe(TULConfigXmlParser::parse(&bundle)), "none");
   EXPECT_EQ(describe(TULConfigXmlParser::parse(nullptr)), "none");
-  EXPECT_EQ(log.count("Failed to initialize XML parser."), 2);
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{"Failed to initialize XML parser.",
+                                                   "... repeated 1 times"}));
 }
 
 class JsonFormTest : public ::testing::TestWithParam<ReadCase> {};
