@@ -312,8 +312,8 @@ std::string nested(std::size_t levels) { return std::string(levels, '[') + std::
 // never reaches it; at the limit, the command array and its arguments included, it runs.
 TEST(SQLitePluginNesting, TheServiceWritesValuesAsDeepAsTheBridgeTakes) {
   LogCapture log;
-  SimHost host({{"SQLitePlugin", "SQLitePlugin"}},
-               "<preference name='TavolinWebViewEngine' value='TVLWebViewEngine'/>");
+  SimHost host({.features = {{"SQLitePlugin", "SQLitePlugin"}},
+                .config = "<preference name='TavolinWebViewEngine' value='TVLWebViewEngine'/>"});
   auto post = [&](const std::string& text) {
     host.sim->webView()->postScriptMessage("tavolin", text);
     host.settle();

@@ -14,7 +14,7 @@ const std::regex kCanonicalUUID("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}
 
 class TVLDeviceTest : public ::testing::Test {
  protected:
-  SimHost host{{{"Device", "TVLDevice"}}};
+  SimHost host{{.features = {{"Device", "TVLDevice"}}}};
 
   json info(const std::string& callbackId = "Dev1") {
     host.call(callbackId, "Device", "getDeviceInfo", json::array({"ignored", 42}));

@@ -38,7 +38,7 @@ TEST(TVLReachability, StatusFromFlagsFollowsTheFirstMatchingRule) {
 
 class TVLConnectionTest : public ::testing::Test {
  protected:
-  SimHost host{{{"NetworkStatus", "TVLConnection"}}};
+  SimHost host{{.features = {{"NetworkStatus", "TVLConnection"}}}};
   SimReachability& network() { return *host.sim->reachability; }
   std::shared_ptr<TVLConnection> connection() {
     return host.plugin<TVLConnection>("NetworkStatus");
