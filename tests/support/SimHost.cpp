@@ -61,9 +61,10 @@ void SimHost::start(const std::string& elements) {
   }
   if (!options_.load) return;
   if (!options_.launch) controller->view();
-  if (options_.parseDocument) {
-    if (auto web = sim->webView()) web->parseDocument();
-  }
+  auto web = sim->webView();
+  if (!web) return;
+  if (options_.parseDocument) web->parseDocument();
+  if (options_.finishScripts) web->setEvaluator([](const std::string&) { return json(); });
 }
 
 bool SimHost::post(json message) {

@@ -68,6 +68,10 @@ class SimHost {
     bool load = true;
     // The page's document is parsed at once, so the host's scripts reach it from the start.
     bool parseDocument = false;
+    // The page finishes every script it is sent, as a live page does; else scripts stay
+    // unfinished until the test answers them, and the host holds back what comes after the
+    // first few.
+    bool finishScripts = false;
   };
 
   SimHost();
