@@ -17,14 +17,14 @@
 #include <mutex>
 #include <string>
 
+#include "GLibRunLoop.h"
 #include "platform/AppFolders.h"
 #include "platform/NotificationCenter.h"
-#include "platform/common/GLibRunLoop.h"
-#include "platform/common/ThreadPoolQueue.h"
 #include "plugins/database/SQLitePlugin.h"
 #include "runtime/TVLCommandDelegateImpl.h"
 #include "runtime/TVLPluginClasses.h"
 #include "runtime/TVLViewController.h"
+#include "ThreadPoolQueue.h"
 
 namespace tvl {
 namespace {

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/sim/SimPlatform.h"
 #include "runtime/TVLViewController.h"
+#include "SimPlatform.h"
 #include "support/TestApp.h"
 
 namespace tvl::fuzz {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/sim/SimPlatform.h"
 #include "runtime/TVLJSON.h"
 #include "runtime/TVLPlugin.h"
 #include "runtime/TVLViewController.h"
+#include "SimPlatform.h"
 #include "support/PageValue.h"
 #include "support/TestApp.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/sim/SimPlatform.h"
 #include "runtime/TVLJSON.h"
 #include "runtime/TVLViewController.h"
+#include "SimPlatform.h"
 #include "support/TestApp.h"
 
 namespace tvl::test {

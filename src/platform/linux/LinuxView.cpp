@@ -1,4 +1,4 @@
-#include "platform/linux/LinuxView.h"
+#include "LinuxView.h"
 
 #include <algorithm>
 #include <cassert>
@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <fmt/format.h>
 
-#include "platform/common/GLibSource.h"
+#include "GLibSource.h"
 
 namespace tvl {
 

@@ -1,13 +1,13 @@
-#include "platform/linux/LinuxWebView.h"
+#include "LinuxWebView.h"
 
 #include <cassert>
 #include <cmath>
 
+#include "LinuxFrameRelay.h"
+#include "LinuxSchemeTask.h"
+#include "LinuxWebViewFactory.h"
 #include "platform/JSONNesting.h"
-#include "platform/linux/LinuxFrameRelay.h"
-#include "platform/linux/LinuxSchemeTask.h"
-#include "platform/linux/LinuxWebViewFactory.h"
-#include "platform/linux/webprocess/WebProcessMessages.h"
+#include "webprocess/WebProcessMessages.h"
 
 namespace tvl {
 

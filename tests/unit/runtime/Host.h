@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "platform/BackgroundQueue.h"
-#include "platform/sim/SimPlatform.h"
 #include "runtime/TVLPlugin.h"
 #include "runtime/TVLViewController.h"
+#include "SimPlatform.h"
 #include "support/LogCapture.h"
 #include "support/TestApp.h"
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/sim/SimPlatform.h"
 #include "runtime/TVLViewController.h"
+#include "SimPlatform.h"
 #include "support/LogCapture.h"
 #include "support/TestApp.h"
 #include "web/TVLWebViewEngine.h"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "platform/common/XdgAppFolders.h"
 #include "runtime/TVLPluginClasses.h"
+#include "XdgAppFolders.h"
 
 namespace tvl::test {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/AppFolders.h"
-#include "platform/sim/SimPlatform.h"
 #include "plugins/database/SQLitePlugin.h"
 #include "runtime/TVLViewController.h"
+#include "SimPlatform.h"
 #include "support/TestApp.h"
 
 namespace tvl::test {
