@@ -348,10 +348,10 @@ GtkWidget* LinuxWebView::create(WebKitNavigationAction* action) {
   factory_.setOpener(this);
   auto created = uiDelegate()->createWebView(*this, configuration(), navigation, WindowFeatures{});
   factory_.setOpener(nullptr);
-  auto* linux = dynamic_cast<LinuxWebView*>(created.get());
-  if (!linux) return nullptr;
+  auto* createdView = dynamic_cast<LinuxWebView*>(created.get());
+  if (!createdView) return nullptr;
   // The web view takes a reference of its own to the window it asked for.
-  return GTK_WIDGET(g_object_ref(linux->webKitView()));
+  return GTK_WIDGET(g_object_ref(createdView->webKitView()));
 }
 
 void LinuxWebView::startSchemeTask(WebKitURISchemeRequest* request) {
