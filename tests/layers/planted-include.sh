@@ -22,9 +22,15 @@ if report=$(bash "$check" "$work/src" 2>&1); then
   echo "the check passed a tree with planted includes" >&2
   exit 1
 fi
-for expected in 'runtime/TVLLog.cpp:1: includes <glib.h>' 'runtime/TVLLog.cpp:2: includes "SimPlatform.h"' \
-                'web/TVLWebViewEngine.cpp:1: includes "platform/linux/LinuxWebView.h"' \
-                'plugins/toast/Toast.cpp:1: includes <unistd.h>' 'platform/WebView.h:1: includes "GRef.h"' \
-                'platform/sim/SimWebView.cpp:1: includes "LinuxWebView.h"' 'check-layers: 6 include(s)'; do
-  grep -qF -- "$expected" <<<"$report" || { echo "the check did not report: $expected" >&2; echo "$report" >&2; exit 1; }
+expected=(
+  'runtime/TVLLog.cpp:1: includes <glib.h>'
+  'runtime/TVLLog.cpp:2: includes "SimPlatform.h"'
+  'web/TVLWebViewEngine.cpp:1: includes "platform/linux/LinuxWebView.h"'
+  'plugins/toast/Toast.cpp:1: includes <unistd.h>'
+  'platform/WebView.h:1: includes "GRef.h"'
+  'platform/sim/SimWebView.cpp:1: includes "LinuxWebView.h"'
+  'check-layers: 6 include(s)'
+)
+for line in "${expected[@]}"; do
+  grep -qF -- "$line" <<<"$report" || { echo "not reported: $line" >&2; echo "$report" >&2; exit 1; }
 done

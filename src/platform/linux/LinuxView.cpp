@@ -263,7 +263,8 @@ void LinuxView::sendSubviewToBack(View& child) {
   auto* gtkChild = dynamic_cast<LinuxView*>(&child);
   if (!gtkChild || gtkChild->superview_ != this) return;
   // Overlay children are drawn in child order, after the overlay's main child.
-  gtk_widget_insert_after(gtkChild->widget(), widget(), gtk_overlay_get_child(GTK_OVERLAY(widget())));
+  gtk_widget_insert_after(gtkChild->widget(), widget(),
+                          gtk_overlay_get_child(GTK_OVERLAY(widget())));
   auto it = std::find_if(subviews_.begin(), subviews_.end(),
                          [&](const auto& view) { return view.get() == &child; });
   std::rotate(subviews_.begin(), it, it + 1);
