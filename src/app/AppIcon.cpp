@@ -3,8 +3,8 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <pango/pangocairo.h>
 
+#include "LinuxHandles.h"
 #include "platform/Geometry.h"
-#include "platform/linux/LinuxHandles.h"
 
 namespace tvl {
 

@@ -11,9 +11,9 @@
 
 #include "app/AppIcon.h"
 #include "app/DesktopEntry.h"
-#include "platform/common/FolderBundle.h"
-#include "platform/linux/LinuxHandles.h"
-#include "platform/linux/LinuxPlatform.h"
+#include "FolderBundle.h"
+#include "LinuxHandles.h"
+#include "LinuxPlatform.h"
 
 namespace tvl {
 

@@ -5,8 +5,8 @@
 
 #include <fstream>
 
-#include "platform/common/GRef.h"
-#include "platform/linux/LinuxPlatform.h"
+#include "GRef.h"
+#include "LinuxPlatform.h"
 
 namespace tvl {
 

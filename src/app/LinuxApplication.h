@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "app/LaunchOptions.h"
+#include "GLibSource.h"
+#include "LinuxHandles.h"
 #include "platform/Geometry.h"
 #include "platform/NotificationCenter.h"
-#include "platform/common/GLibSource.h"
-#include "platform/linux/LinuxHandles.h"
 #include "runtime/TVLConfigParser.h"
 
 namespace tvl {

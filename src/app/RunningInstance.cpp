@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "platform/linux/LinuxHandles.h"
+#include "LinuxHandles.h"
 
 namespace tvl {
 

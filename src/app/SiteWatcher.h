@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/common/GLibSource.h"
-#include "platform/linux/LinuxHandles.h"
+#include "GLibSource.h"
+#include "LinuxHandles.h"
 
 namespace tvl {
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/common/GLibSource.h"
-#include "platform/linux/LinuxHandles.h"
+#include "GLibSource.h"
+#include "LinuxHandles.h"
 
 namespace tvl {
 

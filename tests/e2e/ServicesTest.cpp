@@ -3,9 +3,9 @@
 
 #include <filesystem>
 
+#include "LinuxContentView.h"
+#include "LinuxPasteboard.h"
 #include "ServiceHarness.h"
-#include "platform/linux/LinuxContentView.h"
-#include "platform/linux/LinuxPasteboard.h"
 
 namespace tvl::test {
 namespace {

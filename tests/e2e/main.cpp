@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "app/HeadlessDisplay.h"
-#include "platform/linux/LinuxWebViewFactory.h"
+#include "LinuxWebViewFactory.h"
 
 // Listing the tests needs no display; running them starts a private one when none is set.
 int main(int argc, char** argv) {

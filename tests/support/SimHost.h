@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "platform/BackgroundQueue.h"
-#include "platform/sim/SimPlatform.h"
 #include "runtime/AppDelegate.h"
 #include "runtime/TVLJSON.h"
 #include "runtime/TVLViewController.h"
+#include "SimPlatform.h"
 #include "support/LogCapture.h"
 #include "support/PageValue.h"
 #include "support/TestApp.h"

@@ -1,4 +1,4 @@
-#include "platform/common/CurlHttpClient.h"
+#include "CurlHttpClient.h"
 
 #include <curl/curl.h>
 

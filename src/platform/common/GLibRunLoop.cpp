@@ -1,4 +1,4 @@
-#include "platform/common/GLibRunLoop.h"
+#include "GLibRunLoop.h"
 
 namespace tvl {
 

@@ -6,8 +6,8 @@
 #include <mutex>
 #include <thread>
 
+#include "GRef.h"
 #include "platform/RunLoop.h"
-#include "platform/common/GRef.h"
 
 namespace tvl {
 

@@ -1,4 +1,4 @@
-#include "platform/common/GLibSource.h"
+#include "GLibSource.h"
 
 namespace tvl {
 

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <functional>
 
-#include "platform/common/GRef.h"
+#include "GRef.h"
 
 namespace tvl {
 

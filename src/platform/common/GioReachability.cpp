@@ -1,4 +1,4 @@
-#include "platform/common/GioReachability.h"
+#include "GioReachability.h"
 
 #include <gio/gio.h>
 
@@ -7,9 +7,9 @@
 #include <limits>
 #include <sstream>
 
-#include "platform/common/GOwned.h"
-#include "platform/common/GRef.h"
-#include "platform/common/SignalConnection.h"
+#include "GOwned.h"
+#include "GRef.h"
+#include "SignalConnection.h"
 
 namespace tvl {
 

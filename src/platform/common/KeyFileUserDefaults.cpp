@@ -1,9 +1,9 @@
-#include "platform/common/KeyFileUserDefaults.h"
+#include "KeyFileUserDefaults.h"
 
 #include <glib.h>
 
-#include "platform/common/GOwned.h"
-#include "platform/common/GRef.h"
+#include "GOwned.h"
+#include "GRef.h"
 
 namespace tvl {
 

@@ -1,4 +1,4 @@
-#include "platform/common/LinuxDeviceFacts.h"
+#include "LinuxDeviceFacts.h"
 
 #include <glib.h>
 #include <sys/utsname.h>
@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "platform/common/GRef.h"
+#include "GRef.h"
 
 namespace tvl {
 

@@ -1,12 +1,12 @@
-#include "platform/common/PixbufImageCodec.h"
+#include "PixbufImageCodec.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <algorithm>
 #include <string>
 
-#include "platform/common/GOwned.h"
-#include "platform/common/GRef.h"
+#include "GOwned.h"
+#include "GRef.h"
 
 namespace tvl {
 

@@ -1,4 +1,4 @@
-#include "platform/common/SignalConnection.h"
+#include "SignalConnection.h"
 
 namespace tvl {
 

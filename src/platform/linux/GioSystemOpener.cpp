@@ -1,10 +1,10 @@
-#include "platform/linux/GioSystemOpener.h"
+#include "GioSystemOpener.h"
 
 #include <gio/gio.h>
 
 #include <memory>
 
-#include "platform/linux/LinuxHandles.h"
+#include "LinuxHandles.h"
 
 namespace tvl {
 

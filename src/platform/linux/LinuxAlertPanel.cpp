@@ -1,4 +1,4 @@
-#include "platform/linux/LinuxAlertPanel.h"
+#include "LinuxAlertPanel.h"
 
 namespace tvl {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "LinuxHandles.h"
 #include "platform/AlertPresenter.h"
-#include "platform/linux/LinuxHandles.h"
 
 namespace tvl {
 

@@ -1,4 +1,4 @@
-#include "platform/linux/LinuxAlertPresenter.h"
+#include "LinuxAlertPresenter.h"
 
 namespace tvl {
 

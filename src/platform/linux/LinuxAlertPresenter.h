@@ -5,9 +5,9 @@
 #include <functional>
 #include <memory>
 
+#include "LinuxAlertPanel.h"
+#include "OpenPanels.h"
 #include "platform/AlertPresenter.h"
-#include "platform/linux/LinuxAlertPanel.h"
-#include "platform/linux/OpenPanels.h"
 
 namespace tvl {
 

@@ -1,4 +1,4 @@
-#include "platform/linux/LinuxDesktopPortal.h"
+#include "LinuxDesktopPortal.h"
 
 #include <libportal-gtk4/portal-gtk4.h>
 

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/linux/LinuxHandles.h"
+#include "LinuxHandles.h"
 
 namespace tvl {
 

@@ -1,4 +1,4 @@
-#include "platform/linux/LinuxEmailPortal.h"
+#include "LinuxEmailPortal.h"
 
 namespace tvl {
 

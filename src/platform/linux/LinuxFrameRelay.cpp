@@ -1,7 +1,7 @@
-#include "platform/linux/LinuxFrameRelay.h"
+#include "LinuxFrameRelay.h"
 
-#include "platform/linux/FrameScripts.h"
-#include "platform/linux/LinuxHandles.h"
+#include "FrameScripts.h"
+#include "LinuxHandles.h"
 
 namespace tvl {
 

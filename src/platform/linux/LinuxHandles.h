@@ -3,9 +3,9 @@
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
-#include "platform/common/GOwned.h"
-#include "platform/common/GRef.h"
-#include "platform/common/SignalConnection.h"
+#include "GOwned.h"
+#include "GRef.h"
+#include "SignalConnection.h"
 
 // The handles of the GTK, Pango and WebKit values the backend holds, beside those of GLib.
 namespace tvl {

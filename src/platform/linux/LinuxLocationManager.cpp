@@ -1,4 +1,4 @@
-#include "platform/linux/LinuxLocationManager.h"
+#include "LinuxLocationManager.h"
 
 #include <algorithm>
 

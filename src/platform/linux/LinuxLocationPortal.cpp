@@ -1,4 +1,4 @@
-#include "platform/linux/LinuxLocationPortal.h"
+#include "LinuxLocationPortal.h"
 
 #include <cfloat>
 #include <cmath>

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "platform/linux/LinuxHandles.h"
-#include "platform/linux/LinuxDesktopPortal.h"
-#include "platform/linux/LocationPortal.h"
+#include "LinuxDesktopPortal.h"
+#include "LinuxHandles.h"
+#include "LocationPortal.h"
 
 namespace tvl {
 

@@ -1,4 +1,4 @@
-#include "platform/linux/LinuxMailComposer.h"
+#include "LinuxMailComposer.h"
 
 #include <cstdlib>
 #include <fstream>

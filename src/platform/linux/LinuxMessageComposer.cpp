@@ -1,4 +1,4 @@
-#include "platform/linux/LinuxMessageComposer.h"
+#include "LinuxMessageComposer.h"
 
 #include "platform/URL.h"
 

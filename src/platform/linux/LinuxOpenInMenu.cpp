@@ -1,6 +1,6 @@
-#include "platform/linux/LinuxOpenInMenu.h"
+#include "LinuxOpenInMenu.h"
 
-#include "platform/linux/LinuxHandles.h"
+#include "LinuxHandles.h"
 
 namespace tvl {
 

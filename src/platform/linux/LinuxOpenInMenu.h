@@ -4,8 +4,8 @@
 
 #include <functional>
 
+#include "OpenPanels.h"
 #include "platform/OpenInMenu.h"
-#include "platform/linux/OpenPanels.h"
 
 namespace tvl {
 

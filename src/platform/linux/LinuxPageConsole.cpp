@@ -1,4 +1,4 @@
-#include "platform/linux/LinuxPageConsole.h"
+#include "LinuxPageConsole.h"
 
 #include <nlohmann/json.hpp>
 
@@ -6,7 +6,7 @@
 #include <array>
 #include <optional>
 
-#include "platform/linux/PageConsoleScripts.h"
+#include "PageConsoleScripts.h"
 
 namespace tvl {
 

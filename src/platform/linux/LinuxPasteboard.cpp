@@ -1,4 +1,4 @@
-#include "platform/linux/LinuxPasteboard.h"
+#include "LinuxPasteboard.h"
 
 #include <gtk/gtk.h>
 

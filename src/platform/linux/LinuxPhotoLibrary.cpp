@@ -1,4 +1,4 @@
-#include "platform/linux/LinuxPhotoLibrary.h"
+#include "LinuxPhotoLibrary.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <glib/gstdio.h>
@@ -8,8 +8,8 @@
 #include <optional>
 #include <system_error>
 
+#include "LinuxHandles.h"
 #include "platform/RunLoop.h"
-#include "platform/linux/LinuxHandles.h"
 
 namespace tvl {
 

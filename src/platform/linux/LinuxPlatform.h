@@ -7,12 +7,12 @@
 #include <memory>
 #include <string>
 
+#include "LinuxAlertPresenter.h"
+#include "LinuxStatusBar.h"
+#include "LinuxSystemSound.h"
+#include "LinuxViewTree.h"
+#include "LinuxWebViewFactory.h"
 #include "platform/Platform.h"
-#include "platform/linux/LinuxAlertPresenter.h"
-#include "platform/linux/LinuxStatusBar.h"
-#include "platform/linux/LinuxSystemSound.h"
-#include "platform/linux/LinuxViewTree.h"
-#include "platform/linux/LinuxWebViewFactory.h"
 
 namespace tvl {
 

@@ -1,4 +1,4 @@
-#include "platform/linux/LinuxSchemeTask.h"
+#include "LinuxSchemeTask.h"
 
 #include <libsoup/soup.h>
 
@@ -6,7 +6,7 @@
 #include <charconv>
 #include <string_view>
 
-#include "platform/common/GLibSource.h"
+#include "GLibSource.h"
 
 namespace tvl {
 

@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "LinuxHandles.h"
 #include "platform/WebView.h"
-#include "platform/linux/LinuxHandles.h"
 
 namespace tvl {
 

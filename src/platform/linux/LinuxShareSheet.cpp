@@ -1,4 +1,4 @@
-#include "platform/linux/LinuxShareSheet.h"
+#include "LinuxShareSheet.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
@@ -8,8 +8,8 @@
 #include <iterator>
 #include <optional>
 
+#include "LinuxHandles.h"
 #include "platform/URL.h"
-#include "platform/linux/LinuxHandles.h"
 
 namespace tvl {
 

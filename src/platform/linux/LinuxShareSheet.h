@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "OpenPanels.h"
 #include "platform/MailComposer.h"
 #include "platform/Pasteboard.h"
 #include "platform/ShareSheet.h"
 #include "platform/SystemOpener.h"
-#include "platform/linux/OpenPanels.h"
 
 namespace tvl {
 

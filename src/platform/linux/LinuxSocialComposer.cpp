@@ -1,4 +1,4 @@
-#include "platform/linux/LinuxSocialComposer.h"
+#include "LinuxSocialComposer.h"
 
 #include "platform/URL.h"
 

@@ -1,4 +1,4 @@
-#include "platform/linux/LinuxStatusBar.h"
+#include "LinuxStatusBar.h"
 
 #include <fmt/format.h>
 

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "GLibSource.h"
+#include "LinuxHandles.h"
 #include "platform/StatusBar.h"
-#include "platform/common/GLibSource.h"
-#include "platform/linux/LinuxHandles.h"
 
 namespace tvl {
 

@@ -1,9 +1,9 @@
-#include "platform/linux/LinuxSystemSound.h"
+#include "LinuxSystemSound.h"
 
 #include <fstream>
 
-#include "platform/common/GLibSource.h"
-#include "platform/linux/LinuxHandles.h"
+#include "GLibSource.h"
+#include "LinuxHandles.h"
 
 namespace tvl {
 

@@ -1,4 +1,4 @@
-#include "platform/linux/LinuxTextMetrics.h"
+#include "LinuxTextMetrics.h"
 
 #include <cmath>
 

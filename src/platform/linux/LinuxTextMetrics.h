@@ -3,8 +3,8 @@
 #include <gtk/gtk.h>
 #include <pango/pango.h>
 
+#include "LinuxHandles.h"
 #include "platform/TextMetrics.h"
-#include "platform/linux/LinuxHandles.h"
 
 namespace tvl {
 

@@ -1,12 +1,12 @@
-#include "platform/linux/LinuxValueChannel.h"
+#include "LinuxValueChannel.h"
 
 #include <fcntl.h>
 #include <gio/gunixfdlist.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "platform/common/GRef.h"
-#include "platform/linux/webprocess/WebProcessMessages.h"
+#include "GRef.h"
+#include "webprocess/WebProcessMessages.h"
 
 namespace tvl {
 

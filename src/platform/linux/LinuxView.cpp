@@ -1,4 +1,4 @@
-#include "platform/linux/LinuxView.h"
+#include "LinuxView.h"
 
 #include <algorithm>
 #include <cassert>
@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <fmt/format.h>
 
-#include "platform/common/GLibSource.h"
+#include "GLibSource.h"
 
 namespace tvl {
 
@@ -95,9 +95,9 @@ LinuxView::LinuxView(Rect frame)
 LinuxView::~LinuxView() {
   fade_.reset();
   for (auto& child : subviews_) {
-    auto* linux = dynamic_cast<LinuxView*>(child.get());
-    if (linux) linux->superview_ = nullptr;
-    if (linux) gtk_overlay_remove_overlay(GTK_OVERLAY(widget()), linux->widget());
+    auto* gtkChild = dynamic_cast<LinuxView*>(child.get());
+    if (gtkChild) gtkChild->superview_ = nullptr;
+    if (gtkChild) gtk_overlay_remove_overlay(GTK_OVERLAY(widget()), gtkChild->widget());
   }
   g_object_set_data(G_OBJECT(widget()), kViewKey, nullptr);
 }
@@ -244,26 +244,27 @@ void LinuxView::setTapHandler(std::function<void()> handler) {
 }
 
 void LinuxView::addSubview(std::shared_ptr<View> child) {
-  auto* linux = dynamic_cast<LinuxView*>(child.get());
-  assert(linux && "only GTK views go into GTK views");
-  if (!linux) return;
-  if (linux->superview_) linux->removeFromSuperview();
+  auto* gtkChild = dynamic_cast<LinuxView*>(child.get());
+  assert(gtkChild && "only GTK views go into GTK views");
+  if (!gtkChild) return;
+  if (gtkChild->superview_) gtkChild->removeFromSuperview();
   Rect bounds = frame();
-  Rect childFrame = linux->frame_;
+  Rect childFrame = gtkChild->frame_;
   bool covers = childFrame.x == 0 && childFrame.y == 0 && childFrame.width == bounds.width &&
                 childFrame.height == bounds.height;
-  if (covers && linux->autoresizingMask_ == AutoresizingNone)
-    linux->autoresizingMask_ = AutoresizingFlexibleWidth | AutoresizingFlexibleHeight;
-  linux->superview_ = this;
-  gtk_overlay_add_overlay(GTK_OVERLAY(widget()), linux->widget());
+  if (covers && gtkChild->autoresizingMask_ == AutoresizingNone)
+    gtkChild->autoresizingMask_ = AutoresizingFlexibleWidth | AutoresizingFlexibleHeight;
+  gtkChild->superview_ = this;
+  gtk_overlay_add_overlay(GTK_OVERLAY(widget()), gtkChild->widget());
   subviews_.push_back(std::move(child));
 }
 
 void LinuxView::sendSubviewToBack(View& child) {
-  auto* linux = dynamic_cast<LinuxView*>(&child);
-  if (!linux || linux->superview_ != this) return;
+  auto* gtkChild = dynamic_cast<LinuxView*>(&child);
+  if (!gtkChild || gtkChild->superview_ != this) return;
   // Overlay children are drawn in child order, after the overlay's main child.
-  gtk_widget_insert_after(linux->widget(), widget(), gtk_overlay_get_child(GTK_OVERLAY(widget())));
+  gtk_widget_insert_after(gtkChild->widget(), widget(),
+                          gtk_overlay_get_child(GTK_OVERLAY(widget())));
   auto it = std::find_if(subviews_.begin(), subviews_.end(),
                          [&](const auto& view) { return view.get() == &child; });
   std::rotate(subviews_.begin(), it, it + 1);

@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "LinuxHandles.h"
 #include "platform/View.h"
-#include "platform/linux/LinuxHandles.h"
 
 namespace tvl {
 

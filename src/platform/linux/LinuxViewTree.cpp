@@ -1,11 +1,11 @@
-#include "platform/linux/LinuxViewTree.h"
+#include "LinuxViewTree.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 
-#include "platform/linux/LinuxContentView.h"
-#include "platform/linux/LinuxTextMetrics.h"
+#include "LinuxContentView.h"
+#include "LinuxTextMetrics.h"
 
 namespace tvl {
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "LinuxView.h"
 #include "platform/ViewTree.h"
-#include "platform/linux/LinuxView.h"
 
 namespace tvl {
 

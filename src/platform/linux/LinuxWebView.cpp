@@ -1,13 +1,13 @@
-#include "platform/linux/LinuxWebView.h"
+#include "LinuxWebView.h"
 
 #include <cassert>
 #include <cmath>
 
+#include "LinuxFrameRelay.h"
+#include "LinuxSchemeTask.h"
+#include "LinuxWebViewFactory.h"
 #include "platform/JSONNesting.h"
-#include "platform/linux/LinuxFrameRelay.h"
-#include "platform/linux/LinuxSchemeTask.h"
-#include "platform/linux/LinuxWebViewFactory.h"
-#include "platform/linux/webprocess/WebProcessMessages.h"
+#include "webprocess/WebProcessMessages.h"
 
 namespace tvl {
 
@@ -348,10 +348,10 @@ GtkWidget* LinuxWebView::create(WebKitNavigationAction* action) {
   factory_.setOpener(this);
   auto created = uiDelegate()->createWebView(*this, configuration(), navigation, WindowFeatures{});
   factory_.setOpener(nullptr);
-  auto* linux = dynamic_cast<LinuxWebView*>(created.get());
-  if (!linux) return nullptr;
+  auto* createdView = dynamic_cast<LinuxWebView*>(created.get());
+  if (!createdView) return nullptr;
   // The web view takes a reference of its own to the window it asked for.
-  return GTK_WIDGET(g_object_ref(linux->webKitView()));
+  return GTK_WIDGET(g_object_ref(createdView->webKitView()));
 }
 
 void LinuxWebView::startSchemeTask(WebKitURISchemeRequest* request) {

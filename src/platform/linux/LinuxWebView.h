@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "LinuxHandles.h"
+#include "LinuxValueChannel.h"
+#include "LinuxView.h"
 #include "platform/WebView.h"
-#include "platform/linux/LinuxHandles.h"
-#include "platform/linux/LinuxValueChannel.h"
-#include "platform/linux/LinuxView.h"
 
 namespace tvl {
 

@@ -1,10 +1,10 @@
-#include "platform/linux/LinuxWebViewFactory.h"
+#include "LinuxWebViewFactory.h"
 
 #include <algorithm>
 
-#include "platform/linux/LinuxInspectorShortcut.h"
-#include "platform/linux/LinuxPageConsole.h"
-#include "platform/linux/LinuxWebView.h"
+#include "LinuxInspectorShortcut.h"
+#include "LinuxPageConsole.h"
+#include "LinuxWebView.h"
 
 namespace tvl {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "LinuxHandles.h"
 #include "platform/WebView.h"
-#include "platform/linux/LinuxHandles.h"
 
 namespace tvl {
 

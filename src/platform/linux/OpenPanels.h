@@ -4,7 +4,7 @@
 #include <list>
 #include <memory>
 
-#include "platform/common/GLibSource.h"
+#include "GLibSource.h"
 
 namespace tvl {
 

@@ -1,4 +1,4 @@
-#include "platform/linux/ScriptedAlertPresenter.h"
+#include "ScriptedAlertPresenter.h"
 
 #include <charconv>
 

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "GLibSource.h"
+#include "LinuxAlertPresenter.h"
 #include "platform/AlertPresenter.h"
-#include "platform/common/GLibSource.h"
-#include "platform/linux/LinuxAlertPresenter.h"
 
 namespace tvl {
 

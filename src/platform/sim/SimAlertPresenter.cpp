@@ -1,4 +1,4 @@
-#include "platform/sim/SimAlertPresenter.h"
+#include "SimAlertPresenter.h"
 
 #include <algorithm>
 

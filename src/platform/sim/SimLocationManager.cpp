@@ -1,4 +1,4 @@
-#include "platform/sim/SimLocationManager.h"
+#include "SimLocationManager.h"
 
 namespace tvl {
 

@@ -1,4 +1,4 @@
-#include "platform/sim/SimReachability.h"
+#include "SimReachability.h"
 
 namespace tvl {
 

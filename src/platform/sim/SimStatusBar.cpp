@@ -1,4 +1,4 @@
-#include "platform/sim/SimStatusBar.h"
+#include "SimStatusBar.h"
 
 namespace tvl {
 

@@ -3,7 +3,7 @@
 
 #include <thread>
 
-#include "platform/common/GLibRunLoop.h"
+#include "GLibRunLoop.h"
 
 namespace tvl {
 namespace {

@@ -7,8 +7,8 @@
 
 #include <string>
 
+#include "GRef.h"
 #include "WebProcessMessages.h"
-#include "platform/common/GRef.h"
 
 namespace {
 

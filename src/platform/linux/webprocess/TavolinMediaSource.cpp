@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "TavolinMediaSource.h"
+#include "GOwned.h"
+#include "GRef.h"
 #include "platform/ConfinedPaths.h"
-#include "platform/common/GOwned.h"
-#include "platform/common/GRef.h"
+#include "TavolinMediaSource.h"
 
 namespace {
 

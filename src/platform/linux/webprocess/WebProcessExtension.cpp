@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "GOwned.h"
 #include "PageChannel.h"
 #include "TavolinMediaSource.h"
-#include "platform/common/GOwned.h"
 
 namespace {
 

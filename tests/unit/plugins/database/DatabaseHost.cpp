@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "platform/AppFolders.h"
-#include "platform/common/XdgAppFolders.h"
+#include "XdgAppFolders.h"
 
 namespace tvl::test {
 

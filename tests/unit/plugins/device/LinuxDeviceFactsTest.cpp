@@ -1,4 +1,4 @@
-#include "platform/common/LinuxDeviceFacts.h"
+#include "LinuxDeviceFacts.h"
 
 #include <gtest/gtest.h>
 #include <sys/utsname.h>

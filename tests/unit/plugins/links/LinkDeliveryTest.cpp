@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "platform/NotificationCenter.h"
-#include "platform/sim/SimPlatform.h"
 #include "plugins/links/TULInvokedUrlCommand.h"
 #include "plugins/links/TULPlugin.h"
 #include "plugins/links/TULPluginResult.h"
 #include "runtime/AppDelegate.h"
 #include "runtime/TVLNotifications.h"
 #include "runtime/TVLViewController.h"
+#include "SimPlatform.h"
 #include "support/SimHost.h"
 
 namespace tvl {

@@ -1,4 +1,4 @@
-#include "platform/common/GioReachability.h"
+#include "GioReachability.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/common/GOwned.h"
-#include "platform/common/GRef.h"
+#include "GOwned.h"
+#include "GRef.h"
 
 namespace tvl {
 
