@@ -11,6 +11,7 @@
 
 #include "app/AppIcon.h"
 #include "app/DesktopEntry.h"
+#include "platform/Text.h"
 #include "platform/common/FolderBundle.h"
 #include "platform/linux/LinuxHandles.h"
 #include "platform/linux/LinuxPlatform.h"
@@ -108,7 +109,7 @@ bool hidden(const fs::path& path) {
 AppPackage::AppPackage(fs::path appFolder) : appFolder_(std::move(appFolder)) {
   info_ = FolderBundle(appFolder_).infoDictionary();
   applicationId_ = LinuxPlatform::applicationIdFor(info_, appFolder_);
-  for (char c : applicationId_) package_ += c == '_' ? '-' : char(g_ascii_tolower(c));
+  for (char c : applicationId_) package_ += c == '_' ? '-' : asciiLower(c);
   std::string version = infoText(info_, "CFBundleShortVersionString");
   static const std::regex debianVersion("[0-9][A-Za-z0-9.+~]*");
   version_ = std::regex_match(version, debianVersion) ? version : "0.0.0";

@@ -7,6 +7,7 @@
 
 #include "platform/BackgroundQueue.h"
 #include "platform/RunLoop.h"
+#include "platform/Text.h"
 #include "runtime/TVLCommandDelegateImpl.h"
 #include "runtime/TVLJSONReader.h"
 #include "runtime/TVLLog.h"
@@ -18,9 +19,13 @@ namespace tvl {
 
 std::size_t TVLUTF16Length(const std::string& text) {
   std::size_t units = 0;
-  for (unsigned char c : text) {
-    if ((c & 0xC0) == 0x80) continue;  // continuation byte
-    units += (c >= 0xF0) ? 2 : 1;      // four-byte sequences need a surrogate pair
+  for (std::size_t at = 0; at < text.size();) {
+    if (static_cast<unsigned char>(text[at]) < 0x80) {
+      ++units;
+      ++at;
+      continue;
+    }
+    units += nextCodePoint(text, at) >= 0x10000 ? 2 : 1;  // a surrogate pair beyond the BMP
   }
   return units;
 }

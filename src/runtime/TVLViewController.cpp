@@ -6,6 +6,7 @@
 #include "platform/AppFolders.h"
 #include "platform/Bundle.h"
 #include "platform/RunLoop.h"
+#include "platform/Text.h"
 #include "platform/ViewTree.h"
 #include "platform/WebView.h"
 #include "runtime/TVLCommandDelegateImpl.h"
@@ -437,7 +438,7 @@ void TVLViewController::registerPluginWithPluginName(const std::shared_ptr<TVLPl
   plugin->setViewController(this);
   plugin->setCommandDelegate(commandDelegate_);
   pluginObjects_[plugin->className()] = plugin;
-  pluginsMap_[TVLLowercase(pluginName)] = plugin->className();
+  pluginsMap_[asciiLowercase(pluginName)] = plugin->className();
   initializePlugin(*plugin);
 }
 
@@ -468,7 +469,7 @@ std::shared_ptr<TVLPlugin> TVLViewController::instantiatePlugin(const std::strin
 }
 
 std::shared_ptr<TVLPlugin> TVLViewController::getCommandInstance(const std::string& pluginName) {
-  auto mapped = pluginsMap_.find(TVLLowercase(pluginName));
+  auto mapped = pluginsMap_.find(asciiLowercase(pluginName));
   if (mapped == pluginsMap_.end()) return nullptr;
   const std::string& className = mapped->second;
   if (auto live = pluginObjects_.find(className); live != pluginObjects_.end())

@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/Text.h"
 #include "runtime/TVLLog.h"
-#include "runtime/TVLSettings.h"
 
 namespace tvl {
 
@@ -70,7 +70,7 @@ bool TVLAllowList::schemeIsAllowed(const std::string& scheme) const {
 
 bool TVLAllowList::URLIsAllowed(const URL& url, bool logFailure) const {
   if (!allowList_) return true;
-  std::string scheme = TVLLowercase(url.scheme());
+  std::string scheme = asciiLowercase(url.scheme());
   if (schemeIsAllowed(scheme)) {
     if (isWebScheme(scheme)) {
       auto standIn = URL::parse(fmt::format("tvl-default-scheme://{}{}", url.host(),

@@ -8,9 +8,9 @@
 #include "platform/AppFolders.h"
 #include "platform/Bundle.h"
 #include "platform/MimeTypes.h"
+#include "platform/Text.h"
 #include "platform/URL.h"
 #include "runtime/TVLPlugin.h"
-#include "runtime/TVLSettings.h"
 #include "runtime/TVLViewController.h"
 
 namespace tvl {
@@ -86,7 +86,7 @@ std::string TVLURLSchemeHandler::getMimeType(const std::string& extension) {
 bool TVLURLSchemeHandler::isMediaExtension(const std::string& extension) {
   static const std::vector<std::string> media = {"m4v", "mov",  "mp4", "aac", "ac3", "aiff",
                                                  "au",  "flac", "m4a", "mp3", "wav"};
-  return std::find(media.begin(), media.end(), TVLLowercase(extension)) != media.end();
+  return std::find(media.begin(), media.end(), asciiLowercase(extension)) != media.end();
 }
 
 bool TVLURLSchemeHandler::pluginTookTask(const std::shared_ptr<SchemeTask>& task) {

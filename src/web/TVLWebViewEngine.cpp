@@ -6,6 +6,7 @@
 #include "platform/Bundle.h"
 #include "platform/DeviceFacts.h"
 #include "platform/JSONNesting.h"
+#include "platform/Text.h"
 #include "platform/URL.h"
 #include "runtime/TVLCommandDelegate.h"
 #include "runtime/TVLCommandQueue.h"
@@ -101,7 +102,7 @@ std::optional<std::string> TVLWebViewEngine::localContentScheme(
   auto scheme = settings.tavolinStringSettingForKey("scheme");
   if (!scheme || *scheme == "file") return std::nullopt;
   // Schemes are case-insensitive and the web view reports them in lower case.
-  std::string chosen = TVLLowercase(*scheme);
+  std::string chosen = asciiLowercase(*scheme);
   return servedByWebView(chosen) ? "app" : chosen;
 }
 
@@ -381,7 +382,7 @@ std::optional<json> TVLWebViewEngine::commandArrayOf(const json& body, TVLComman
 // Native services answer the app's own documents, in any frame, and a main-frame document that
 // allow-navigation lets the web view load; never embedded content from elsewhere.
 bool TVLWebViewEngine::trusts(const ScriptFrame& frame) const {
-  if (TVL_ASSETS_URL_ && TVLLowercase(frame.origin) == TVLLowercase(*TVL_ASSETS_URL_)) return true;
+  if (TVL_ASSETS_URL_ && asciiLowercase(frame.origin) == asciiLowercase(*TVL_ASSETS_URL_)) return true;
   auto url = tvl::URL::parse(frame.url);
   if (!url) return false;
   if (tvlIsFileScheme_ && url->isFileURL() && isInsideSite(url->path())) return true;

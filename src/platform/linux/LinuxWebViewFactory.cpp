@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/Text.h"
 #include "platform/linux/LinuxInspectorShortcut.h"
 #include "platform/linux/LinuxPageConsole.h"
 #include "platform/linux/LinuxWebView.h"
@@ -20,8 +21,7 @@ void LinuxWebViewFactory::allowMediaScheme(const std::string& scheme) {
 bool LinuxWebViewFactory::servesURLScheme(const std::string& scheme) {
   static const char* const served[] = {"http", "https", "ws",   "wss",  "file",
                                        "about", "data", "blob", "ftp", "javascript"};
-  std::string lower(scheme);
-  std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+  std::string lower = asciiLowercase(scheme);
   return std::any_of(std::begin(served), std::end(served),
                      [&](const char* name) { return lower == name; });
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Text.h"
 #include "platform/TextMetrics.h"
 
 namespace tvl {
@@ -24,10 +25,10 @@ class SimTextMetrics : public TextMetrics {
       lines += std::max<std::size_t>(1, (run + perLine - 1) / perLine);
       run = 0;
     };
-    for (unsigned char c : text) {
-      if (c == '\n') {
+    for (std::size_t at = 0; at < text.size();) {
+      if (nextCodePoint(text, at) == '\n') {
         endLine();
-      } else if ((c & 0xC0) != 0x80) {
+      } else {
         ++run;  // one per character, not per UTF-8 byte
       }
     }

@@ -7,6 +7,7 @@
 #include "platform/DeviceFacts.h"
 #include "platform/RunLoop.h"
 #include "platform/StatusBar.h"
+#include "platform/Text.h"
 #include "platform/ViewTree.h"
 #include "plugins/device/TVLSystemVersion.h"
 #include "runtime/TVLNotifications.h"
@@ -114,7 +115,7 @@ void TVLStatusBar::onReset() { _eventsCallbackId.reset(); }
 
 std::optional<json> TVLStatusBar::settingForKey(const std::string& key) const {
   if (!viewController()) return std::nullopt;
-  return viewController()->settings().tavolinSettingForKey(TVLLowercase(key));
+  return viewController()->settings().tavolinSettingForKey(asciiLowercase(key));
 }
 
 Rect TVLStatusBar::statusBarFrame() const {
@@ -196,7 +197,7 @@ void TVLStatusBar::show(const TVLInvokedUrlCommand&) {
 // Visibility and style.
 
 void TVLStatusBar::setStatusBarStyle(const std::string& statusBarStyle) {
-  std::string style = TVLLowercase(statusBarStyle);
+  std::string style = asciiLowercase(statusBarStyle);
   TVLInvokedUrlCommand none(json::array(), std::nullopt, std::nullopt, std::nullopt);
   if (style == "default") styleDefault(none);
   if (style == "lightcontent") styleLightContent(none);

@@ -6,8 +6,8 @@
 #include <map>
 
 #include "platform/RunLoop.h"
+#include "platform/Text.h"
 #include "runtime/TVLLog.h"
-#include "runtime/TVLSettings.h"
 
 namespace tvl {
 
@@ -55,7 +55,7 @@ void centre(View& view, Point center) {
 
 std::string lowercased(const ToastPosition& position) {
   return std::holds_alternative<std::string>(position)
-             ? TVLLowercase(std::get<std::string>(position))
+             ? asciiLowercase(std::get<std::string>(position))
              : std::string();
 }
 
@@ -305,7 +305,7 @@ Color ViewToast::colorFromHexString(const std::string& hexString) {
   std::uint64_t value = 0;
   for (char c : digits) {
     if (!std::isxdigit(static_cast<unsigned char>(c))) break;
-    int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::tolower(c) - 'a' + 10;
+    int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : asciiLower(c) - 'a' + 10;
     value = std::min<std::uint64_t>(value * 16 + static_cast<std::uint64_t>(digit), 0xFFFFFFFFu);
   }
   auto channel = [&](int shift) { return static_cast<double>((value >> shift) & 255) / 255; };
