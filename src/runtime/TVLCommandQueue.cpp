@@ -1,11 +1,11 @@
 #include "runtime/TVLCommandQueue.h"
 
 #include <algorithm>
-#include <cassert>
 #include <exception>
 #include <iterator>
 
 #include "platform/BackgroundQueue.h"
+#include "platform/MainThread.h"
 #include "platform/RunLoop.h"
 #include "platform/Text.h"
 #include "runtime/TVLCommandDelegateImpl.h"
@@ -31,7 +31,7 @@ std::size_t TVLUTF16Length(const std::string& text) {
 }
 
 bool TVLCommandQueue::execute(const TVLInvokedUrlCommand& command) {
-  assert(!viewController_ || viewController_->platform().runLoop->isMainThread());
+  TVL_ASSERT_MAIN_THREAD();
   if (!command.className() || !command.methodName()) {
     TVLLog("ERROR: Classname and/or methodName not found for command.");
     return false;
@@ -211,7 +211,7 @@ void TVLCommandQueue::admit(BatchHolder& holder) {
 
 void TVLCommandQueue::executePending() {
   if (startExecutionTime_ > 0 || !viewController_) return;
-  assert(viewController_->platform().runLoop->isMainThread());
+  TVL_ASSERT_MAIN_THREAD();
   startExecutionTime_ = viewController_->platform().runLoop->now();
   {
     // Whatever leaves the slice, the queue is idle again afterwards.

@@ -1,5 +1,6 @@
 #include "runtime/TVLTimer.h"
 
+#include "platform/MainThread.h"
 #include "platform/Text.h"
 #include "runtime/TVLLog.h"
 
@@ -17,6 +18,7 @@ TVLTimer& TVLTimer::sharedInstance() {
 }
 
 void TVLTimer::add(const std::string& name) {
+  TVL_ASSERT_MAIN_THREAD();
   auto key = asciiLowercase(name);
   if (items_.count(key)) {
     TVLLog("Timer called '{}' already exists.", name);
@@ -26,6 +28,7 @@ void TVLTimer::add(const std::string& name) {
 }
 
 void TVLTimer::remove(const std::string& name) {
+  TVL_ASSERT_MAIN_THREAD();
   auto it = items_.find(asciiLowercase(name));
   if (it == items_.end()) {
     TVLLog("Timer called '{}' does not exist.", name);

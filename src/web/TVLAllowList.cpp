@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/MainThread.h"
 #include "platform/Text.h"
 #include "runtime/TVLLog.h"
 
@@ -64,11 +65,13 @@ void TVLAllowList::addAllowListEntry(const std::string& entry) {
 }
 
 bool TVLAllowList::schemeIsAllowed(const std::string& scheme) const {
+  TVL_ASSERT_MAIN_THREAD();
   if (isWebScheme(scheme)) return true;
   return !permittedSchemes_ || permittedSchemes_->count(scheme) > 0;
 }
 
 bool TVLAllowList::URLIsAllowed(const URL& url, bool logFailure) const {
+  TVL_ASSERT_MAIN_THREAD();
   if (!allowList_) return true;
   std::string scheme = asciiLowercase(url.scheme());
   if (schemeIsAllowed(scheme)) {

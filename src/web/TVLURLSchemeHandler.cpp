@@ -7,6 +7,7 @@
 
 #include "platform/AppFolders.h"
 #include "platform/Bundle.h"
+#include "platform/MainThread.h"
 #include "platform/MimeTypes.h"
 #include "platform/Text.h"
 #include "platform/URL.h"
@@ -121,6 +122,7 @@ std::optional<fs::path> TVLURLSchemeHandler::filePathForURL(const std::string& t
 }
 
 void TVLURLSchemeHandler::startURLSchemeTask(WebView&, std::shared_ptr<SchemeTask> task) {
+  TVL_ASSERT_MAIN_THREAD();
   if (pluginTookTask(task)) return;
   const std::string& text = task->request().url;
   auto url = URL::parse(text);
@@ -148,6 +150,7 @@ void TVLURLSchemeHandler::startURLSchemeTask(WebView&, std::shared_ptr<SchemeTas
 }
 
 void TVLURLSchemeHandler::stopURLSchemeTask(WebView&, std::shared_ptr<SchemeTask> task) {
+  TVL_ASSERT_MAIN_THREAD();
   if (auto plugin = schemePlugin_.lock()) plugin->stopSchemeTask(task);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/linux/LinuxOpenInMenu.h"
 
+#include "platform/MainThread.h"
 #include "platform/linux/LinuxHandles.h"
 
 namespace tvl {
@@ -59,6 +60,7 @@ LinuxOpenInMenu::LinuxOpenInMenu(std::function<GtkWindow*()> window) : window_(s
 LinuxOpenInMenu::~LinuxOpenInMenu() = default;
 
 void LinuxOpenInMenu::present(const OpenInRequest& request, Delegate delegate) {
+  TVL_ASSERT_MAIN_THREAD();
   menus_.add(std::make_shared<Menu>(*this, request, std::move(delegate)));
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 
+#include "platform/MainThread.h"
 #include "platform/Text.h"
 #include "platform/linux/PageConsoleScripts.h"
 
@@ -33,6 +34,7 @@ void addScript(WebKitUserContentManager* content, std::string_view source, const
 }  // namespace
 
 void LinuxPageConsole::attach(WebKitWebView* view, WebKitUserContentManager* content, Sink sink) {
+  TVL_ASSERT_MAIN_THREAD();
   auto* console = new LinuxPageConsole(view, content, std::move(sink));
   g_object_set_data_full(G_OBJECT(view), kDataKey, console,
                          [](gpointer data) { delete static_cast<LinuxPageConsole*>(data); });

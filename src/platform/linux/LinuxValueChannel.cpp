@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "platform/MainThread.h"
 #include "platform/common/GRef.h"
 #include "platform/linux/webprocess/WebProcessMessages.h"
 
@@ -37,6 +38,7 @@ int sealedFileOf(const std::string& text) {
 }  // namespace
 
 std::optional<std::string> LinuxValueChannel::send(WebKitWebView* view, std::string& json) {
+  TVL_ASSERT_MAIN_THREAD();
   if (!available_ || json.size() < kMinimumSize) return std::nullopt;
   int fd = sealedFileOf(json);
   if (fd < 0) return std::nullopt;

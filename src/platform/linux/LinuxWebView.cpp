@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/JSONNesting.h"
+#include "platform/MainThread.h"
 #include "platform/linux/LinuxFrameRelay.h"
 #include "platform/linux/LinuxSchemeTask.h"
 #include "platform/linux/LinuxWebViewFactory.h"
@@ -355,6 +356,7 @@ GtkWidget* LinuxWebView::create(WebKitNavigationAction* action) {
 }
 
 void LinuxWebView::startSchemeTask(WebKitURISchemeRequest* request) {
+  TVL_ASSERT_MAIN_THREAD();
   const auto& handlers = configuration().schemeHandlers;
   auto it = handlers.find(webkit_uri_scheme_request_get_scheme(request));
   if (it == handlers.end() || !it->second) {
@@ -432,6 +434,7 @@ bool LinuxWebView::doSuppressLongPress(const LongPressSuppression& suppression) 
 }
 
 void LinuxWebView::setBackgroundColor(Color color) {
+  TVL_ASSERT_MAIN_THREAD();
   LinuxView::setBackgroundColor(color);
   GdkRGBA rgba{float(color.red), float(color.green), float(color.blue), float(color.alpha)};
   webkit_web_view_set_background_color(webView_.get(), &rgba);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/MainThread.h"
 #include "platform/Text.h"
 #include "platform/linux/LinuxInspectorShortcut.h"
 #include "platform/linux/LinuxPageConsole.h"
@@ -112,6 +113,7 @@ void LinuxWebViewFactory::serve(WebKitURISchemeRequest* request, gpointer) {
 
 std::shared_ptr<WebView> LinuxWebViewFactory::makeWebView(Rect frame,
                                                           const WebViewConfiguration& configuration) {
+  TVL_ASSERT_MAIN_THREAD();
   WebKitWebView* view = nullptr;
   bool opened = opener_ != nullptr;
   if (opened) {

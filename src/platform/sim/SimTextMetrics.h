@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/MainThread.h"
 #include "platform/Text.h"
 #include "platform/TextMetrics.h"
 
@@ -14,6 +15,7 @@ class SimTextMetrics : public TextMetrics {
  public:
   Size measure(const std::string& text, const Font& font, Size maximum,
                LineBreakMode) const override {
+    TVL_ASSERT_MAIN_THREAD();
     double advance = font.size * (font.bold ? 0.6 : 0.5);
     double lineHeight = font.size * 1.25;
     // A page may ask for any font size: a fit that is not a sane count means one per line.

@@ -5,6 +5,7 @@
 
 #include "platform/Bundle.h"
 #include "platform/DeviceFacts.h"
+#include "platform/MainThread.h"
 #include "platform/RunLoop.h"
 #include "platform/StatusBar.h"
 #include "platform/Text.h"
@@ -65,6 +66,7 @@ TVLStatusBar::TVLStatusBar() {
 }
 
 void TVLStatusBar::pluginInitialize() {
+  TVL_ASSERT_MAIN_THREAD();
   const Platform& system = platform();
   json based = system.bundle
                    ? system.bundle->objectForInfoDictionaryKey("UIViewControllerBasedStatusBarAppearance")
@@ -204,6 +206,7 @@ void TVLStatusBar::setStatusBarStyle(const std::string& statusBarStyle) {
 }
 
 void TVLStatusBar::setStyleForStatusBar(int style) {
+  TVL_ASSERT_MAIN_THREAD();
   const auto& statusBar = platform().statusBar;
   if (!statusBar) return;
   if (_uiviewControllerBasedStatusBarAppearance) {
@@ -220,6 +223,7 @@ void TVLStatusBar::refreshStatusBarAppearance() {
 }
 
 void TVLStatusBar::applyHidden(bool hidden) {
+  TVL_ASSERT_MAIN_THREAD();
   const auto& statusBar = platform().statusBar;
   if (!statusBar) return;
   if (_uiviewControllerBasedStatusBarAppearance) {
@@ -245,6 +249,7 @@ void TVLStatusBar::_backgroundColorByHexString(const std::string& text) {
 }
 
 void TVLStatusBar::initializeStatusBarBackgroundView() {
+  TVL_ASSERT_MAIN_THREAD();
   const Platform& system = platform();
   if (!system.viewTree) return;
   Rect frame = statusBarFrame();
@@ -267,6 +272,7 @@ void TVLStatusBar::resizeStatusBarBackgroundView() {
 }
 
 void TVLStatusBar::resizeWebView() {
+  TVL_ASSERT_MAIN_THREAD();
   const Platform& system = platform();
   auto web = webView();
   if (!system.viewTree || !web || !viewController()) return;
@@ -286,6 +292,7 @@ void TVLStatusBar::resizeWebView() {
 }
 
 void TVLStatusBar::setStatusBarOverlaysWebView(bool overlays) {
+  TVL_ASSERT_MAIN_THREAD();
   if (overlays == _statusBarOverlaysWebView) return;
   _statusBarOverlaysWebView = overlays;
   resizeWebView();
@@ -309,6 +316,7 @@ void TVLStatusBar::updateIsVisible(bool visible) {
 }
 
 void TVLStatusBar::fireTappedEvent() {
+  TVL_ASSERT_MAIN_THREAD();
   if (!_eventsCallbackId) return;
   auto result = TVLPluginResult::resultWithStatusMessageAsDictionary(TVLResultStatus_OK,
                                                                      json{{"type", "tap"}});
@@ -328,6 +336,7 @@ void TVLStatusBar::later(void (TVLStatusBar::*step)()) {
 void TVLStatusBar::tavolinViewWillAppear() { later(&TVLStatusBar::resizeWebView); }
 
 void TVLStatusBar::statusBarDidChangeFrame() {
+  TVL_ASSERT_MAIN_THREAD();
   later(&TVLStatusBar::resizeStatusBarBackgroundView);
   later(&TVLStatusBar::resizeWebView);
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 
+#include "platform/MainThread.h"
 #include "platform/RunLoop.h"
 #include "platform/Text.h"
 #include "runtime/TVLLog.h"
@@ -123,6 +124,7 @@ void ViewToast::showToast(const std::shared_ptr<View>& toast, double duration,
 
 void ViewToast::showToastAddedPixelsY(const std::shared_ptr<View>& toast, double duration,
                                       const ToastPosition& position, int addedPixelsY) {
+  TVL_ASSERT_MAIN_THREAD();
   if (!toast) return;
   hideToast();
   currentToast() = toast;
@@ -154,6 +156,7 @@ void ViewToast::hideToast() {
 }
 
 void ViewToast::hideToast(const std::shared_ptr<View>& toast) {
+  TVL_ASSERT_MAIN_THREAD();
   std::weak_ptr<View> weakToast = toast;
   View::Animation fadeOut{kFadeSeconds, 0, View::AnimationCurve::EaseIn, false, true};
   toast->animateAlpha(0, fadeOut, [weakToast] {
@@ -193,6 +196,7 @@ void ViewToast::makeToastActivity() {
 }
 
 void ViewToast::makeToastActivity(const ToastPosition& position) {
+  TVL_ASSERT_MAIN_THREAD();
   auto& activities = activityAssociation();
   if (activities.count(view_) > 0) return;
   auto activity = viewTree_->makeView(Rect{0, 0, 100, 100});
@@ -209,6 +213,7 @@ void ViewToast::makeToastActivity(const ToastPosition& position) {
 }
 
 void ViewToast::hideToastActivity() {
+  TVL_ASSERT_MAIN_THREAD();
   auto& activities = activityAssociation();
   auto it = activities.find(view_);
   if (it == activities.end()) return;
