@@ -14,6 +14,7 @@
 #include "FolderBundle.h"
 #include "LinuxHandles.h"
 #include "LinuxPlatform.h"
+#include "platform/Text.h"
 
 namespace tvl {
 
@@ -108,7 +109,7 @@ bool hidden(const fs::path& path) {
 AppPackage::AppPackage(fs::path appFolder) : appFolder_(std::move(appFolder)) {
   info_ = FolderBundle(appFolder_).infoDictionary();
   applicationId_ = LinuxPlatform::applicationIdFor(info_, appFolder_);
-  for (char c : applicationId_) package_ += c == '_' ? '-' : char(g_ascii_tolower(c));
+  for (char c : applicationId_) package_ += c == '_' ? '-' : asciiLower(c);
   std::string version = infoText(info_, "CFBundleShortVersionString");
   static const std::regex debianVersion("[0-9][A-Za-z0-9.+~]*");
   version_ = std::regex_match(version, debianVersion) ? version : "0.0.0";

@@ -1,5 +1,7 @@
 #include "app/SiteWatcher.h"
 
+#include "platform/MainThread.h"
+
 namespace tvl {
 
 namespace fs = std::filesystem;
@@ -11,6 +13,7 @@ constexpr std::chrono::milliseconds kSettle{150};
 
 SiteWatcher::SiteWatcher(fs::path root, std::function<void(const fs::path&)> changed)
     : changed_(std::move(changed)) {
+  TVL_ASSERT_MAIN_THREAD();
   watch(root);
   std::error_code error;
   for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::end(it);

@@ -1,5 +1,7 @@
 #include "app/WindowScreenshot.h"
 
+#include "platform/MainThread.h"
+
 namespace tvl {
 
 namespace {
@@ -26,6 +28,7 @@ WindowScreenshot::WindowScreenshot(GtkWindow* window, GtkWidget* content, WebKit
 WindowScreenshot::~WindowScreenshot() { g_cancellable_cancel(cancellable_.get()); }
 
 void WindowScreenshot::take() {
+  TVL_ASSERT_MAIN_THREAD();
   deadline_ = GLibSource::timeout(kDeadline, [this] {
     finish("the window painted no picture of the page in time");
     return false;

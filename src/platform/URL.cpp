@@ -7,6 +7,7 @@
 
 #include "GOwned.h"
 #include "GRef.h"
+#include "platform/Text.h"
 
 namespace tvl {
 
@@ -232,8 +233,7 @@ std::optional<std::string> percentDecode(const std::string& s) {
   GCharPtr decoded(g_uri_unescape_string(s.c_str(), nullptr));
   if (!decoded) return std::nullopt;
   std::string result(decoded.get());
-  if (!g_utf8_validate(result.data(), static_cast<gssize>(result.size()), nullptr))
-    return std::nullopt;
+  if (!isValidUTF8(result)) return std::nullopt;
   return result;
 }
 

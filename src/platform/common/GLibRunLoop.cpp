@@ -1,5 +1,7 @@
 #include "GLibRunLoop.h"
 
+#include "platform/MainThread.h"
+
 namespace tvl {
 
 struct GLibRunLoop::Timer {
@@ -10,7 +12,9 @@ struct GLibRunLoop::Timer {
 
 GLibRunLoop::GLibRunLoop()
     : context_(GRef<GMainContext>::adopt(g_main_context_ref_thread_default())),
-      mainThread_(std::this_thread::get_id()) {}
+      mainThread_(std::this_thread::get_id()) {
+  MainThread::bindToCurrentThread();
+}
 
 GLibRunLoop::~GLibRunLoop() {
   std::lock_guard lock(mutex_);

@@ -9,6 +9,7 @@
 
 #include "GOwned.h"
 #include "GRef.h"
+#include "platform/MainThread.h"
 #include "SignalConnection.h"
 
 namespace tvl {
@@ -25,10 +26,12 @@ class GioTarget : public ReachabilityTarget {
 
   std::optional<std::uint32_t> flags() const override { return owner_.defaultRouteFlags(); }
   bool setCallback(std::function<void()> callback) override {
+    TVL_ASSERT_MAIN_THREAD();
     callback_ = std::move(callback);
     return true;
   }
   bool schedule() override {
+    TVL_ASSERT_MAIN_THREAD();
     GNetworkMonitor* monitor = g_network_monitor_get_default();
     if (!monitor) return false;
     changed_ = connectSignal<void, gboolean>(monitor, "network-changed", [this](gboolean) { fire(); });
@@ -37,6 +40,7 @@ class GioTarget : public ReachabilityTarget {
     return true;
   }
   void unschedule() override {
+    TVL_ASSERT_MAIN_THREAD();
     changed_.disconnect();
     connectivity_.disconnect();
   }

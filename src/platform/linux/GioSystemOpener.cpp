@@ -5,10 +5,12 @@
 #include <memory>
 
 #include "LinuxHandles.h"
+#include "platform/MainThread.h"
 
 namespace tvl {
 
 void GioSystemOpener::openURL(const std::string& url, std::function<void(bool)> completion) {
+  TVL_ASSERT_MAIN_THREAD();
   using Completion = std::function<void(bool)>;
   g_app_info_launch_default_for_uri_async(
       url.c_str(), nullptr, nullptr,
@@ -23,6 +25,7 @@ void GioSystemOpener::openURL(const std::string& url, std::function<void(bool)> 
 }
 
 bool GioSystemOpener::canOpenURL(const std::string& url) const {
+  TVL_ASSERT_MAIN_THREAD();
   GCharPtr scheme(g_uri_parse_scheme(url.c_str()));
   if (!scheme) return false;
   auto handler = GRef<GAppInfo>::adopt(g_app_info_get_default_for_uri_scheme(scheme.get()));

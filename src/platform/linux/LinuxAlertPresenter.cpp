@@ -1,5 +1,7 @@
 #include "LinuxAlertPresenter.h"
 
+#include "platform/MainThread.h"
+
 namespace tvl {
 
 LinuxAlertPresenter::LinuxAlertPresenter(std::function<GtkWindow*()> parentWindow)
@@ -7,6 +9,7 @@ LinuxAlertPresenter::LinuxAlertPresenter(std::function<GtkWindow*()> parentWindo
 
 bool LinuxAlertPresenter::present(const AlertRequest& request,
                                   std::function<void(const AlertAnswer&)> completion) {
+  TVL_ASSERT_MAIN_THREAD();
   GtkWindow* parent = parentWindow_ ? parentWindow_() : nullptr;
   if (!parent) return false;
   panels_.add(std::make_shared<LinuxAlertPanel>(

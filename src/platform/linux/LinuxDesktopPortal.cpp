@@ -2,6 +2,8 @@
 
 #include <libportal-gtk4/portal-gtk4.h>
 
+#include "platform/MainThread.h"
+
 namespace tvl {
 
 namespace {
@@ -32,6 +34,7 @@ bool LinuxDesktopPortal::offers(const std::string& interface) const {
 }
 
 XdpPortal* LinuxDesktopPortal::portal() {
+  TVL_ASSERT_MAIN_THREAD();
   if (!portal_) portal_ = GRef<XdpPortal>::adopt(xdp_portal_new());
   return portal_.get();
 }

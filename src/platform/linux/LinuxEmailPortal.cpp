@@ -1,5 +1,7 @@
 #include "LinuxEmailPortal.h"
 
+#include "platform/MainThread.h"
+
 namespace tvl {
 
 namespace {
@@ -23,6 +25,7 @@ void finished(GObject* source, GAsyncResult* result, gpointer data) {
 bool LinuxEmailPortal::available() const { return portal_->offers(kEmailInterface); }
 
 void LinuxEmailPortal::compose(const Request& request, MailComposer::Completion completion) {
+  TVL_ASSERT_MAIN_THREAD();
   xdp_portal_compose_email(portal_->portal(), portal_->newParent().get(), request.addresses,
                            request.cc, request.bcc, request.subject, request.body,
                            request.attachments, XDP_EMAIL_FLAG_NONE, nullptr, &finished,

@@ -3,6 +3,8 @@
 #include <cfloat>
 #include <cmath>
 
+#include "platform/MainThread.h"
+
 namespace tvl {
 
 namespace {
@@ -44,6 +46,7 @@ void LinuxLocationPortal::setLocationHandler(std::function<void(const Location&)
 }
 
 void LinuxLocationPortal::start(unsigned distanceMetres, bool exact, Started started) {
+  TVL_ASSERT_MAIN_THREAD();
   auto* portal = portal_->portal();
   updates_ = connectSignal<void, double, double, double, double, double, double, const char*,
                            gint64, gint64>(

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/MainThread.h"
+
 namespace tvl {
 
 namespace fs = std::filesystem;
@@ -70,6 +72,7 @@ LinuxMailComposer::LinuxMailComposer(std::shared_ptr<EmailPortal> portal,
 bool LinuxMailComposer::canSendMail() const { return portal_->available(); }
 
 void LinuxMailComposer::present(const MailDraft& draft, Completion completion) {
+  TVL_ASSERT_MAIN_THREAD();
   std::vector<std::string> paths;
   if (!draft.attachments.empty()) {
     auto folder = newDraftFolder(attachmentFolder_);

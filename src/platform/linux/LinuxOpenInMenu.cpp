@@ -1,6 +1,7 @@
 #include "LinuxOpenInMenu.h"
 
 #include "LinuxHandles.h"
+#include "platform/MainThread.h"
 
 namespace tvl {
 
@@ -59,6 +60,7 @@ LinuxOpenInMenu::LinuxOpenInMenu(std::function<GtkWindow*()> window) : window_(s
 LinuxOpenInMenu::~LinuxOpenInMenu() = default;
 
 void LinuxOpenInMenu::present(const OpenInRequest& request, Delegate delegate) {
+  TVL_ASSERT_MAIN_THREAD();
   menus_.add(std::make_shared<Menu>(*this, request, std::move(delegate)));
 }
 

@@ -7,6 +7,8 @@
 #include <optional>
 
 #include "PageConsoleScripts.h"
+#include "platform/MainThread.h"
+#include "platform/Text.h"
 
 namespace tvl {
 
@@ -32,6 +34,7 @@ void addScript(WebKitUserContentManager* content, std::string_view source, const
 }  // namespace
 
 void LinuxPageConsole::attach(WebKitWebView* view, WebKitUserContentManager* content, Sink sink) {
+  TVL_ASSERT_MAIN_THREAD();
   auto* console = new LinuxPageConsole(view, content, std::move(sink));
   g_object_set_data_full(G_OBJECT(view), kDataKey, console,
                          [](gpointer data) { delete static_cast<LinuxPageConsole*>(data); });
@@ -87,18 +90,15 @@ std::optional<std::string> LinuxPageConsole::lineForMessage(const std::string& m
 std::string LinuxPageConsole::printable(const std::string& text) {
   std::string safe;
   safe.reserve(std::min(text.size(), kMaxLineBytes));
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    auto c = static_cast<unsigned char>(text[i]);
-    bool c1 = c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-              static_cast<unsigned char>(text[i + 1]) <= 0x9F;
-    if (c1) ++i;
-    safe += (c < 0x20 || c == 0x7F || c1) ? ' ' : char(c);
+  for (std::size_t at = 0; at < text.size();) {
+    char32_t point = nextCodePoint(text, at);
+    std::string character;
+    appendUTF8(character, point < 0x20 || (point >= 0x7F && point <= 0x9F) ? U' ' : point);
+    // Cut before a character, never inside one.
+    if (safe.size() + character.size() > kMaxLineBytes) return safe + "…";
+    safe += character;
   }
-  if (safe.size() <= kMaxLineBytes) return safe;
-  std::size_t cut = kMaxLineBytes;
-  // Cut before a character, never inside one.
-  while (cut > 0 && (static_cast<unsigned char>(safe[cut]) & 0xC0) == 0x80) --cut;
-  return safe.substr(0, cut) + "…";
+  return safe;
 }
 
 }  // namespace tvl

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "GLibSource.h"
+#include "platform/MainThread.h"
 
 namespace tvl {
 
@@ -80,17 +81,20 @@ void LinuxSchemeTask::toggled(gpointer data, GObject*, gboolean isLastReference)
 }
 
 void LinuxSchemeTask::didReceiveResponse(const SchemeResponse& response) {
+  TVL_ASSERT_MAIN_THREAD();
   if (!answerable() || response_) return;
   response_ = response;
 }
 
 void LinuxSchemeTask::didReceiveData(std::vector<std::uint8_t> data) {
+  TVL_ASSERT_MAIN_THREAD();
   if (!answerable() || !response_) return;
   data_ = std::move(data);
   file_.reset();
 }
 
 void LinuxSchemeTask::didReceiveFile(const std::filesystem::path& path) {
+  TVL_ASSERT_MAIN_THREAD();
   if (!answerable() || !response_) return;
   file_ = path;
   data_.clear();
@@ -184,6 +188,7 @@ std::optional<LinuxSchemeTask::Body> LinuxSchemeTask::fileBody(const std::filesy
 }
 
 void LinuxSchemeTask::didFinish() {
+  TVL_ASSERT_MAIN_THREAD();
   if (!answerable()) return;
   finished_ = true;
   if (!response_) {

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "LinuxHandles.h"
+#include "platform/MainThread.h"
 #include "platform/URL.h"
 
 namespace tvl {
@@ -276,6 +277,7 @@ std::vector<std::string> LinuxShareSheet::targetsFor(const ShareSheetRequest& re
 LinuxShareSheet::~LinuxShareSheet() = default;
 
 void LinuxShareSheet::present(const ShareSheetRequest& request, Completion completion) {
+  TVL_ASSERT_MAIN_THREAD();
   sheets_.add(std::make_shared<Sheet>(*this, request, std::move(completion)))
       .show(window_ ? window_() : nullptr);
 }

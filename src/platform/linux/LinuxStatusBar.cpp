@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 
 namespace tvl {
@@ -65,12 +66,14 @@ void LinuxStatusBar::showTime() {
 }
 
 Rect LinuxStatusBar::statusBarFrame() const {
+  TVL_ASSERT_MAIN_THREAD();
   return Rect{0, 0, windowWidth_(), hidden_ ? 0 : height_};
 }
 
 void LinuxStatusBar::setStatusBarHidden(bool hidden) { applyHidden(hidden); }
 
 void LinuxStatusBar::setStatusBarStyle(int style) {
+  TVL_ASSERT_MAIN_THREAD();
   style_ = style;
   bool light = style == StatusBarStyleLightContent;
   gtk_widget_remove_css_class(strip_.get(), light ? "dark" : "light");
@@ -78,11 +81,13 @@ void LinuxStatusBar::setStatusBarStyle(int style) {
 }
 
 void LinuxStatusBar::setNeedsStatusBarAppearanceUpdate(bool prefersHidden, int preferredStyle) {
+  TVL_ASSERT_MAIN_THREAD();
   setStatusBarStyle(preferredStyle);
   applyHidden(prefersHidden);
 }
 
 void LinuxStatusBar::applyHidden(bool hidden) {
+  TVL_ASSERT_MAIN_THREAD();
   if (hidden == hidden_) return;
   hidden_ = hidden;
   gtk_widget_set_visible(strip_.get(), !hidden);

@@ -4,6 +4,7 @@
 
 #include "GLibSource.h"
 #include "LinuxHandles.h"
+#include "platform/MainThread.h"
 
 namespace tvl {
 
@@ -77,6 +78,7 @@ LinuxSystemSound::~LinuxSystemSound() = default;
 
 std::optional<SystemSound::SoundId> LinuxSystemSound::createSystemSound(
     const std::filesystem::path& file) {
+  TVL_ASSERT_MAIN_THREAD();
   std::error_code error;
   if (!std::filesystem::is_regular_file(file, error) || !hasContent(file)) return std::nullopt;
   SoundId id = nextId_++;
@@ -85,13 +87,17 @@ std::optional<SystemSound::SoundId> LinuxSystemSound::createSystemSound(
 }
 
 void LinuxSystemSound::playSystemSound(SoundId sound, std::function<void()> finished) {
+  TVL_ASSERT_MAIN_THREAD();
   auto it = sounds_.find(sound);
   if (it == sounds_.end()) return;
   auto play = std::make_unique<Play>(*this, it->second, std::move(finished));
   plays_[play.get()] = std::move(play);
 }
 
-void LinuxSystemSound::disposeSystemSound(SoundId sound) { sounds_.erase(sound); }
+void LinuxSystemSound::disposeSystemSound(SoundId sound) {
+  TVL_ASSERT_MAIN_THREAD();
+  sounds_.erase(sound);
+}
 
 void LinuxSystemSound::finish(Play* play) {
   auto it = plays_.find(play);

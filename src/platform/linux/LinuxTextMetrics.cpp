@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/MainThread.h"
+
 namespace tvl {
 
 LinuxTextMetrics::LinuxTextMetrics() : probe_(GRef<GtkWidget>::adopt(gtk_label_new(""))) {}
@@ -22,6 +24,7 @@ PangoFontDescriptionPtr LinuxTextMetrics::fontDescription(const Font& font) {
 
 Size LinuxTextMetrics::measure(const std::string& text, const Font& font, Size maximum,
                                LineBreakMode mode) const {
+  TVL_ASSERT_MAIN_THREAD();
   auto layout = GRef<PangoLayout>::adopt(gtk_widget_create_pango_layout(probe_.get(), nullptr));
   pango_layout_set_text(layout.get(), text.c_str(), int(text.size()));
   pango_layout_set_font_description(layout.get(), fontDescription(font).get());

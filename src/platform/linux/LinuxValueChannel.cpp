@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "GRef.h"
+#include "platform/MainThread.h"
 #include "webprocess/WebProcessMessages.h"
 
 namespace tvl {
@@ -37,6 +38,7 @@ int sealedFileOf(const std::string& text) {
 }  // namespace
 
 std::optional<std::string> LinuxValueChannel::send(WebKitWebView* view, std::string& json) {
+  TVL_ASSERT_MAIN_THREAD();
   if (!available_ || json.size() < kMinimumSize) return std::nullopt;
   int fd = sealedFileOf(json);
   if (fd < 0) return std::nullopt;

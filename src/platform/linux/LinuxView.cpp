@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "GLibSource.h"
+#include "platform/MainThread.h"
 
 namespace tvl {
 
@@ -107,6 +108,7 @@ LinuxView* LinuxView::from(GtkWidget* widget) {
 }
 
 Rect LinuxView::frame() const {
+  TVL_ASSERT_MAIN_THREAD();
   int width = gtk_widget_get_width(widget());
   int height = gtk_widget_get_height(widget());
   // A root view shown in a window has the window's size.
@@ -115,6 +117,7 @@ Rect LinuxView::frame() const {
 }
 
 void LinuxView::setFrame(Rect frame) {
+  TVL_ASSERT_MAIN_THREAD();
   frame_ = frame;
   if (superview_) gtk_widget_queue_allocate(superview_->widget());
 }
@@ -167,15 +170,18 @@ void LinuxView::updateTargeting() {
 }
 
 void LinuxView::setUserInteractionEnabled(bool enabled) {
+  TVL_ASSERT_MAIN_THREAD();
   userInteractionEnabled_ = enabled;
   updateTargeting();
 }
 
 void LinuxView::setAlpha(double alpha, double seconds, std::function<void()> done) {
+  TVL_ASSERT_MAIN_THREAD();
   animateAlpha(alpha, Animation{seconds, 0, AnimationCurve::EaseInOut}, std::move(done));
 }
 
 void LinuxView::animateAlpha(double alpha, const Animation& animation, std::function<void()> done) {
+  TVL_ASSERT_MAIN_THREAD();
   // The interrupted animation's `done` runs outside whatever is unwinding now.
   if (fade_) {
     if (auto done = fade_->interrupt()) GLibSource::runSoon(std::move(done), G_PRIORITY_DEFAULT);
@@ -190,16 +196,19 @@ void LinuxView::animateAlpha(double alpha, const Animation& animation, std::func
 }
 
 void LinuxView::setBackgroundColor(Color color) {
+  TVL_ASSERT_MAIN_THREAD();
   background_ = color;
   applyStyle();
 }
 
 void LinuxView::setCornerRadius(double radius) {
+  TVL_ASSERT_MAIN_THREAD();
   cornerRadius_ = radius;
   applyStyle();
 }
 
 void LinuxView::setShadow(const Shadow& shadow) {
+  TVL_ASSERT_MAIN_THREAD();
   shadow_ = shadow;
   applyStyle();
 }
@@ -226,6 +235,7 @@ void LinuxView::applyStyle() {
 }
 
 void LinuxView::setTapHandler(std::function<void()> handler) {
+  TVL_ASSERT_MAIN_THREAD();
   tapHandler_ = std::move(handler);
   if (!tapHandler_) {
     tapReleased_.disconnect();
@@ -244,6 +254,7 @@ void LinuxView::setTapHandler(std::function<void()> handler) {
 }
 
 void LinuxView::addSubview(std::shared_ptr<View> child) {
+  TVL_ASSERT_MAIN_THREAD();
   auto* gtkChild = dynamic_cast<LinuxView*>(child.get());
   assert(gtkChild && "only GTK views go into GTK views");
   if (!gtkChild) return;
@@ -260,6 +271,7 @@ void LinuxView::addSubview(std::shared_ptr<View> child) {
 }
 
 void LinuxView::sendSubviewToBack(View& child) {
+  TVL_ASSERT_MAIN_THREAD();
   auto* gtkChild = dynamic_cast<LinuxView*>(&child);
   if (!gtkChild || gtkChild->superview_ != this) return;
   // Overlay children are drawn in child order, after the overlay's main child.
@@ -277,6 +289,7 @@ void LinuxView::detach(LinuxView& child) {
 }
 
 void LinuxView::removeFromSuperview() {
+  TVL_ASSERT_MAIN_THREAD();
   if (superview_) superview_->detach(*this);
 }
 

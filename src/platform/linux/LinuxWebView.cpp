@@ -7,6 +7,10 @@
 #include "LinuxSchemeTask.h"
 #include "LinuxWebViewFactory.h"
 #include "platform/JSONNesting.h"
+#include "LinuxFrameRelay.h"
+#include "LinuxSchemeTask.h"
+#include "LinuxWebViewFactory.h"
+#include "platform/MainThread.h"
 #include "webprocess/WebProcessMessages.h"
 
 namespace tvl {
@@ -355,6 +359,7 @@ GtkWidget* LinuxWebView::create(WebKitNavigationAction* action) {
 }
 
 void LinuxWebView::startSchemeTask(WebKitURISchemeRequest* request) {
+  TVL_ASSERT_MAIN_THREAD();
   const auto& handlers = configuration().schemeHandlers;
   auto it = handlers.find(webkit_uri_scheme_request_get_scheme(request));
   if (it == handlers.end() || !it->second) {
@@ -432,6 +437,7 @@ bool LinuxWebView::doSuppressLongPress(const LongPressSuppression& suppression) 
 }
 
 void LinuxWebView::setBackgroundColor(Color color) {
+  TVL_ASSERT_MAIN_THREAD();
   LinuxView::setBackgroundColor(color);
   GdkRGBA rgba{float(color.red), float(color.green), float(color.blue), float(color.alpha)};
   webkit_web_view_set_background_color(webView_.get(), &rgba);

@@ -5,6 +5,8 @@
 #include "LinuxInspectorShortcut.h"
 #include "LinuxPageConsole.h"
 #include "LinuxWebView.h"
+#include "platform/MainThread.h"
+#include "platform/Text.h"
 
 namespace tvl {
 
@@ -20,8 +22,7 @@ void LinuxWebViewFactory::allowMediaScheme(const std::string& scheme) {
 bool LinuxWebViewFactory::servesURLScheme(const std::string& scheme) {
   static const char* const served[] = {"http", "https", "ws",   "wss",  "file",
                                        "about", "data", "blob", "ftp", "javascript"};
-  std::string lower(scheme);
-  std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+  std::string lower = asciiLowercase(scheme);
   return std::any_of(std::begin(served), std::end(served),
                      [&](const char* name) { return lower == name; });
 }
@@ -112,6 +113,7 @@ void LinuxWebViewFactory::serve(WebKitURISchemeRequest* request, gpointer) {
 
 std::shared_ptr<WebView> LinuxWebViewFactory::makeWebView(Rect frame,
                                                           const WebViewConfiguration& configuration) {
+  TVL_ASSERT_MAIN_THREAD();
   WebKitWebView* view = nullptr;
   bool opened = opener_ != nullptr;
   if (opened) {

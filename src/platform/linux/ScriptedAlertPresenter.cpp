@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "platform/MainThread.h"
+
 namespace tvl {
 
 namespace {
@@ -33,6 +35,7 @@ ScriptedAlertPresenter::ScriptedAlertPresenter(std::shared_ptr<LinuxAlertPresent
 
 bool ScriptedAlertPresenter::present(const AlertRequest& request,
                                      std::function<void(const AlertAnswer&)> completion) {
+  TVL_ASSERT_MAIN_THREAD();
   if (!presenter_->present(request, std::move(completion))) return false;
   std::erase_if(waits_, [](const GLibSource& wait) { return !wait.active(); });
   if (answers_.empty()) return true;
@@ -43,6 +46,7 @@ bool ScriptedAlertPresenter::present(const AlertRequest& request,
 
 AlertPresenter::NoticeId ScriptedAlertPresenter::showNotice(const std::string& title,
                                                             const std::string& message) {
+  TVL_ASSERT_MAIN_THREAD();
   return presenter_->showNotice(title, message);
 }
 

@@ -1,5 +1,7 @@
 #include "SimLocationManager.h"
 
+#include "platform/MainThread.h"
+
 namespace tvl {
 
 bool SimLocationManager::locationServicesEnabled() const {
@@ -13,6 +15,7 @@ std::optional<AuthorizationStatus> SimLocationManager::authorizationStatus() con
 }
 
 void SimLocationManager::startUpdatingLocation() {
+  TVL_ASSERT_MAIN_THREAD();
   updating = true;
   ++starts;
   distanceFilterAtStart = distanceFilter;
@@ -20,6 +23,7 @@ void SimLocationManager::startUpdatingLocation() {
 }
 
 void SimLocationManager::stopUpdatingLocation() {
+  TVL_ASSERT_MAIN_THREAD();
   updating = false;
   ++stops;
 }

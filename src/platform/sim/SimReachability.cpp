@@ -1,5 +1,7 @@
 #include "SimReachability.h"
 
+#include "platform/MainThread.h"
+
 namespace tvl {
 
 std::optional<std::uint32_t> SimReachability::Target::flags() const {
@@ -8,12 +10,14 @@ std::optional<std::uint32_t> SimReachability::Target::flags() const {
 }
 
 bool SimReachability::Target::setCallback(std::function<void()> newCallback) {
+  TVL_ASSERT_MAIN_THREAD();
   if (newCallback && !network_.canSetCallback) return false;
   callback = std::move(newCallback);
   return true;
 }
 
 bool SimReachability::Target::schedule() {
+  TVL_ASSERT_MAIN_THREAD();
   if (!network_.canSchedule) return false;
   scheduled = true;
   return true;

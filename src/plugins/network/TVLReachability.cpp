@@ -4,6 +4,7 @@
 #include <mutex>
 #include <set>
 
+#include "platform/MainThread.h"
 #include "runtime/TVLLog.h"
 
 namespace tvl {
@@ -59,6 +60,7 @@ std::shared_ptr<TVLReachability> TVLReachability::fromNotificationObject(const v
 }
 
 bool TVLReachability::startNotifier() {
+  TVL_ASSERT_MAIN_THREAD();
   std::weak_ptr<TVLReachability> weak = weak_from_this();
   auto callback = [weak] {
     auto self = weak.lock();
@@ -73,17 +75,20 @@ bool TVLReachability::startNotifier() {
 }
 
 void TVLReachability::stopNotifier() {
+  TVL_ASSERT_MAIN_THREAD();
   reachabilityRef_->setCallback({});
   reachabilityRef_->unschedule();
 }
 
 NetworkStatus TVLReachability::currentReachabilityStatus() const {
+  TVL_ASSERT_MAIN_THREAD();
   assert(reachabilityRef_ && "currentNetworkStatus called with NULL reachabilityRef");
   auto flags = reachabilityRef_->flags();
   return flags ? networkStatusForFlags(*flags) : NotReachable;
 }
 
 bool TVLReachability::connectionRequired() const {
+  TVL_ASSERT_MAIN_THREAD();
   assert(reachabilityRef_ && "connectionRequired called with NULL reachabilityRef");
   auto flags = reachabilityRef_->flags();
   return flags && (*flags & ReachabilityFlagsConnectionRequired);
