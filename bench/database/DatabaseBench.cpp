@@ -9,22 +9,14 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <mutex>
 #include <string>
 
 #include "platform/AppFolders.h"
-#include "platform/NotificationCenter.h"
-#include "platform/common/GLibRunLoop.h"
-#include "platform/common/ThreadPoolQueue.h"
-#include "plugins/database/SQLitePlugin.h"
-#include "runtime/TVLCommandDelegateImpl.h"
-#include "runtime/TVLPluginClasses.h"
-#include "runtime/TVLViewController.h"
+#include "support/SimHost.h"
 
 namespace tvl {
 namespace {
@@ -52,56 +44,6 @@ class BenchFolders : public AppFolders {
   fs::path folder_;
 };
 
-// Formats each answer into the script the page would evaluate, and hands it to the waiter.
-class BenchDelegate : public TVLCommandDelegate {
- public:
-  explicit BenchDelegate(std::shared_ptr<BackgroundQueue> queue) : queue_(std::move(queue)) {}
-
-  std::optional<std::string> pathForResource(const std::string&) override { return std::nullopt; }
-  std::shared_ptr<TVLPlugin> getCommandInstance(const std::string&) override { return nullptr; }
-  void sendPluginResult(TVLPluginResult result,
-                        const std::optional<std::string>& callbackId) override {
-    std::string script = TVLCommandDelegateImpl::resultScript(*callbackId, std::move(result)).text();
-    std::lock_guard lock(mutex_);
-    script_ = std::move(script);
-    status_ = result.status();
-    done_ = true;
-    changed_.notify_all();
-  }
-  void evalJs(const std::string&) override {}
-  void evalJs(const std::string&, bool) override {}
-  void runInBackground(std::function<void()> work) override { queue_->submit(std::move(work)); }
-  const TVLSettings& settings() const override { return settings_; }
-  UrlTransformer urlTransformer() const override { return {}; }
-  void setUrlTransformer(UrlTransformer) override {}
-
-  // Sends the command and waits for its script; the script stays held until the next call.
-  double timed(SQLitePlugin& plugin, const std::string& action, const TVLInvokedUrlCommand& command) {
-    {
-      std::lock_guard lock(mutex_);
-      script_.clear();
-      script_.shrink_to_fit();
-      done_ = false;
-    }
-    auto start = Clock::now();
-    plugin.performAction(action + ":", command);
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return done_; });
-    return std::chrono::duration<double>(Clock::now() - start).count();
-  }
-  const std::string& script() const { return script_; }
-  unsigned status() const { return status_; }
-
- private:
-  std::shared_ptr<BackgroundQueue> queue_;
-  TVLSettings settings_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::string script_;
-  unsigned status_ = 0;
-  bool done_ = false;
-};
-
 long statusField(const char* field) {
   std::ifstream in("/proc/self/status");
   std::string line;
@@ -110,36 +52,40 @@ long statusField(const char* field) {
   return 0;
 }
 
-// The service in a host of its own, over the folder of the database file.
+// The service on the sim host, over the folder of the database file; the page finishes every
+// script at once, so that only the service's own work is timed.
 class BenchHost {
  public:
-  explicit BenchHost(const fs::path& folder) {
-    platform_.runLoop = std::make_shared<GLibRunLoop>();
-    platform_.backgroundQueue = std::make_shared<ThreadPoolQueue>();
-    platform_.notificationCenter = std::make_shared<NotificationCenter>();
-    platform_.appFolders = std::make_shared<BenchFolders>(folder);
-    controller_ = std::make_unique<TVLViewController>(platform_);
-    delegate_ = std::make_shared<BenchDelegate>(platform_.backgroundQueue);
-    plugin_ = std::static_pointer_cast<SQLitePlugin>(TVLPluginClasses::create("SQLitePlugin"));
-    plugin_->setViewController(controller_.get());
-    plugin_->setCommandDelegate(delegate_);
-    plugin_->pluginInitialize();
-  }
+  explicit BenchHost(const fs::path& folder)
+      : host_({.features = {{"SQLitePlugin", "SQLitePlugin"}},
+               .configure =
+                   [folder](SimPlatform& sim) {
+                     sim.platform.appFolders = std::make_shared<BenchFolders>(folder);
+                   },
+               .finishScripts = true}) {}
 
+  // Sends the command as the page would and waits for its answer; the answer's script stays
+  // held until the next call.
   double send(const std::string& action, json options) {
-    TVLInvokedUrlCommand command(json::array({std::move(options)}), "cb1", "SQLitePlugin", action);
-    return delegate_->timed(*plugin_, action, command);
+    auto& evaluations = host_.webView()->evaluations;
+    evaluations.clear();
+    evaluations.shrink_to_fit();
+    auto start = Clock::now();
+    host_.post("cb1", "SQLitePlugin", action, json::array({std::move(options)}));
+    host_.settle();
+    return std::chrono::duration<double>(Clock::now() - start).count();
   }
   double batch(const json& executes) {
     return send("backgroundExecuteSqlBatch", {{"dbargs", {{"dbname", "bench.db"}}}, {"executes", executes}});
   }
-  BenchDelegate& delegate() { return *delegate_; }
+  const std::string& script() const {
+    static const std::string none;
+    const auto& evaluations = host_.webView()->evaluations;
+    return evaluations.empty() ? none : evaluations.back().script;
+  }
 
  private:
-  Platform platform_;
-  std::unique_ptr<TVLViewController> controller_;
-  std::shared_ptr<BenchDelegate> delegate_;
-  std::shared_ptr<SQLitePlugin> plugin_;
+  test::SimHost host_;
 };
 
 json insertParams(int i) {
@@ -156,8 +102,8 @@ int benchSelect(const fs::path& folder, const char* answerFile) {
   long before = statusField("VmRSS:");
   double best = host.batch(executes);
   long peak = statusField("VmHWM:");
-  std::size_t size = host.delegate().script().size();
-  if (answerFile) std::ofstream(answerFile, std::ios::binary) << host.delegate().script();
+  std::size_t size = host.script().size();
+  if (answerFile) std::ofstream(answerFile, std::ios::binary) << host.script();
   for (int run = 1; run < kRuns; ++run) best = std::min(best, host.batch(executes));
   std::printf("seconds %.6f\npeak_extra_kib %ld\nscript_kib %zu\n", best, peak - before, size / 1024);
   return 0;
@@ -221,7 +167,7 @@ int benchInsert(const fs::path& folder) {
   for (int run = 0; run < 2 * kRuns; ++run) {
     host.batch(reset);
     service = std::min(service, host.batch(executes));
-    if (host.delegate().script().find("\"error\"") != std::string::npos) {
+    if (host.script().find("\"error\"") != std::string::npos) {
       std::fprintf(stderr, "the batch failed\n");
       return 1;
     }

@@ -12,6 +12,7 @@
 #include <numbers>
 
 #include "app/EmbeddedFiles.h"
+#include "platform/Text.h"
 
 namespace tvl {
 
@@ -82,7 +83,7 @@ std::string AppFolderTemplate::urlScheme() const {
   std::string scheme;
   for (char c : last) {
     if (std::isalnum(static_cast<unsigned char>(c)) || c == '-')
-      scheme += char(std::tolower(static_cast<unsigned char>(c)));
+      scheme += asciiLower(c);
   }
   if (scheme.empty() || !std::isalpha(static_cast<unsigned char>(scheme[0]))) scheme = "app-" + scheme;
   return scheme;

@@ -3,8 +3,8 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <pango/pangocairo.h>
 
+#include "LinuxHandles.h"
 #include "platform/Geometry.h"
-#include "platform/linux/GObjectPtr.h"
 
 namespace tvl {
 
@@ -14,6 +14,9 @@ namespace {
 
 constexpr int kSize = 256;
 constexpr const char* kDefaultColour = "#3B5BDB";
+
+using CairoPtr = GOwned<cairo_t, cairo_destroy>;
+using CairoSurfacePtr = GOwned<cairo_surface_t, cairo_surface_destroy>;
 
 std::string text(const nlohmann::json& info, const char* key) {
   auto it = info.find(key);
@@ -58,7 +61,7 @@ std::optional<fs::path> AppIcon::writeInto(const fs::path& iconsRoot, const std:
   }
   if (!file_) return drawDefault(path, error) ? std::optional(path) : std::nullopt;
   GError* raw = nullptr;
-  auto pixbuf = GObjectPtr<GdkPixbuf>::adopt(
+  auto pixbuf = GRef<GdkPixbuf>::adopt(
       gdk_pixbuf_new_from_file_at_scale(file_->c_str(), kSize, kSize, TRUE, &raw));
   if (pixbuf && gdk_pixbuf_save(pixbuf.get(), path.c_str(), "png", &raw, nullptr)) return path;
   GErrorPtr failure(raw);
@@ -69,8 +72,9 @@ std::optional<fs::path> AppIcon::writeInto(const fs::path& iconsRoot, const std:
 // The first letter of the name, white on a rounded square of the application's colour.
 bool AppIcon::drawDefault(const fs::path& path, std::string& error) const {
   Color colour = colour_.value_or(*Color::fromHex(kDefaultColour));
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSize, kSize);
-  cairo_t* cr = cairo_create(surface);
+  CairoSurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSize, kSize));
+  CairoPtr context(cairo_create(surface.get()));
+  cairo_t* cr = context.get();
   double radius = kSize * 0.22, inset = kSize * 0.04, side = kSize - 2 * inset;
   cairo_new_sub_path(cr);
   cairo_arc(cr, inset + side - radius, inset + radius, radius, -G_PI / 2, 0);
@@ -83,22 +87,19 @@ bool AppIcon::drawDefault(const fs::path& path, std::string& error) const {
 
   const char* end = g_utf8_find_next_char(name_.c_str(), nullptr);
   GCharPtr letter(g_utf8_strup(name_.c_str(), end && !name_.empty() ? end - name_.c_str() : 0));
-  PangoLayout* layout = pango_cairo_create_layout(cr);
-  PangoFontDescription* font = pango_font_description_from_string("Sans Bold");
-  pango_font_description_set_absolute_size(font, kSize * 0.55 * PANGO_SCALE);
-  pango_layout_set_font_description(layout, font);
-  pango_layout_set_text(layout, letter.get(), -1);
+  auto layout = GRef<PangoLayout>::adopt(pango_cairo_create_layout(cr));
+  PangoFontDescriptionPtr font(pango_font_description_from_string("Sans Bold"));
+  pango_font_description_set_absolute_size(font.get(), kSize * 0.55 * PANGO_SCALE);
+  pango_layout_set_font_description(layout.get(), font.get());
+  pango_layout_set_text(layout.get(), letter.get(), -1);
   PangoRectangle ink, logical;
-  pango_layout_get_pixel_extents(layout, &ink, &logical);
+  pango_layout_get_pixel_extents(layout.get(), &ink, &logical);
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_move_to(cr, (kSize - ink.width) / 2.0 - ink.x, (kSize - ink.height) / 2.0 - ink.y);
-  pango_cairo_show_layout(cr, layout);
-  pango_font_description_free(font);
-  g_object_unref(layout);
+  pango_cairo_show_layout(cr, layout.get());
+  context.reset();
 
-  cairo_destroy(cr);
-  bool written = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
-  cairo_surface_destroy(surface);
+  bool written = cairo_surface_write_to_png(surface.get(), path.c_str()) == CAIRO_STATUS_SUCCESS;
   if (!written) error = "cannot write " + path.string();
   return written;
 }

@@ -11,9 +11,10 @@
 
 #include "app/AppIcon.h"
 #include "app/DesktopEntry.h"
-#include "platform/common/FolderBundle.h"
-#include "platform/linux/GObjectPtr.h"
-#include "platform/linux/LinuxPlatform.h"
+#include "FolderBundle.h"
+#include "LinuxHandles.h"
+#include "LinuxPlatform.h"
+#include "platform/Text.h"
 
 namespace tvl {
 
@@ -49,9 +50,9 @@ bool writeText(const fs::path& path, const std::string& content, std::string& er
 
 // Compressed at the highest level with no time stamp, as Debian wants its changelogs.
 bool writeGzip(const fs::path& path, const std::string& content, std::string& error) {
-  auto compressor = GObjectPtr<GZlibCompressor>::adopt(g_zlib_compressor_new(G_ZLIB_COMPRESSOR_FORMAT_GZIP, 9));
-  auto memory = GObjectPtr<GOutputStream>::adopt(g_memory_output_stream_new_resizable());
-  auto stream = GObjectPtr<GOutputStream>::adopt(
+  auto compressor = GRef<GZlibCompressor>::adopt(g_zlib_compressor_new(G_ZLIB_COMPRESSOR_FORMAT_GZIP, 9));
+  auto memory = GRef<GOutputStream>::adopt(g_memory_output_stream_new_resizable());
+  auto stream = GRef<GOutputStream>::adopt(
       g_converter_output_stream_new(memory.get(), G_CONVERTER(compressor.get())));
   bool done = g_output_stream_write_all(stream.get(), content.data(), content.size(), nullptr, nullptr, nullptr) &&
               g_output_stream_close(stream.get(), nullptr, nullptr);
@@ -108,7 +109,7 @@ bool hidden(const fs::path& path) {
 AppPackage::AppPackage(fs::path appFolder) : appFolder_(std::move(appFolder)) {
   info_ = FolderBundle(appFolder_).infoDictionary();
   applicationId_ = LinuxPlatform::applicationIdFor(info_, appFolder_);
-  for (char c : applicationId_) package_ += c == '_' ? '-' : char(g_ascii_tolower(c));
+  for (char c : applicationId_) package_ += c == '_' ? '-' : asciiLower(c);
   std::string version = infoText(info_, "CFBundleShortVersionString");
   static const std::regex debianVersion("[0-9][A-Za-z0-9.+~]*");
   version_ = std::regex_match(version, debianVersion) ? version : "0.0.0";

@@ -5,7 +5,8 @@
 
 #include <fstream>
 
-#include "platform/linux/LinuxPlatform.h"
+#include "GRef.h"
+#include "LinuxPlatform.h"
 
 namespace tvl {
 
@@ -111,13 +112,12 @@ bool DesktopEntry::install(fs::path& written, std::string& error) const {
   }
   file.close();
   // Links of the application's schemes open it from now on.
-  GDesktopAppInfo* app = g_desktop_app_info_new_from_filename(written.c_str());
+  auto app = GRef<GDesktopAppInfo>::adopt(g_desktop_app_info_new_from_filename(written.c_str()));
   if (!app) return true;
   for (const auto& scheme : schemes_) {
     std::string type = "x-scheme-handler/" + scheme;
-    g_app_info_set_as_default_for_type(G_APP_INFO(app), type.c_str(), nullptr);
+    g_app_info_set_as_default_for_type(G_APP_INFO(app.get()), type.c_str(), nullptr);
   }
-  g_object_unref(app);
   return true;
 }
 
@@ -126,9 +126,9 @@ bool DesktopEntry::uninstall(fs::path& removed, std::string& error) const {
   // The schemes stay with whatever else handles them; only this entry's claims go.
   for (const auto& scheme : schemes_) {
     std::string type = "x-scheme-handler/" + scheme;
-    GAppInfo* handler = g_app_info_get_default_for_type(type.c_str(), FALSE);
-    if (handler && fileName() == g_app_info_get_id(handler)) g_app_info_reset_type_associations(type.c_str());
-    if (handler) g_object_unref(handler);
+    auto handler = GRef<GAppInfo>::adopt(g_app_info_get_default_for_type(type.c_str(), FALSE));
+    if (handler && fileName() == g_app_info_get_id(handler.get()))
+      g_app_info_reset_type_associations(type.c_str());
   }
   std::error_code code;
   if (!fs::remove(removed, code)) {

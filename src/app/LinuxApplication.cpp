@@ -9,19 +9,21 @@
 #include "app/RunningInstance.h"
 #include "app/SiteWatcher.h"
 #include "app/WindowScreenshot.h"
+#include "FolderBundle.h"
+#include "LinuxPlatform.h"
+#include "LinuxWebView.h"
 #include "platform/AppFolders.h"
 #include "platform/RunLoop.h"
 #include "platform/URL.h"
 #include "platform/UserActivity.h"
-#include "platform/common/FolderBundle.h"
-#include "platform/linux/LinuxPlatform.h"
-#include "platform/linux/LinuxWebView.h"
 #include "runtime/AppDelegate.h"
 #include "runtime/TVLConfigParser.h"
 #include "runtime/TVLLog.h"
 #include "runtime/TVLNotifications.h"
 #include "runtime/TVLViewController.h"
+#include "ScriptedAlertPresenter.h"
 #include "web/TVLIntentAndNavigationFilter.h"
+#include "web/TVLWebViewEngine.h"
 
 namespace tvl {
 
@@ -37,9 +39,9 @@ constexpr int kExitCannotCreate = 73;
 // Self-test and screenshot runs end by themselves, at the latest after this long.
 constexpr double kDefaultHeadlessSeconds = 120;
 // How often a screenshot run looks whether the launch view has faded.
-constexpr guint kSettlePollMs = 50;
+constexpr std::chrono::milliseconds kSettlePoll{50};
 // The page's last drawing after its verdict reaches the screenshot.
-constexpr guint kEndDelayMs = 300;
+constexpr std::chrono::milliseconds kEndDelay{300};
 constexpr const char* kSelfTestMarker = "SELF-TEST: ";
 constexpr const char* kPanelAnswersVariable = "TAVOLIN_PANEL_ANSWERS";
 
@@ -79,11 +81,7 @@ bool tellsALoadProblem(const std::string& line) {
 
 LinuxApplication::LinuxApplication(RunCommand command) : command_(std::move(command)) {}
 
-LinuxApplication::~LinuxApplication() {
-  for (guint source : {timeout_, ending_, settling_})
-    if (source) g_source_remove(source);
-  TVLSetLogSink({});
-}
+LinuxApplication::~LinuxApplication() { TVLSetLogSink({}); }
 
 int LinuxApplication::run() {
   TVLSetLogVerbose(command_.verbose);
@@ -92,14 +90,7 @@ int LinuxApplication::run() {
     return kExitNoInput;
   }
   command_.appFolder = fs::absolute(command_.appFolder).lexically_normal();
-  if (command_.headless && HeadlessDisplay::needed()) {
-    std::string error;
-    display_ = HeadlessDisplay::start(error);
-    if (!display_) {
-      printError(error);
-      return kExitUnavailable;
-    }
-  }
+  if (!prepareEnvironment()) return kExitUnavailable;
   FolderBundle bundle(command_.appFolder);
   if (auto& problem = bundle.infoDictionaryProblem())
     std::fprintf(stderr, "ERROR: %s:%s; every key of Info.json takes its default\n",
@@ -131,9 +122,28 @@ int LinuxApplication::run() {
   return exitStatus_.value_or(command_.selfTest ? kExitFailedSelfTest : 0);
 }
 
+// The environment is set here, once, while the process has one thread: setting it later could
+// race with a thread reading it (a library's worker, the host's background queue).
+bool LinuxApplication::prepareEnvironment() {
+  if (command_.headless && HeadlessDisplay::needed()) {
+    std::string error;
+    display_ = HeadlessDisplay::start(error);
+    if (!display_) {
+      printError(error);
+      return false;
+    }
+  }
+  // The launcher reads config.xml itself: the web view is made before the host has read it.
+  TVLXMLParser::parseFile(command_.appFolder / "config.xml", config_);
+  if (auto scheme = TVLWebViewEngine::localContentScheme(config_.settings,
+                                                         &LinuxWebViewFactory::servesURLScheme))
+    LinuxWebViewFactory::allowMediaScheme(*scheme);
+  return true;
+}
+
 void LinuxApplication::makeApplication(const std::string& id, GApplicationFlags flags) {
   connections_.clear();
-  application_ = GObjectPtr<GtkApplication>::adopt(gtk_application_new(id.c_str(), flags));
+  application_ = GRef<GtkApplication>::adopt(gtk_application_new(id.c_str(), flags));
   GApplication* app = G_APPLICATION(application_.get());
   connections_.push_back(connectSignal<void>(app, "activate", [this] { launch(); }));
   connections_.push_back(connectSignal<void, GFile**, gint, gchar*>(
@@ -146,12 +156,11 @@ void LinuxApplication::makeApplication(const std::string& id, GApplicationFlags 
       }));
   connections_.push_back(connectSignal<void>(app, "shutdown", [this] { shutdown(); }));
   // Later runs read which folder this instance runs before they hand anything over.
-  auto* folder = g_simple_action_new_stateful(
-      RunningInstance::kFolderAction, nullptr, g_variant_new_string(command_.appFolder.c_str()));
+  auto folder = GRef<GSimpleAction>::adopt(g_simple_action_new_stateful(
+      RunningInstance::kFolderAction, nullptr, g_variant_new_string(command_.appFolder.c_str())));
   // Disabled, so that no other process can change it; its state can still be read.
-  g_simple_action_set_enabled(folder, FALSE);
-  g_action_map_add_action(G_ACTION_MAP(app), G_ACTION(folder));
-  g_object_unref(folder);
+  g_simple_action_set_enabled(folder.get(), FALSE);
+  g_action_map_add_action(G_ACTION_MAP(app), G_ACTION(folder.get()));
 }
 
 bool LinuxApplication::registerApplication(const std::string& id) {
@@ -175,11 +184,12 @@ void LinuxApplication::launch() {
                "pages run without it");
   options.automation = command_.automation;
   options.ownInstance = ownInstance_;
-  if (const char* answers = std::getenv(kPanelAnswersVariable))
-    options.panelAnswers = ScriptedAnswer::parseList(answers);
   if (command_.selfTest) options.extraUserScripts.push_back(UserScript{"window.TVL_SELF_TEST = true;"});
   if (logsPageConsole()) options.pageLog = [](const std::string& line) { TVLLogLine(line); };
   platform_ = std::make_unique<LinuxPlatform>(std::move(options));
+  if (const char* answers = std::getenv(kPanelAnswersVariable))
+    platform_->platform.alertPresenter = std::make_shared<ScriptedAlertPresenter>(
+        platform_->alerts, ScriptedAnswer::parseList(answers));
   TVLSetLogSink([this](const std::string& line) { logLine(line); });
 
   window_ = GTK_WINDOW(gtk_application_window_new(application_.get()));
@@ -230,12 +240,9 @@ void LinuxApplication::reloadOnChanges() {
   });
 }
 
-// The page's console reaches the terminal unless config.xml turns it off. The launcher reads
-// the preference itself: the web view is made before the host has read the document.
+// The page's console reaches the terminal unless config.xml turns it off.
 bool LinuxApplication::logsPageConsole() const {
-  TVLConfigParser config;
-  TVLXMLParser::parseFile(command_.appFolder / "config.xml", config);
-  return config.settings.tavolinBoolSettingForKey("LogPageConsole", true);
+  return config_.settings.tavolinBoolSettingForKey("LogPageConsole", true);
 }
 
 void LinuxApplication::startTimeout() {
@@ -243,12 +250,10 @@ void LinuxApplication::startTimeout() {
   if (!seconds && (command_.selfTest || command_.screenshot)) seconds = kDefaultHeadlessSeconds;
   if (!seconds) return;
   timeoutSeconds_ = *seconds;
-  timeout_ = g_timeout_add(guint(*seconds * 1000), [](gpointer data) {
-    auto* self = static_cast<LinuxApplication*>(data);
-    self->timeout_ = 0;
-    self->timedOut(self->timeoutSeconds_);
-    return gboolean(G_SOURCE_REMOVE);
-  }, this);
+  timeout_ = GLibSource::timeout(std::chrono::milliseconds(std::int64_t(*seconds * 1000)), [this] {
+    timedOut(timeoutSeconds_);
+    return false;
+  });
 }
 
 void LinuxApplication::timedOut(double seconds) {
@@ -279,15 +284,13 @@ void LinuxApplication::endWhenLaunchViewSettles() {
     endRun(0);
     return;
   }
-  settling_ = g_timeout_add(kSettlePollMs, [](gpointer data) {
-    auto* self = static_cast<LinuxApplication*>(data);
-    auto controller = self->delegate_ ? self->delegate_->viewController() : nullptr;
+  settling_ = GLibSource::timeout(kSettlePoll, [this] {
+    auto controller = delegate_ ? delegate_->viewController() : nullptr;
     auto launch = controller ? controller->launchView() : nullptr;
-    if (launch && launch->alpha() > 0) return gboolean(G_SOURCE_CONTINUE);
-    self->settling_ = 0;
-    self->endRun(0);
-    return gboolean(G_SOURCE_REMOVE);
-  }, this);
+    if (launch && launch->alpha() > 0) return true;
+    endRun(0);
+    return false;
+  });
 }
 
 // Web links continue a browsing activity, as a link to the application's site does on the
@@ -336,7 +339,7 @@ void LinuxApplication::watchWindow() {
     connections_.push_back(
         connectSignal<void, GParamSpec*>(window_, property, [this](GParamSpec*) { resized(); }));
   }
-  memoryMonitor_ = GObjectPtr<GMemoryMonitor>::adopt(g_memory_monitor_dup_default());
+  memoryMonitor_ = GRef<GMemoryMonitor>::adopt(g_memory_monitor_dup_default());
   if (memoryMonitor_) {
     connections_.push_back(connectSignal<void, GMemoryMonitorWarningLevel>(
         memoryMonitor_.get(), "low-memory-warning", [this](GMemoryMonitorWarningLevel) {
@@ -394,6 +397,19 @@ void LinuxApplication::shutdown() {
   std::error_code error;
   if (ownInstance_) fs::remove(platform_->platform.appFolders->temporaryFolder(), error);
   platform_.reset();
+  destroyWindows();
+}
+
+// The windows go before the process ends, and with them what their handlers hold, so that
+// nothing the run made is left behind, also when a panel was still open.
+void LinuxApplication::destroyWindows() {
+  connections_.clear();
+  window_ = nullptr;
+  GListModel* windows = gtk_window_get_toplevels();
+  while (g_list_model_get_n_items(windows) > 0) {
+    auto window = GRef<GtkWindow>::adopt(GTK_WINDOW(g_list_model_get_item(windows, 0)));
+    gtk_window_destroy(window.get());
+  }
 }
 
 // Self-test and the end of a run.
@@ -412,13 +428,10 @@ void LinuxApplication::logLine(const std::string& line) {
 void LinuxApplication::endRun(int status) {
   if (exitStatus_) return;
   exitStatus_ = status;
-  if (ending_) g_source_remove(ending_);
-  ending_ = g_timeout_add(kEndDelayMs, [](gpointer data) {
-    auto* self = static_cast<LinuxApplication*>(data);
-    self->ending_ = 0;
-    self->finishRun();
-    return gboolean(G_SOURCE_REMOVE);
-  }, this);
+  ending_ = GLibSource::timeout(kEndDelay, [this] {
+    finishRun();
+    return false;
+  });
 }
 
 void LinuxApplication::finishRun() {

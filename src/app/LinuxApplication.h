@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "app/LaunchOptions.h"
+#include "GLibSource.h"
+#include "LinuxHandles.h"
 #include "platform/Geometry.h"
 #include "platform/NotificationCenter.h"
-#include "platform/linux/GObjectPtr.h"
+#include "runtime/TVLConfigParser.h"
 
 namespace tvl {
 
@@ -38,6 +40,7 @@ class LinuxApplication {
   int run();
 
  private:
+  bool prepareEnvironment();
   void makeApplication(const std::string& id, GApplicationFlags flags);
   bool registerApplication(const std::string& id);
   void launch();
@@ -56,6 +59,7 @@ class LinuxApplication {
   void enterBackground(bool background);
   void resized();
   void shutdown();
+  void destroyWindows();
   void logLine(const std::string& line);
   void endRun(int status);
   void finishRun();
@@ -63,13 +67,14 @@ class LinuxApplication {
   void quit();
 
   RunCommand command_;
+  TVLConfigParser config_;
   std::unique_ptr<HeadlessDisplay> display_;
-  GObjectPtr<GtkApplication> application_;
+  GRef<GtkApplication> application_;
   std::unique_ptr<LinuxPlatform> platform_;
   std::unique_ptr<AppDelegate> delegate_;
   GtkWindow* window_ = nullptr;
   std::vector<SignalConnection> connections_;
-  GObjectPtr<GMemoryMonitor> memoryMonitor_;
+  GRef<GMemoryMonitor> memoryMonitor_;
   std::vector<Observation> observations_;
   std::optional<int> exitStatus_;
   bool ownInstance_ = false;
@@ -81,10 +86,10 @@ class LinuxApplication {
   bool active_ = false;
   bool background_ = false;
   Size size_;
-  guint timeout_ = 0;
   double timeoutSeconds_ = 0;
-  guint ending_ = 0;
-  guint settling_ = 0;
+  GLibSource timeout_;
+  GLibSource ending_;
+  GLibSource settling_;
 };
 
 }  // namespace tvl

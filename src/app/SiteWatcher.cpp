@@ -1,16 +1,19 @@
 #include "app/SiteWatcher.h"
 
+#include "platform/MainThread.h"
+
 namespace tvl {
 
 namespace fs = std::filesystem;
 
 namespace {
 // Long enough to take in one save of an editor, short enough to feel at once.
-constexpr guint kSettleMs = 150;
+constexpr std::chrono::milliseconds kSettle{150};
 }  // namespace
 
 SiteWatcher::SiteWatcher(fs::path root, std::function<void(const fs::path&)> changed)
     : changed_(std::move(changed)) {
+  TVL_ASSERT_MAIN_THREAD();
   watch(root);
   std::error_code error;
   for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::end(it);
@@ -23,14 +26,11 @@ SiteWatcher::SiteWatcher(fs::path root, std::function<void(const fs::path&)> cha
   }
 }
 
-SiteWatcher::~SiteWatcher() {
-  connections_.clear();
-  if (settle_) g_source_remove(settle_);
-}
+SiteWatcher::~SiteWatcher() = default;
 
 void SiteWatcher::watch(const fs::path& folder) {
-  auto file = GObjectPtr<GFile>::adopt(g_file_new_for_path(folder.c_str()));
-  auto monitor = GObjectPtr<GFileMonitor>::adopt(
+  auto file = GRef<GFile>::adopt(g_file_new_for_path(folder.c_str()));
+  auto monitor = GRef<GFileMonitor>::adopt(
       g_file_monitor_directory(file.get(), G_FILE_MONITOR_WATCH_MOVES, nullptr, nullptr));
   if (!monitor) return;
   connections_.push_back(connectSignal<void, GFile*, GFile*, GFileMonitorEvent>(
@@ -47,13 +47,10 @@ void SiteWatcher::event(GFile* file, GFileMonitorEvent type) {
   std::error_code error;
   if (type == G_FILE_MONITOR_EVENT_CREATED && fs::is_directory(path, error)) watch(path);
   last_ = path;
-  if (settle_) g_source_remove(settle_);
-  settle_ = g_timeout_add(kSettleMs, [](gpointer data) {
-    auto* self = static_cast<SiteWatcher*>(data);
-    self->settle_ = 0;
-    self->changed_(self->last_);
-    return gboolean(G_SOURCE_REMOVE);
-  }, this);
+  settle_ = GLibSource::timeout(kSettle, [this] {
+    changed_(last_);
+    return false;
+  });
 }
 
 bool SiteWatcher::ignored(const fs::path& path) {

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/GObjectPtr.h"
+#include "GLibSource.h"
+#include "LinuxHandles.h"
 
 namespace tvl {
 
@@ -28,10 +29,10 @@ class SiteWatcher {
   static bool ignored(const std::filesystem::path& path);
 
   std::function<void(const std::filesystem::path&)> changed_;
-  std::vector<GObjectPtr<GFileMonitor>> monitors_;
+  std::vector<GRef<GFileMonitor>> monitors_;
   std::vector<SignalConnection> connections_;
   std::filesystem::path last_;
-  guint settle_ = 0;
+  GLibSource settle_;
 };
 
 }  // namespace tvl

@@ -1,5 +1,7 @@
 #include "app/WindowScreenshot.h"
 
+#include "platform/MainThread.h"
+
 namespace tvl {
 
 namespace {
@@ -9,8 +11,8 @@ constexpr const char* kPageDrewAFrame =
     "await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));";
 constexpr int kPaintTries = 60;
 // A page that answers no animation frame in this time (a busy script) is pictured as it is.
-constexpr guint kPageFrameMs = 3000;
-constexpr guint kDeadlineMs = 15000;
+constexpr std::chrono::milliseconds kPageFrame{3000};
+constexpr std::chrono::milliseconds kDeadline{15000};
 
 }  // namespace
 
@@ -18,39 +20,32 @@ WindowScreenshot::WindowScreenshot(GtkWindow* window, GtkWidget* content, WebKit
                                    std::filesystem::path path, Done done)
     : window_(window),
       content_(content),
-      page_(GObjectPtr<WebKitWebView>::retain(page)),
+      page_(GRef<WebKitWebView>::retain(page)),
       path_(std::move(path)),
       done_(std::move(done)),
-      cancellable_(GObjectPtr<GCancellable>::adopt(g_cancellable_new())) {}
+      cancellable_(GRef<GCancellable>::adopt(g_cancellable_new())) {}
 
-WindowScreenshot::~WindowScreenshot() {
-  g_cancellable_cancel(cancellable_.get());
-  for (guint source : {deadline_, pageFrame_})
-    if (source) g_source_remove(source);
-}
+WindowScreenshot::~WindowScreenshot() { g_cancellable_cancel(cancellable_.get()); }
 
 void WindowScreenshot::take() {
-  deadline_ = g_timeout_add(kDeadlineMs, [](gpointer data) {
-    auto* self = static_cast<WindowScreenshot*>(data);
-    self->deadline_ = 0;
-    self->finish("the window painted no picture of the page in time");
-    return gboolean(G_SOURCE_REMOVE);
-  }, this);
+  TVL_ASSERT_MAIN_THREAD();
+  deadline_ = GLibSource::timeout(kDeadline, [this] {
+    finish("the window painted no picture of the page in time");
+    return false;
+  });
   if (!page_) {
     waitForPaint();
     return;
   }
-  pageFrame_ = g_timeout_add(kPageFrameMs, [](gpointer data) {
-    auto* self = static_cast<WindowScreenshot*>(data);
-    self->pageFrame_ = 0;
-    self->waitForPaint();
-    return gboolean(G_SOURCE_REMOVE);
-  }, this);
+  pageFrame_ = GLibSource::timeout(kPageFrame, [this] {
+    waitForPaint();
+    return false;
+  });
   webkit_web_view_call_async_javascript_function(
       page_.get(), kPageDrewAFrame, -1, nullptr, nullptr, nullptr, cancellable_.get(),
       [](GObject* source, GAsyncResult* result, gpointer data) {
         GError* raw = nullptr;
-        auto value = GObjectPtr<JSCValue>::adopt(webkit_web_view_call_async_javascript_function_finish(
+        auto value = GRef<JSCValue>::adopt(webkit_web_view_call_async_javascript_function_finish(
             WEBKIT_WEB_VIEW(source), result, &raw));
         GErrorPtr error(raw);
         // Cancelled means this object is gone. A page whose script failed is still pictured.
@@ -61,8 +56,7 @@ void WindowScreenshot::take() {
 }
 
 void WindowScreenshot::waitForPaint() {
-  if (pageFrame_) g_source_remove(pageFrame_);
-  pageFrame_ = 0;
+  pageFrame_.cancel();
   if (waiting_) return;
   waiting_ = true;
   GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window_));
@@ -77,12 +71,11 @@ void WindowScreenshot::waitForPaint() {
 void WindowScreenshot::painted() {
   int width = gtk_widget_get_width(content_);
   int height = gtk_widget_get_height(content_);
-  auto paintable = GObjectPtr<GdkPaintable>::adopt(gtk_widget_paintable_new(content_));
+  auto paintable = GRef<GdkPaintable>::adopt(gtk_widget_paintable_new(content_));
   GtkSnapshot* snapshot = gtk_snapshot_new();
   gdk_paintable_snapshot(paintable.get(), GDK_SNAPSHOT(snapshot), width, height);
-  GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
+  auto node = GRef<GskRenderNode>::adopt(gtk_snapshot_free_to_node(snapshot));
   if (!node || width <= 0 || height <= 0) {
-    if (node) gsk_render_node_unref(node);
     if (++tries_ >= kPaintTries) {
       finish("the window painted no picture of the page");
       return;
@@ -92,18 +85,15 @@ void WindowScreenshot::painted() {
   }
   GskRenderer* renderer = gtk_native_get_renderer(GTK_NATIVE(window_));
   graphene_rect_t bounds = GRAPHENE_RECT_INIT(0, 0, float(width), float(height));
-  auto texture = GObjectPtr<GdkTexture>::adopt(gsk_renderer_render_texture(renderer, node, &bounds));
-  gsk_render_node_unref(node);
+  auto texture = GRef<GdkTexture>::adopt(gsk_renderer_render_texture(renderer, node.get(), &bounds));
   bool written = texture && gdk_texture_save_to_png(texture.get(), path_.c_str());
   finish(written ? "" : "cannot write " + path_.string());
 }
 
 void WindowScreenshot::finish(const std::string& error) {
   afterPaint_.disconnect();
-  for (guint* source : {&deadline_, &pageFrame_}) {
-    if (*source) g_source_remove(*source);
-    *source = 0;
-  }
+  deadline_.cancel();
+  pageFrame_.cancel();
   auto done = std::move(done_);
   if (done) done(error);
 }

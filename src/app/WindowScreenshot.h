@@ -8,7 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/linux/GObjectPtr.h"
+#include "GLibSource.h"
+#include "LinuxHandles.h"
 
 namespace tvl {
 
@@ -38,13 +39,13 @@ class WindowScreenshot {
 
   GtkWindow* window_;
   GtkWidget* content_;
-  GObjectPtr<WebKitWebView> page_;
+  GRef<WebKitWebView> page_;
   std::filesystem::path path_;
   Done done_;
-  GObjectPtr<GCancellable> cancellable_;
+  GRef<GCancellable> cancellable_;
   SignalConnection afterPaint_;
-  guint deadline_ = 0;
-  guint pageFrame_ = 0;
+  GLibSource deadline_;
+  GLibSource pageFrame_;
   bool waiting_ = false;
   int tries_ = 0;
 };

@@ -13,8 +13,8 @@
 #include "app/InstallLayout.h"
 #include "app/LaunchOptions.h"
 #include "app/LinuxApplication.h"
-#include "platform/common/FolderBundle.h"
-#include "platform/linux/LinuxPlatform.h"
+#include "FolderBundle.h"
+#include "LinuxPlatform.h"
 
 namespace {
 

@@ -2,28 +2,13 @@
 
 #include <cstdint>
 
+#include "platform/Text.h"
+
 namespace tvl {
 
 namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
-
-// The code point of the UTF-8 sequence at `i`, moving `i` past it. A byte that starts no valid
-// sequence stands for U+FFFD, as a decoder of the page would read it.
-char32_t nextCodePoint(std::string_view text, std::size_t& i) {
-  auto byte = static_cast<unsigned char>(text[i++]);
-  if (byte < 0x80) return byte;
-  int length = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : byte >= 0xC0 ? 1 : 0;
-  char32_t point = byte & (0x3F >> length);
-  if (length == 0 || byte > 0xF4 || i + length > text.size()) return 0xFFFD;
-  for (int k = 0; k < length; ++k) {
-    auto next = static_cast<unsigned char>(text[i + k]);
-    if ((next & 0xC0) != 0x80) return 0xFFFD;
-    point = (point << 6) | (next & 0x3F);
-  }
-  i += length;
-  return point;
-}
 
 void appendUnit(std::string& out, std::uint32_t unit) {
   char escape[6] = {'\\', 'u', kHex[(unit >> 12) & 15], kHex[(unit >> 8) & 15],

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include <sys/socket.h>
+#include "platform/IPAddress.h"
 
 namespace tvl {
 
@@ -58,8 +58,7 @@ class Reachability {
   virtual ~Reachability() = default;
   // Nothing when no target can be made for that host or address.
   virtual std::shared_ptr<ReachabilityTarget> targetWithHostName(const std::string& host) = 0;
-  // An IPv4 or IPv6 socket address; the IPv4 zero address stands for the default route.
-  virtual std::shared_ptr<ReachabilityTarget> targetWithAddress(const sockaddr& address) = 0;
+  virtual std::shared_ptr<ReachabilityTarget> targetWithAddress(const IPAddress& address) = 0;
   // One of the RadioAccessTechnology names (or a newer one), or nothing without a modem.
   virtual std::optional<std::string> currentRadioAccessTechnology() const = 0;
 };

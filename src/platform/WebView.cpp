@@ -2,6 +2,8 @@
 
 #include <tuple>
 
+#include "platform/MainThread.h"
+
 namespace tvl {
 
 namespace {
@@ -52,6 +54,7 @@ WebView::~WebView() {
 // Scripts.
 
 void WebView::evaluateJavaScript(PageScript script, EvaluationCompletion completion) {
+  TVL_ASSERT_MAIN_THREAD();
   PendingEvaluation evaluation{std::move(script), std::move(completion)};
   if (!documentReady_) {
     waiting_.push_back(std::move(evaluation));
@@ -77,6 +80,7 @@ std::string WebView::render(PageScript script) {
 void WebView::documentDidStart() { documentReady_ = false; }
 
 void WebView::documentDidBecomeReady() {
+  TVL_ASSERT_MAIN_THREAD();
   if (documentReady_) return;
   documentReady_ = true;
   // A script may ask for more while the waiting ones run; those queue behind them.
@@ -91,12 +95,14 @@ void WebView::documentDidBecomeReady() {
 
 void WebView::addScriptMessageHandler(std::weak_ptr<ScriptMessageHandler> handler,
                                       const std::string& name) {
+  TVL_ASSERT_MAIN_THREAD();
   bool known = configuration_.scriptMessageHandlers.count(name) > 0;
   configuration_.scriptMessageHandlers[name] = std::move(handler);
   if (!known) doAddScriptMessageName(name);
 }
 
 void WebView::didReceiveScriptMessage(const ScriptMessage& message) {
+  TVL_ASSERT_MAIN_THREAD();
   // The page's scripts run; a sub-frame's say nothing of the main document.
   if (message.frame.isMainFrame) documentDidBecomeReady();
   auto it = configuration_.scriptMessageHandlers.find(message.name);
@@ -107,6 +113,7 @@ void WebView::didReceiveScriptMessage(const ScriptMessage& message) {
 // Navigation decisions and panels.
 
 void WebView::decidePolicy(const NavigationAction& action, std::function<void(bool)> answer) {
+  TVL_ASSERT_MAIN_THREAD();
   if (!navigationDelegate_) {
     answer(true);
     return;
@@ -116,17 +123,20 @@ void WebView::decidePolicy(const NavigationAction& action, std::function<void(bo
 }
 
 void WebView::runAlertPanel(const std::string& message, std::function<void()> completion) {
+  TVL_ASSERT_MAIN_THREAD();
   auto once = answeredOnce(std::move(completion));
   if (uiDelegate_) uiDelegate_->runJavaScriptAlertPanel(*this, message, once);
 }
 
 void WebView::runConfirmPanel(const std::string& message, std::function<void(bool)> completion) {
+  TVL_ASSERT_MAIN_THREAD();
   auto once = answeredOnce(std::move(completion), false);
   if (uiDelegate_) uiDelegate_->runJavaScriptConfirmPanel(*this, message, once);
 }
 
 void WebView::runTextInputPanel(const std::string& prompt, const std::string& defaultText,
                                 std::function<void(std::optional<std::string>)> completion) {
+  TVL_ASSERT_MAIN_THREAD();
   auto once = answeredOnce(std::move(completion), std::optional<std::string>());
   if (uiDelegate_) uiDelegate_->runJavaScriptTextInputPanel(*this, prompt, defaultText, once);
 }

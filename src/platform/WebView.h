@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/MainThread.h"
 #include "platform/PageScript.h"
 #include "platform/View.h"
 
@@ -199,14 +200,22 @@ class WebView : public virtual View {
   WebView(const WebView&) = delete;
   WebView& operator=(const WebView&) = delete;
 
-  NavigationId loadRequest(const URLRequest& request) { return doLoadRequest(request); }
+  NavigationId loadRequest(const URLRequest& request) {
+    TVL_ASSERT_MAIN_THREAD();
+    return doLoadRequest(request);
+  }
   NavigationId loadFileURL(const std::string& url, const std::string& readAccessURL) {
+    TVL_ASSERT_MAIN_THREAD();
     return doLoadFileURL(url, readAccessURL);
   }
   NavigationId loadHTMLString(const std::string& html, const std::optional<std::string>& baseURL) {
+    TVL_ASSERT_MAIN_THREAD();
     return doLoadHTMLString(html, baseURL);
   }
-  NavigationId reload() { return doReload(); }
+  NavigationId reload() {
+    TVL_ASSERT_MAIN_THREAD();
+    return doReload();
+  }
   // Runs in the page in call order, once its document is ready; the completion gets a string, a
   // number or null.
   void evaluateJavaScript(PageScript script, EvaluationCompletion completion);

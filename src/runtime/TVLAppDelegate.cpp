@@ -1,5 +1,6 @@
 #include "runtime/TVLAppDelegate.h"
 
+#include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ViewTree.h"
 #include "runtime/TVLNotifications.h"
@@ -12,6 +13,7 @@ TVLAppDelegate::~TVLAppDelegate() = default;
 bool TVLAppDelegate::applicationWillFinishLaunchingWithOptions(const json&) { return true; }
 
 bool TVLAppDelegate::applicationDidFinishLaunchingWithOptions(const json&) {
+  TVL_ASSERT_MAIN_THREAD();
   window_ = platform_.viewTree->rootView();
   if (!viewController_) viewController_ = std::make_shared<TVLViewController>(platform_);
   if (prepareViewController_) prepareViewController_(*viewController_);
@@ -22,6 +24,7 @@ bool TVLAppDelegate::applicationDidFinishLaunchingWithOptions(const json&) {
 
 bool TVLAppDelegate::applicationOpenURL(const std::optional<std::string>& url,
                                         const json& options) {
+  TVL_ASSERT_MAIN_THREAD();
   if (!url) return false;
   json dictionary = {{"url", *url}};
   for (const char* key : {"sourceApplication", "annotation"}) {

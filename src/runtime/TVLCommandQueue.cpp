@@ -1,12 +1,13 @@
 #include "runtime/TVLCommandQueue.h"
 
 #include <algorithm>
-#include <cassert>
 #include <exception>
 #include <iterator>
 
 #include "platform/BackgroundQueue.h"
+#include "platform/MainThread.h"
 #include "platform/RunLoop.h"
+#include "platform/Text.h"
 #include "runtime/TVLCommandDelegateImpl.h"
 #include "runtime/TVLJSONReader.h"
 #include "runtime/TVLLog.h"
@@ -18,15 +19,19 @@ namespace tvl {
 
 std::size_t TVLUTF16Length(const std::string& text) {
   std::size_t units = 0;
-  for (unsigned char c : text) {
-    if ((c & 0xC0) == 0x80) continue;  // continuation byte
-    units += (c >= 0xF0) ? 2 : 1;      // four-byte sequences need a surrogate pair
+  for (std::size_t at = 0; at < text.size();) {
+    if (static_cast<unsigned char>(text[at]) < 0x80) {
+      ++units;
+      ++at;
+      continue;
+    }
+    units += nextCodePoint(text, at) >= 0x10000 ? 2 : 1;  // a surrogate pair beyond the BMP
   }
   return units;
 }
 
 bool TVLCommandQueue::execute(const TVLInvokedUrlCommand& command) {
-  assert(!viewController_ || viewController_->platform().runLoop->isMainThread());
+  TVL_ASSERT_MAIN_THREAD();
   if (!command.className() || !command.methodName()) {
     TVLLog("ERROR: Classname and/or methodName not found for command.");
     return false;
@@ -206,7 +211,7 @@ void TVLCommandQueue::admit(BatchHolder& holder) {
 
 void TVLCommandQueue::executePending() {
   if (startExecutionTime_ > 0 || !viewController_) return;
-  assert(viewController_->platform().runLoop->isMainThread());
+  TVL_ASSERT_MAIN_THREAD();
   startExecutionTime_ = viewController_->platform().runLoop->now();
   {
     // Whatever leaves the slice, the queue is idle again afterwards.

@@ -1,5 +1,8 @@
 #include "runtime/TVLConfigParser.h"
 
+#include "platform/Text.h"
+#include "runtime/TVLJSON.h"
+
 namespace tvl {
 
 void TVLConfigParser::didStartElement(const std::string& name,
@@ -15,7 +18,7 @@ void TVLConfigParser::didStartElement(const std::string& name,
     }
   } else if (name == "feature") {
     auto feature = TVLXMLAttribute(attributes, "name");
-    featureName_ = feature ? std::optional(TVLLowercase(*feature)) : std::nullopt;
+    featureName_ = feature ? std::optional(asciiLowercase(*feature)) : std::nullopt;
   } else if (name == "param") {
     if (featureName_) readParam(attributes);
   } else if (name == "content") {
@@ -24,7 +27,7 @@ void TVLConfigParser::didStartElement(const std::string& name,
 }
 
 void TVLConfigParser::readParam(const TVLXMLAttributes& attributes) {
-  auto paramName = TVLLowercase(TVLXMLAttribute(attributes, "name").value_or(""));
+  auto paramName = asciiLowercase(TVLXMLAttribute(attributes, "name").value_or(""));
   auto value = TVLXMLAttribute(attributes, "value");
   if (paramName == "ios-package") {
     if (value) {
@@ -34,7 +37,7 @@ void TVLConfigParser::readParam(const TVLXMLAttributes& attributes) {
     }
   }
   if (paramName == "onload" && value == "true") startupPluginNames.push_back(*featureName_);
-  if (TVLLowercase(TVLXMLAttribute(attributes, "onload").value_or("")) == "true")
+  if (asciiLowercase(TVLXMLAttribute(attributes, "onload").value_or("")) == "true")
     startupPluginNames.push_back(*featureName_);
 }
 

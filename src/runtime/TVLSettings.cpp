@@ -1,8 +1,10 @@
 #include "runtime/TVLSettings.h"
 
-#include <algorithm>
+#include <cctype>
 #include <charconv>
 
+#include "platform/Text.h"
+#include "runtime/TVLJSON.h"
 #include "runtime/TVLLog.h"
 
 namespace tvl {
@@ -23,14 +25,8 @@ double leadingFloat(const std::string& text) {
 
 }  // namespace
 
-std::string TVLLowercase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
 std::optional<json> TVLSettings::tavolinSettingForKey(const std::string& key) const {
-  auto it = values_.find(TVLLowercase(key));
+  auto it = values_.find(asciiLowercase(key));
   if (it == values_.end()) return std::nullopt;
   return it->second;
 }
@@ -49,7 +45,7 @@ bool TVLSettings::tavolinBoolSettingForKey(const std::string& key, bool defaultV
     return defaultValue;
   }
   if (value->is_string()) {
-    auto text = TVLLowercase(value->get<std::string>());
+    auto text = asciiLowercase(value->get<std::string>());
     if (text == "true" || text == "1") return true;
     if (text == "false" || text == "0") return false;
     return defaultValue;
@@ -73,11 +69,11 @@ double TVLSettings::tavolinFloatSettingForKey(const std::string& key, double def
 }
 
 void TVLSettings::setTavolinSettingForKey(json value, const std::string& key) {
-  values_[TVLLowercase(key)] = std::move(value);
+  values_[asciiLowercase(key)] = std::move(value);
 }
 
 void TVLSettings::removeTavolinSettingForKey(const std::string& key) {
-  values_.erase(TVLLowercase(key));
+  values_.erase(asciiLowercase(key));
 }
 
 }  // namespace tvl

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <map>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 
-#include "runtime/TVLJSON.h"
-
 namespace tvl {
+
+// Only the declaration of the JSON value: this header is read by nearly every file.
+using json = nlohmann::json;
 
 // The preferences of config.xml: names compared without regard to case, values as written
 // (or any value code stores).
@@ -25,7 +27,5 @@ class TVLSettings {
  private:
   std::map<std::string, json> values_;
 };
-
-std::string TVLLowercase(std::string text);
 
 }  // namespace tvl

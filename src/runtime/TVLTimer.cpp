@@ -1,7 +1,8 @@
 #include "runtime/TVLTimer.h"
 
+#include "platform/MainThread.h"
+#include "platform/Text.h"
 #include "runtime/TVLLog.h"
-#include "runtime/TVLSettings.h"
 
 namespace tvl {
 
@@ -17,7 +18,8 @@ TVLTimer& TVLTimer::sharedInstance() {
 }
 
 void TVLTimer::add(const std::string& name) {
-  auto key = TVLLowercase(name);
+  TVL_ASSERT_MAIN_THREAD();
+  auto key = asciiLowercase(name);
   if (items_.count(key)) {
     TVLLog("Timer called '{}' already exists.", name);
     return;
@@ -26,7 +28,8 @@ void TVLTimer::add(const std::string& name) {
 }
 
 void TVLTimer::remove(const std::string& name) {
-  auto it = items_.find(TVLLowercase(name));
+  TVL_ASSERT_MAIN_THREAD();
+  auto it = items_.find(asciiLowercase(name));
   if (it == items_.end()) {
     TVLLog("Timer called '{}' does not exist.", name);
     return;

@@ -5,7 +5,9 @@
 
 #include "platform/AppFolders.h"
 #include "platform/Bundle.h"
+#include "platform/MainThread.h"
 #include "platform/RunLoop.h"
+#include "platform/Text.h"
 #include "platform/ViewTree.h"
 #include "platform/WebView.h"
 #include "runtime/TVLCommandDelegateImpl.h"
@@ -114,6 +116,7 @@ void TVLViewController::parseSettingsWithParser(TVLXMLParserDelegate& delegate) 
 }
 
 void TVLViewController::loadSettings() {
+  TVL_ASSERT_MAIN_THREAD();
   TVLConfigParser parser;
   parseSettingsWithParser(parser);
   if (auto& error = parser.parseError)
@@ -131,6 +134,7 @@ void TVLViewController::loadSettings() {
 // Start-up.
 
 void TVLViewController::viewDidLoad() {
+  TVL_ASSERT_MAIN_THREAD();
   loadSettings();
   if (!launchView_) createLaunchView();
   if (!webView()) createGapView();
@@ -220,6 +224,7 @@ std::shared_ptr<TVLWebViewEngineProtocol> TVLViewController::makeEngine(
 }
 
 std::shared_ptr<WebView> TVLViewController::newTavolinViewWithFrame(Rect bounds) {
+  TVL_ASSERT_MAIN_THREAD();
   std::string defaultClass =
       settings_.tavolinStringSettingForKey("TavolinDefaultWebViewEngine").value_or("TVLWebViewEngine");
   std::string engineClass =
@@ -256,6 +261,7 @@ void TVLViewController::createLaunchView() {
 }
 
 void TVLViewController::showLaunchScreen(bool visible) {
+  TVL_ASSERT_MAIN_THREAD();
   double duration = std::max(settings_.tavolinFloatSettingForKey("FadeSplashScreenDuration", 250),
                              250.0) / 1000;
   if (launchView_) launchView_->setAlpha(visible ? 1 : 0, duration);
@@ -265,6 +271,7 @@ void TVLViewController::showLaunchScreen(bool visible) {
 }
 
 void TVLViewController::onWebViewPageDidLoad() {
+  TVL_ASSERT_MAIN_THREAD();
   if (auto web = webView()) web->setHidden(false);
   if (!settings_.tavolinBoolSettingForKey("AutoHideSplashScreen", true)) return;
   double delay = settings_.tavolinFloatSettingForKey("SplashScreenDelay", 0);
@@ -299,24 +306,29 @@ void TVLViewController::fireDocumentEvent(const std::string& script, bool schedu
 }
 
 void TVLViewController::onAppWillResignActive() {
+  TVL_ASSERT_MAIN_THREAD();
   fireDocumentEvent("tavolin.fireDocumentEvent('resign');", false);
 }
 
 void TVLViewController::onAppDidEnterBackground() {
+  TVL_ASSERT_MAIN_THREAD();
   fireDocumentEvent("tavolin.fireDocumentEvent('pause', null, true);", false);
 }
 
 void TVLViewController::onAppWillEnterForeground() {
+  TVL_ASSERT_MAIN_THREAD();
   fireDocumentEvent("tavolin.fireDocumentEvent('resume');", true);
 }
 
 void TVLViewController::onAppDidBecomeActive() {
+  TVL_ASSERT_MAIN_THREAD();
   fireDocumentEvent("tavolin.fireDocumentEvent('active');", true);
 }
 
 void TVLViewController::onAppWillTerminate() { emptyTemporaryFolder(); }
 
 void TVLViewController::emptyTemporaryFolder() {
+  TVL_ASSERT_MAIN_THREAD();
   if (!platform_.appFolders) return;
   fs::path folder = platform_.appFolders->temporaryFolder();
   std::error_code error;
@@ -341,6 +353,7 @@ void TVLViewController::emptyTemporaryFolder() {
 }
 
 bool TVLViewController::didReceiveMemoryWarning() {
+  TVL_ASSERT_MAIN_THREAD();
   bool pending = false;
   for (const auto& [name, plugin] : pluginObjects_) {
     if (!plugin->hasPendingOperation()) continue;
@@ -373,6 +386,7 @@ void TVLViewController::viewDidLayoutSubviews() {
   platform_.notificationCenter->post(TVLViewDidLayoutSubviewsNotification);
 }
 void TVLViewController::viewWillTransitionToSize(Size size) {
+  TVL_ASSERT_MAIN_THREAD();
   platform_.notificationCenter->post(TVLViewWillTransitionToSizeNotification, nullptr,
                                      {{"width", size.width}, {"height", size.height}});
 }
@@ -424,6 +438,7 @@ std::optional<std::string> TVLViewController::appURLScheme() const {
 
 void TVLViewController::registerPluginWithClassName(const std::shared_ptr<TVLPlugin>& plugin,
                                                     const std::string& className) {
+  TVL_ASSERT_MAIN_THREAD();
   plugin->setViewController(this);
   plugin->setCommandDelegate(commandDelegate_);
   pluginObjects_[className] = plugin;
@@ -432,12 +447,13 @@ void TVLViewController::registerPluginWithClassName(const std::shared_ptr<TVLPlu
 
 void TVLViewController::registerPluginWithPluginName(const std::shared_ptr<TVLPlugin>& plugin,
                                                      const std::string& pluginName) {
+  TVL_ASSERT_MAIN_THREAD();
   // A plugin built by code rather than by name knows its class only from its type.
   if (plugin->className().empty()) plugin->setClassName(TVLPluginClasses::nameOf(*plugin));
   plugin->setViewController(this);
   plugin->setCommandDelegate(commandDelegate_);
   pluginObjects_[plugin->className()] = plugin;
-  pluginsMap_[TVLLowercase(pluginName)] = plugin->className();
+  pluginsMap_[asciiLowercase(pluginName)] = plugin->className();
   initializePlugin(*plugin);
 }
 
@@ -468,7 +484,8 @@ std::shared_ptr<TVLPlugin> TVLViewController::instantiatePlugin(const std::strin
 }
 
 std::shared_ptr<TVLPlugin> TVLViewController::getCommandInstance(const std::string& pluginName) {
-  auto mapped = pluginsMap_.find(TVLLowercase(pluginName));
+  TVL_ASSERT_MAIN_THREAD();
+  auto mapped = pluginsMap_.find(asciiLowercase(pluginName));
   if (mapped == pluginsMap_.end()) return nullptr;
   const std::string& className = mapped->second;
   if (auto live = pluginObjects_.find(className); live != pluginObjects_.end())

@@ -2,8 +2,9 @@
 
 #include <fmt/format.h>
 
+#include "platform/MainThread.h"
+#include "platform/Text.h"
 #include "runtime/TVLLog.h"
-#include "runtime/TVLSettings.h"
 
 namespace tvl {
 
@@ -64,13 +65,15 @@ void TVLAllowList::addAllowListEntry(const std::string& entry) {
 }
 
 bool TVLAllowList::schemeIsAllowed(const std::string& scheme) const {
+  TVL_ASSERT_MAIN_THREAD();
   if (isWebScheme(scheme)) return true;
   return !permittedSchemes_ || permittedSchemes_->count(scheme) > 0;
 }
 
 bool TVLAllowList::URLIsAllowed(const URL& url, bool logFailure) const {
+  TVL_ASSERT_MAIN_THREAD();
   if (!allowList_) return true;
-  std::string scheme = TVLLowercase(url.scheme());
+  std::string scheme = asciiLowercase(url.scheme());
   if (schemeIsAllowed(scheme)) {
     if (isWebScheme(scheme)) {
       auto standIn = URL::parse(fmt::format("tvl-default-scheme://{}{}", url.host(),

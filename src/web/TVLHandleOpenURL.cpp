@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/MainThread.h"
 #include "runtime/TVLJSON.h"
 #include "runtime/TVLNotifications.h"
 #include "runtime/TVLPluginClasses.h"
@@ -26,6 +27,7 @@ void TVLHandleOpenURL::pluginInitialize() {
 }
 
 void TVLHandleOpenURL::applicationLaunchedWithUrl(const Notification& notification) {
+  TVL_ASSERT_MAIN_THREAD();
   if (!notification.value.is_string()) return;
   url_ = notification.value.get<std::string>();
   if (!pageLoaded_) return;
@@ -34,6 +36,7 @@ void TVLHandleOpenURL::applicationLaunchedWithUrl(const Notification& notificati
 }
 
 void TVLHandleOpenURL::applicationPageDidLoad(const Notification&) {
+  TVL_ASSERT_MAIN_THREAD();
   pageLoaded_ = true;
   if (!url_) return;
   processOpenUrl(*url_, true);
@@ -41,6 +44,7 @@ void TVLHandleOpenURL::applicationPageDidLoad(const Notification&) {
 }
 
 void TVLHandleOpenURL::processOpenUrl(const std::string& url, bool) {
+  TVL_ASSERT_MAIN_THREAD();
   auto engine = webViewEngine();
   if (!engine) return;
   // A JSON string is a valid script string literal, whatever the URL holds.

@@ -1,5 +1,6 @@
 #include "web/TVLIntentAndNavigationFilter.h"
 
+#include "platform/MainThread.h"
 #include "platform/SystemOpener.h"
 #include "runtime/TVLLog.h"
 #include "runtime/TVLPluginClasses.h"
@@ -92,6 +93,7 @@ bool TVLIntentAndNavigationFilter::shouldOverrideLoadWithRequest(
     const URLRequest& request, NavigationType navigationType,
     TVLIntentAndNavigationFilterValue filterValue,
     const std::function<void(const std::string&)>& open) {
+  TVL_ASSERT_MAIN_THREAD();
   switch (filterValue) {
     case TVLIntentAndNavigationFilterValueNavigationAllowed:
       return true;
@@ -112,6 +114,7 @@ bool TVLIntentAndNavigationFilter::shouldOverrideLoadWithRequest(
 
 std::optional<bool> TVLIntentAndNavigationFilter::shouldOverrideLoadWithRequest(
     const URLRequest& request, NavigationType navigationType) {
+  TVL_ASSERT_MAIN_THREAD();
   auto url = URL::parse(request.url);
   auto value = url ? filterUrl(*url) : TVLIntentAndNavigationFilterValueNoneAllowed;
   auto opener = platform().systemOpener;

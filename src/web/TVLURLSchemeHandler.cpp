@@ -7,10 +7,11 @@
 
 #include "platform/AppFolders.h"
 #include "platform/Bundle.h"
+#include "platform/MainThread.h"
 #include "platform/MimeTypes.h"
+#include "platform/Text.h"
 #include "platform/URL.h"
 #include "runtime/TVLPlugin.h"
-#include "runtime/TVLSettings.h"
 #include "runtime/TVLViewController.h"
 
 namespace tvl {
@@ -86,7 +87,7 @@ std::string TVLURLSchemeHandler::getMimeType(const std::string& extension) {
 bool TVLURLSchemeHandler::isMediaExtension(const std::string& extension) {
   static const std::vector<std::string> media = {"m4v", "mov",  "mp4", "aac", "ac3", "aiff",
                                                  "au",  "flac", "m4a", "mp3", "wav"};
-  return std::find(media.begin(), media.end(), TVLLowercase(extension)) != media.end();
+  return std::find(media.begin(), media.end(), asciiLowercase(extension)) != media.end();
 }
 
 bool TVLURLSchemeHandler::pluginTookTask(const std::shared_ptr<SchemeTask>& task) {
@@ -121,6 +122,7 @@ std::optional<fs::path> TVLURLSchemeHandler::filePathForURL(const std::string& t
 }
 
 void TVLURLSchemeHandler::startURLSchemeTask(WebView&, std::shared_ptr<SchemeTask> task) {
+  TVL_ASSERT_MAIN_THREAD();
   if (pluginTookTask(task)) return;
   const std::string& text = task->request().url;
   auto url = URL::parse(text);
@@ -148,6 +150,7 @@ void TVLURLSchemeHandler::startURLSchemeTask(WebView&, std::shared_ptr<SchemeTas
 }
 
 void TVLURLSchemeHandler::stopURLSchemeTask(WebView&, std::shared_ptr<SchemeTask> task) {
+  TVL_ASSERT_MAIN_THREAD();
   if (auto plugin = schemePlugin_.lock()) plugin->stopSchemeTask(task);
 }
 

@@ -6,6 +6,8 @@
 #include "platform/Bundle.h"
 #include "platform/DeviceFacts.h"
 #include "platform/JSONNesting.h"
+#include "platform/MainThread.h"
+#include "platform/Text.h"
 #include "platform/URL.h"
 #include "runtime/TVLCommandDelegate.h"
 #include "runtime/TVLCommandQueue.h"
@@ -73,6 +75,7 @@ bool TVLWebViewEngine::initWithFrame(Rect frame, WebViewConfiguration configurat
 // Start-up.
 
 void TVLWebViewEngine::pluginInitialize() {
+  TVL_ASSERT_MAIN_THREAD();
   if (!viewController() || !platform().webViewFactory) return;
   const TVLSettings& settings = viewController()->settings();
   chooseLocalContentOrigin(settings);
@@ -96,16 +99,24 @@ void TVLWebViewEngine::pluginInitialize() {
   TVLLogVerbose("Using WKWebView");
 }
 
-void TVLWebViewEngine::chooseLocalContentOrigin(const TVLSettings& settings) {
+std::optional<std::string> TVLWebViewEngine::localContentScheme(
+    const TVLSettings& settings, const std::function<bool(const std::string&)>& servedByWebView) {
   auto scheme = settings.tavolinStringSettingForKey("scheme");
-  tvlIsFileScheme_ = !scheme || *scheme == "file";
-  if (tvlIsFileScheme_) return;
+  if (!scheme || *scheme == "file") return std::nullopt;
   // Schemes are case-insensitive and the web view reports them in lower case.
-  std::string chosen = TVLLowercase(*scheme);
-  if (platform().webViewFactory->handlesURLScheme(chosen)) chosen = "app";
+  std::string chosen = asciiLowercase(*scheme);
+  return servedByWebView(chosen) ? "app" : chosen;
+}
+
+void TVLWebViewEngine::chooseLocalContentOrigin(const TVLSettings& settings) {
+  auto chosen = localContentScheme(settings, [this](const std::string& scheme) {
+    return platform().webViewFactory->handlesURLScheme(scheme);
+  });
+  tvlIsFileScheme_ = !chosen;
+  if (tvlIsFileScheme_) return;
   viewController()->setAppScheme(chosen);
   std::string host = settings.tavolinStringSettingForKey("hostname").value_or("localhost");
-  TVL_ASSETS_URL_ = fmt::format("{}://{}", chosen, host);
+  TVL_ASSETS_URL_ = fmt::format("{}://{}", *chosen, host);
 }
 
 void TVLWebViewEngine::createWebView(const TVLSettings& settings) {
@@ -191,6 +202,7 @@ void TVLWebViewEngine::updateSettings(const TVLSettings& settings) {
 }
 
 void TVLWebViewEngine::updateWithInfo(const TVLWebViewEngineUpdateInfo& info) {
+  TVL_ASSERT_MAIN_THREAD();
   if (!engineWebView_) return;
   for (const auto& [name, handler] : info.scriptMessageHandlers)
     if (!handler.expired()) engineWebView_->addScriptMessageHandler(handler, name);
@@ -247,6 +259,7 @@ std::string TVLWebViewEngine::appSchemeURLForFileURL(const tvl::URL& fileURL) co
 }
 
 std::optional<NavigationId> TVLWebViewEngine::loadRequest(const URLRequest& request) {
+  TVL_ASSERT_MAIN_THREAD();
   if (!engineWebView_) return std::nullopt;
   if (!canLoadRequest(request)) {
     std::string version = platform().deviceFacts ? platform().deviceFacts->systemVersion() : "";
@@ -271,6 +284,7 @@ std::optional<NavigationId> TVLWebViewEngine::loadRequest(const URLRequest& requ
 // the host writes itself belongs to the application's own origin.
 std::optional<NavigationId> TVLWebViewEngine::loadHTMLString(
     const std::string& html, const std::optional<std::string>& baseURL) {
+  TVL_ASSERT_MAIN_THREAD();
   if (!engineWebView_) return std::nullopt;
   return engineWebView_->loadHTMLString(html, baseURL ? baseURL : ownOriginBaseURL());
 }
@@ -284,6 +298,7 @@ std::optional<std::string> TVLWebViewEngine::ownOriginBaseURL() const {
 
 void TVLWebViewEngine::evaluateJavaScript(PageScript script,
                                           WebView::EvaluationCompletion completion) {
+  TVL_ASSERT_MAIN_THREAD();
   if (engineWebView_) {
     engineWebView_->evaluateJavaScript(std::move(script), std::move(completion));
   } else if (completion) {
@@ -308,12 +323,14 @@ bool TVLWebViewEngine::shouldReloadWebView(const std::string& url,
 }
 
 void TVLWebViewEngine::onAppWillEnterForeground() {
+  TVL_ASSERT_MAIN_THREAD();
   if (!shouldReloadWebView()) return;
   TVLLog("TVLWebViewEngine reloading!");
   engineWebView_->reload();
 }
 
 void TVLWebViewEngine::webContentProcessDidTerminate(WebView& webView) {
+  TVL_ASSERT_MAIN_THREAD();
   webView.reload();
 }
 
@@ -327,6 +344,7 @@ void TVLWebViewEngine::allowsBackForwardNavigationGestures(const TVLInvokedUrlCo
 }
 
 void TVLWebViewEngine::didReceiveScriptMessage(const ScriptMessage& message) {
+  TVL_ASSERT_MAIN_THREAD();
   if (message.name != kBridgeMessageName || !viewController()) return;
   if (!trusts(message.frame)) {
     TVLLog("ERROR: Dropped a bridge message from a document the app does not trust: origin '{}'",
@@ -373,7 +391,7 @@ std::optional<json> TVLWebViewEngine::commandArrayOf(const json& body, TVLComman
 // Native services answer the app's own documents, in any frame, and a main-frame document that
 // allow-navigation lets the web view load; never embedded content from elsewhere.
 bool TVLWebViewEngine::trusts(const ScriptFrame& frame) const {
-  if (TVL_ASSETS_URL_ && TVLLowercase(frame.origin) == TVLLowercase(*TVL_ASSETS_URL_)) return true;
+  if (TVL_ASSETS_URL_ && asciiLowercase(frame.origin) == asciiLowercase(*TVL_ASSETS_URL_)) return true;
   auto url = tvl::URL::parse(frame.url);
   if (!url) return false;
   if (tvlIsFileScheme_ && url->isFileURL() && isInsideSite(url->path())) return true;
@@ -397,6 +415,7 @@ bool TVLWebViewEngine::isInsideSite(const std::string& path) const {
 
 void TVLWebViewEngine::decidePolicyForNavigationAction(WebView&, const NavigationAction& action,
                                                        std::function<void(bool)> decide) {
+  TVL_ASSERT_MAIN_THREAD();
   bool anyPluginAnswered = false;
   if (viewController()) {
     auto plugins = viewController()->pluginObjects();
@@ -423,20 +442,24 @@ void TVLWebViewEngine::decidePolicyForNavigationAction(WebView&, const Navigatio
 }
 
 void TVLWebViewEngine::didStartProvisionalNavigation(WebView& webView, NavigationId) {
+  TVL_ASSERT_MAIN_THREAD();
   platform().notificationCenter->post(TVLPluginResetNotification, &webView);
 }
 
 void TVLWebViewEngine::didFinishNavigation(WebView& webView, NavigationId) {
+  TVL_ASSERT_MAIN_THREAD();
   platform().notificationCenter->post(TVLPageDidLoadNotification, &webView);
 }
 
 void TVLWebViewEngine::didFailProvisionalNavigation(WebView& webView, NavigationId navigation,
                                                     const WebError& error) {
+  TVL_ASSERT_MAIN_THREAD();
   loadErrorPage(webView, navigation, error);
 }
 
 void TVLWebViewEngine::didFailNavigation(WebView& webView, NavigationId navigation,
                                          const WebError& error) {
+  TVL_ASSERT_MAIN_THREAD();
   loadErrorPage(webView, navigation, error);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,6 +48,10 @@ class TVLWebViewEngine : public TVLPlugin,
   static bool defaultResourcePolicyForURL(const std::string& url);
   bool shouldReloadWebView() const;
   static bool shouldReloadWebView(const std::string& url, const std::optional<std::string>& title);
+  // The scheme the site is served under, in lower case: none for file URLs, and "app" in place
+  // of a scheme that the web view serves itself.
+  static std::optional<std::string> localContentScheme(
+      const TVLSettings& settings, const std::function<bool(const std::string&)>& servedByWebView);
   void onAppWillEnterForeground();
 
   // Action: argument 0 (a number or boolean) turns the back and forward swipes on or off.

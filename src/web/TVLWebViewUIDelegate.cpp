@@ -5,6 +5,7 @@
 
 #include "platform/AlertPresenter.h"
 #include "platform/Bundle.h"
+#include "platform/MainThread.h"
 #include "platform/ViewTree.h"
 
 namespace tvl {
@@ -53,12 +54,14 @@ bool TVLWebViewUIDelegate::present(const std::string& message, std::vector<std::
 
 void TVLWebViewUIDelegate::runJavaScriptAlertPanel(WebView&, const std::string& message,
                                                    std::function<void()> completion) {
+  TVL_ASSERT_MAIN_THREAD();
   if (!present(message, {"OK"}, std::nullopt, [completion](const AlertAnswer&) { completion(); }))
     completion();
 }
 
 void TVLWebViewUIDelegate::runJavaScriptConfirmPanel(WebView&, const std::string& message,
                                                      std::function<void(bool)> completion) {
+  TVL_ASSERT_MAIN_THREAD();
   auto answered = [completion](const AlertAnswer& answer) { completion(answer.buttonIndex == 0); };
   if (!present(message, {"OK", "Cancel"}, std::nullopt, answered)) completion(false);
 }
@@ -66,6 +69,7 @@ void TVLWebViewUIDelegate::runJavaScriptConfirmPanel(WebView&, const std::string
 void TVLWebViewUIDelegate::runJavaScriptTextInputPanel(
     WebView&, const std::string& prompt, const std::string& defaultText,
     std::function<void(std::optional<std::string>)> completion) {
+  TVL_ASSERT_MAIN_THREAD();
   auto answered = [completion](const AlertAnswer& answer) {
     completion(answer.buttonIndex == 0 ? std::optional(answer.text) : std::nullopt);
   };
@@ -75,6 +79,7 @@ void TVLWebViewUIDelegate::runJavaScriptTextInputPanel(
 std::shared_ptr<WebView> TVLWebViewUIDelegate::createWebView(
     WebView& webView, const WebViewConfiguration& configuration, const NavigationAction& action,
     const WindowFeatures&) {
+  TVL_ASSERT_MAIN_THREAD();
   if (action.targetsMainFrame) return nullptr;
   if (!allowNewWindows_ || !platform_.webViewFactory || !platform_.viewTree) {
     webView.loadRequest(action.request);
@@ -90,6 +95,7 @@ std::shared_ptr<WebView> TVLWebViewUIDelegate::createWebView(
 }
 
 void TVLWebViewUIDelegate::webViewDidClose(WebView& webView) {
+  TVL_ASSERT_MAIN_THREAD();
   auto it = std::find_if(
       windows_.begin(), windows_.end(),
       [&](const std::shared_ptr<WebView>& window) { return window.get() == &webView; });

@@ -69,8 +69,10 @@ ServiceHarness::ServiceHarness(const std::string& script, const std::string& pre
   options.appFolder = app_.root();
   options.webProcessDirectory = InstallLayout::webProcessDirectory();
   options.windowSize = Size{800, 600};
-  options.panelAnswers = std::move(answers);
   platform_ = std::make_unique<LinuxPlatform>(std::move(options));
+  if (!answers.empty())
+    platform_->platform.alertPresenter =
+        std::make_shared<ScriptedAlertPresenter>(platform_->alerts, std::move(answers));
   platform_->platform.systemOpener = opener;
   window_ = GTK_WINDOW(gtk_window_new());
   gtk_window_set_default_size(window_, 800, 600);
@@ -124,10 +126,8 @@ LinuxView& ServiceHarness::root() { return dynamic_cast<LinuxView&>(*platform_->
 GtkWidget* findButton(const std::string& label) {
   auto* windows = gtk_window_get_toplevels();
   for (guint i = 0; i < g_list_model_get_n_items(windows); ++i) {
-    auto* window = GTK_WIDGET(g_list_model_get_item(windows, i));
-    auto* found = findIn(window, label);
-    g_object_unref(window);
-    if (found) return found;
+    auto window = GRef<GtkWidget>::adopt(GTK_WIDGET(g_list_model_get_item(windows, i)));
+    if (auto* found = findIn(window.get(), label)) return found;
   }
   return nullptr;
 }

@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "LinuxPlatform.h"
+#include "platform/SystemOpener.h"
+#include "runtime/AppDelegate.h"
+#include "ScriptedAlertPresenter.h"
 #include "support/LogCapture.h"
 #include "support/TestApp.h"
-#include "platform/SystemOpener.h"
-#include "platform/linux/LinuxPlatform.h"
-#include "runtime/AppDelegate.h"
 
 namespace tvl::test {
 

@@ -3,9 +3,9 @@
 
 #include <filesystem>
 
+#include "LinuxContentView.h"
+#include "LinuxPasteboard.h"
 #include "ServiceHarness.h"
-#include "platform/linux/LinuxContentView.h"
-#include "platform/linux/LinuxPasteboard.h"
 
 namespace tvl::test {
 namespace {
@@ -165,11 +165,11 @@ TEST(ServicesE2E, SavedImagesLandInThePicturesFolder) {
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(files[0].extension(), ".png");
   GError* error = nullptr;
-  auto* picture = gdk_pixbuf_new_from_file(files[0].c_str(), &error);
-  ASSERT_TRUE(picture) << (error ? error->message : "");
-  EXPECT_EQ(gdk_pixbuf_get_width(picture), 2);
-  EXPECT_EQ(gdk_pixbuf_get_height(picture), 2);
-  g_object_unref(picture);
+  auto picture = GRef<GdkPixbuf>::adopt(gdk_pixbuf_new_from_file(files[0].c_str(), &error));
+  GErrorPtr failure(error);
+  ASSERT_TRUE(picture) << (failure ? failure->message : "");
+  EXPECT_EQ(gdk_pixbuf_get_width(picture.get()), 2);
+  EXPECT_EQ(gdk_pixbuf_get_height(picture.get()), 2);
 }
 
 TEST(ServicesE2E, AnImageThatCannotBeSavedAfterOneThatWasIsReported) {

@@ -5,8 +5,8 @@
 #include <sstream>
 
 #include "ServiceHarness.h"
-#include "platform/common/XdgAppFolders.h"
 #include "support/LocalHttpServer.h"
+#include "XdgAppFolders.h"
 
 namespace tvl::test {
 namespace {

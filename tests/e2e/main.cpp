@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/HeadlessDisplay.h"
+#include "LinuxWebViewFactory.h"
 
 // Listing the tests needs no display; running them starts a private one when none is set.
 int main(int argc, char** argv) {
@@ -18,6 +19,8 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  // The tests' sites are served as app://, whose media the pages play.
+  tvl::LinuxWebViewFactory::allowMediaScheme("app");
   gtk_init();
   return RUN_ALL_TESTS();
 }

@@ -26,56 +26,54 @@ class FuzzEcho : public TVLPlugin {
   }
 };
 
-std::string feature(const std::string& service, const std::string& className) {
-  return "<feature name='" + service + "'><param name='ios-package' value='" + className +
-         "'/></feature>\n";
+test::SimHost::Options fuzzOptions() {
+  return {.features = {{"Echo", "FuzzEcho"},
+                       {"Device", "TVLDevice"},
+                       {"NetworkStatus", "TVLConnection"},
+                       {"Notification", "TVLNotification"},
+                       {"Toast", "Toast"},
+                       {"SocialSharing", "SocialSharing"},
+                       {"UniversalLinks", "TULPlugin"},
+                       {"StatusBar", "TVLStatusBar"},
+                       {"LaunchReview", "LaunchReview"},
+                       {"Geolocation", "TVLLocation"},
+                       {"SQLitePlugin", "SQLitePlugin"}},
+          .config = "<preference name='Scheme' value='app'/>\n",
+          .testEngine = false,
+          .prepare =
+              [](test::TestApp& app) {
+                app.write("www/css/site.css", "body{}");
+                app.write("secret.txt", kOutsideSecret);
+              },
+          .configure = [](SimPlatform& sim) { sim.platform.httpClient = nullptr; }};
 }
 
 }  // namespace
 
 TVL_REGISTER_PLUGIN(FuzzEcho)
 
-FuzzHost& FuzzHost::shared() {
-  static FuzzHost host;
+test::SimHost& sharedHost() {
+  static test::SimHost& host = []() -> test::SimHost& {
+    TVLSetLogSink([](const std::string&) {});
+    static test::SimHost made(fuzzOptions());
+    endInput(made);
+    return made;
+  }();
   return host;
 }
 
-FuzzHost::FuzzHost() {
-  TVLSetLogSink([](const std::string&) {});
-  app_.writeConfig("<preference name='Scheme' value='app'/>\n" + feature("Echo", "FuzzEcho") +
-                   feature("Device", "TVLDevice") + feature("NetworkStatus", "TVLConnection") +
-                   feature("Notification", "TVLNotification") + feature("Toast", "Toast") +
-                   feature("SocialSharing", "SocialSharing") +
-                   feature("UniversalLinks", "TULPlugin") + feature("StatusBar", "TVLStatusBar") +
-                   feature("LaunchReview", "LaunchReview") + feature("Geolocation", "TVLLocation") +
-                   feature("SQLitePlugin", "SQLitePlugin"));
-  app_.write("www/index.html", "<html></html>");
-  app_.write("www/css/site.css", "body{}");
-  app_.write("secret.txt", OutsideSecret);
-  sim_ = std::make_unique<SimPlatform>(app_.root());
-  sim_->platform.httpClient = nullptr;
-  controller_ = std::make_unique<TVLViewController>(sim_->platform);
-  controller_->view();
-  settle();
-}
-
-void FuzzHost::call(const std::string& service, const std::string& action,
-                    const json& arguments) {
-  webView().postScriptMessage("tavolin", json::array({"fuzz1", service, action, arguments}));
-}
-
-void FuzzHost::settle() {
-  sim_->settle();
-  // The user answers every panel and sheet, so that their answers run too.
-  for (std::size_t i = 0; i < sim_->alerts->shown.size(); ++i) sim_->alerts->press(i, 0);
-  for (std::size_t i = 0; i < sim_->shareSheet->shown.size(); ++i)
-    sim_->shareSheet->close(i, std::nullopt, false);
-  sim_->settle();
-  sim_->alerts->shown.clear();
-  sim_->alerts->notices.clear();
-  sim_->shareSheet->shown.clear();
-  sim_->mail->shown.clear();
-  webView().evaluations.clear();
+void endInput(test::SimHost& host) {
+  auto& sim = *host.sim;
+  sim.settle();
+  for (std::size_t i = 0; i < sim.alerts->shown.size(); ++i) sim.alerts->press(i, 0);
+  for (std::size_t i = 0; i < sim.shareSheet->shown.size(); ++i)
+    sim.shareSheet->close(i, std::nullopt, false);
+  sim.settle();
+  sim.alerts->shown.clear();
+  sim.alerts->notices.clear();
+  sim.shareSheet->shown.clear();
+  sim.mail->shown.clear();
+  host.webView()->evaluations.clear();
 }
 
 }  // namespace tvl::fuzz

@@ -6,16 +6,16 @@
 #include "platform/JSONNesting.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  auto& host = tvl::fuzz::FuzzHost::shared();
+  auto& host = tvl::fuzz::sharedHost();
   // The page module posts each command as its JSON text.
   std::string text(reinterpret_cast<const char*>(data), size);
-  host.webView().postScriptMessage("tavolin", text);
+  host.webView()->postScriptMessage("tavolin", text);
   // The decoded form too, nested as deep as it takes to pass the bridge's limit well: reading
   // and freeing 100,000 levels with nlohmann's reader would cost the fuzzer seconds an input.
   if (!tvl::jsonTextNestsDeeperThan(text, 4 * tvl::kJSONNestingLimit)) {
     auto body = nlohmann::json::parse(text, nullptr, false);
-    if (!body.is_discarded()) host.webView().postScriptMessage("tavolin", std::move(body));
+    if (!body.is_discarded()) host.webView()->postScriptMessage("tavolin", std::move(body));
   }
-  host.settle();
+  tvl::fuzz::endInput(host);
   return 0;
 }

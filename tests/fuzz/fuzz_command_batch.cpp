@@ -6,11 +6,11 @@
 #include "runtime/TVLCommandQueue.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  auto& host = tvl::fuzz::FuzzHost::shared();
+  auto& host = tvl::fuzz::sharedHost();
   std::string text(reinterpret_cast<const char*>(data), size);
-  auto queue = host.controller().commandQueue();
+  auto queue = host.controller->commandQueue();
   queue->enqueueCommandBatch(text);
   queue->executePending();
-  host.settle();
+  tvl::fuzz::endInput(host);
   return 0;
 }

@@ -7,19 +7,19 @@
 #include "FuzzHost.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  auto& host = tvl::fuzz::FuzzHost::shared();
+  auto& host = tvl::fuzz::sharedHost();
   std::string path(reinterpret_cast<const char*>(data), size);
   for (const std::string& prefix : {"app://localhost", "app://", "APP://localhost", "http://x"}) {
     std::string url = prefix + path;
-    auto task = host.webView().startSchemeTask(url);
+    auto task = host.webView()->startSchemeTask(url);
     if (!task) continue;
     if (task->finishCount != 1 || task->responses.size() != 1 || task->bodies.size() > 1)
       std::abort();
     bool outside = !task->bodies.empty() &&
                    std::string(task->bodies[0].begin(), task->bodies[0].end()) ==
-                       tvl::fuzz::FuzzHost::OutsideSecret;
+                       tvl::fuzz::kOutsideSecret;
     if (outside && url.find("_app_file_") == std::string::npos) std::abort();
   }
-  host.settle();
+  tvl::fuzz::endInput(host);
   return 0;
 }

@@ -10,7 +10,7 @@
 #include "plugins/sharing/SocialSharing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  auto& host = tvl::fuzz::FuzzHost::shared();
+  auto& host = tvl::fuzz::sharedHost();
   std::string text(reinterpret_cast<const char*>(data), size);
   using tvl::SocialSharing;
   SocialSharing::getBasenameFromAttachmentPath(text);
@@ -18,13 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   SocialSharing::dataFromBase64String(text);
 
   auto sharing =
-      std::dynamic_pointer_cast<SocialSharing>(host.controller().getCommandInstance("SocialSharing"));
+      std::dynamic_pointer_cast<SocialSharing>(host.controller->getCommandInstance("SocialSharing"));
   std::string uri = text.rfind("data:", 0) == 0 ? text : "data:" + text;
   auto stored = sharing->getFile(tvl::json(uri));
   auto url = stored ? tvl::URL::parse(*stored) : std::nullopt;
   if (!url) std::abort();
   std::filesystem::path path = url->path();
-  if (path.parent_path() != host.sim().platform.appFolders->documentsFolder()) std::abort();
+  if (path.parent_path() != host.sim->platform.appFolders->documentsFolder()) std::abort();
   sharing->getImage(tvl::json(uri));
   sharing->cleanupStoredFiles();
   return 0;

@@ -38,40 +38,40 @@ void pickStatements(tvl::json& executes) {
   }
 }
 
-void setUp(tvl::fuzz::FuzzHost& host) {
+void setUp(tvl::test::SimHost& host) {
   static bool done = false;
   if (done) return;
   done = true;
-  host.call("SQLitePlugin", "open", tvl::json::array({{{"name", "fuzz.db"}}}));
+  host.post("fuzz1", "SQLitePlugin", "open", tvl::json::array({{{"name", "fuzz.db"}}}));
   tvl::json schema = tvl::json::array({{{"sql", "CREATE TABLE t (a, b, c)"}},
                                        {{"sql", "CREATE TABLE u (k UNIQUE NOT NULL)"}}});
-  host.call("SQLitePlugin", "backgroundExecuteSqlBatch",
+  host.post("fuzz1", "SQLitePlugin", "backgroundExecuteSqlBatch",
             tvl::json::array({{{"dbargs", {{"dbname", "fuzz.db"}}}, {"executes", schema}}}));
-  host.settle();
+  tvl::fuzz::endInput(host);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  auto& host = tvl::fuzz::FuzzHost::shared();
+  auto& host = tvl::fuzz::sharedHost();
   setUp(host);
   auto input = tvl::json::parse(data, data + size, nullptr, false);
   if (input.is_discarded()) return 0;
   tvl::json options = input;
   if (input.is_array()) options = {{"dbargs", {{"dbname", "fuzz.db"}}}, {"executes", input}};
   if (options.is_object() && options.contains("executes")) pickStatements(options["executes"]);
-  host.call("SQLitePlugin", "backgroundExecuteSqlBatch", tvl::json::array({options}));
+  host.post("fuzz1", "SQLitePlugin", "backgroundExecuteSqlBatch", tvl::json::array({options}));
   if (input.is_array() && !input.empty()) {
     tvl::json single = {{"dbargs", {{"dbname", "fuzz.db"}}}, {"ex", input[0]}};
     tvl::json one = tvl::json::array({single["ex"]});
     pickStatements(one);
     single["ex"] = one[0];
-    host.call("SQLitePlugin", "executeSql", tvl::json::array({single}));
+    host.post("fuzz1", "SQLitePlugin", "executeSql", tvl::json::array({single}));
   }
-  host.call("SQLitePlugin", "backgroundExecuteSqlBatch",
+  host.post("fuzz1", "SQLitePlugin", "backgroundExecuteSqlBatch",
             tvl::json::array({{{"dbargs", {{"dbname", "fuzz.db"}}},
                                {"executes", tvl::json::array({{{"sql", "DELETE FROM t"}},
                                                               {{"sql", "DELETE FROM u"}}})}}}));
-  host.settle();
+  tvl::fuzz::endInput(host);
   return 0;
 }

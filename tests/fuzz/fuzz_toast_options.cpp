@@ -21,17 +21,17 @@ void collect(const tvl::SimView& view, std::vector<std::shared_ptr<tvl::SimView>
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  auto& host = tvl::fuzz::FuzzHost::shared();
+  auto& host = tvl::fuzz::sharedHost();
   auto options = tvl::json::parse(data, data + size, nullptr, false);
   if (options.is_discarded()) return 0;
-  host.call("Toast", "show", tvl::json::array({options}));
+  host.post("fuzz1", "Toast", "show", tvl::json::array({options}));
   std::vector<std::shared_ptr<tvl::SimView>> views;
-  collect(host.sim().viewTree->root(), views);
+  collect(host.sim->viewTree->root(), views);
   for (const auto& view : views) view->tap();
   // Past the longest duration a toast can have, so that no timer outlives the input.
-  host.sim().runLoop->advance(3e6);
-  host.call("Toast", "show", tvl::json::array({options}));
-  host.call("Toast", "hide", tvl::json::array());
-  host.settle();
+  host.sim->runLoop->advance(3e6);
+  host.post("fuzz1", "Toast", "show", tvl::json::array({options}));
+  host.post("fuzz1", "Toast", "hide", tvl::json::array());
+  tvl::fuzz::endInput(host);
   return 0;
 }

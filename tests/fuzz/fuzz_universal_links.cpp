@@ -10,16 +10,16 @@
 #include "runtime/TVLCommandDelegateImpl.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  auto& host = tvl::fuzz::FuzzHost::shared();
+  auto& host = tvl::fuzz::sharedHost();
   std::string text(reinterpret_cast<const char*>(data), size);
   auto newline = text.find('\n');
   std::string link = text.substr(0, newline);
   std::string file = newline == std::string::npos ? "" : text.substr(newline + 1);
-  std::ofstream(host.appRoot() / "www" / "ul.json", std::ios::binary | std::ios::trunc) << file;
+  std::ofstream(host.app.root() / "www" / "ul.json", std::ios::binary | std::ios::trunc) << file;
 
   auto links = std::make_shared<tvl::TULPlugin>();
-  links->setViewController(&host.controller());
-  links->setCommandDelegate(host.controller().commandDelegate());
+  links->setViewController(host.controller.get());
+  links->setCommandDelegate(host.controller->commandDelegate());
   links->handleUserActivity({tvl::UserActivityTypeBrowsingWeb, link});
   if (links->storedEvent() && links->supportedHosts()) {
     for (const auto& known : *links->supportedHosts()) {
@@ -32,6 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                        "UniversalLinks", "jsSubscribeForEvent"));
     }
   }
-  host.settle();
+  tvl::fuzz::endInput(host);
   return 0;
 }

@@ -2,9 +2,9 @@
 # Builds the host's Debian package and the showcase's, checks what they hold and that lintian
 # finds no error in them, then runs the showcase's self-test from the extracted application
 # package with the host installed under a prefix.
-# check-packages.sh CMAKE CPACK BUILD_DIR SOURCE_DIR
+# check-packages.sh CMAKE CPACK BUILD_DIR SHOWCASE_DIR
 set -euo pipefail
-cmake=$1 cpack=$2 build=$3 source=$4
+cmake=$1 cpack=$2 build=$3 showcase=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # The showcase's data, defaults and temporary files stay apart from other runs of it.
@@ -28,7 +28,7 @@ dpkg-deb --field "$host_deb" Depends | grep -q "libwebkitgtk-6.0-4"
 lintian --fail-on error "$host_deb"
 
 DEBEMAIL=packages@example.com DEBFULLNAME="Package Check" \
-  "$work/host/bin/tavolin" package "$source/examples/showcase" --out "$work/app-package"
+  "$work/host/bin/tavolin" package "$showcase" --out "$work/app-package"
 app_deb=$work/app-package/org.tavolin.showcase_1.0.0_all.deb
 app=./usr/share/org.tavolin.showcase
 contains "$app_deb" "$app/config.xml" "$app/Info.json" "$app/www/index.html" "$app/www/tavolin.js" \

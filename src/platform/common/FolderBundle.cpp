@@ -1,4 +1,4 @@
-#include "platform/common/FolderBundle.h"
+#include "FolderBundle.h"
 
 #include <algorithm>
 #include <fstream>

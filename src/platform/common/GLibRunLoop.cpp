@@ -1,4 +1,6 @@
-#include "platform/common/GLibRunLoop.h"
+#include "GLibRunLoop.h"
+
+#include "platform/MainThread.h"
 
 namespace tvl {
 
@@ -9,30 +11,30 @@ struct GLibRunLoop::Timer {
 };
 
 GLibRunLoop::GLibRunLoop()
-    : context_(g_main_context_ref_thread_default()), mainThread_(std::this_thread::get_id()) {}
+    : context_(GRef<GMainContext>::adopt(g_main_context_ref_thread_default())),
+      mainThread_(std::this_thread::get_id()) {
+  MainThread::bindToCurrentThread();
+}
 
 GLibRunLoop::~GLibRunLoop() {
   std::lock_guard lock(mutex_);
-  for (const auto& [id, source] : timers_) {
-    if (auto* s = g_main_context_find_source_by_id(context_, source)) g_source_destroy(s);
-  }
-  g_main_context_unref(context_);
+  for (const auto& [id, source] : timers_) g_source_destroy(source.get());
 }
 
 void GLibRunLoop::post(Task task) { postAfter(0, std::move(task)); }
 
 RunLoop::TimerId GLibRunLoop::postAfter(double seconds, Task task) {
   // One source kind for both, so that tasks posted from one thread keep their order.
-  GSource* source = seconds > 0 ? g_timeout_source_new(static_cast<guint>(seconds * 1000))
-                                : g_idle_source_new();
-  g_source_set_priority(source, G_PRIORITY_DEFAULT);
+  auto source = GRef<GSource>::adopt(seconds > 0 ? g_timeout_source_new(guint(seconds * 1000))
+                                                 : g_idle_source_new());
+  g_source_set_priority(source.get(), G_PRIORITY_DEFAULT);
   std::lock_guard lock(mutex_);
   TimerId id = nextTimer_++;
   auto* timer = new Timer{this, id, std::move(task)};
-  g_source_set_callback(source, &GLibRunLoop::fire, timer,
+  g_source_set_callback(source.get(), &GLibRunLoop::fire, timer,
                         [](gpointer data) { delete static_cast<Timer*>(data); });
-  timers_[id] = g_source_attach(source, context_);
-  g_source_unref(source);
+  g_source_attach(source.get(), context_.get());
+  timers_[id] = std::move(source);
   return id;
 }
 
@@ -50,7 +52,7 @@ void GLibRunLoop::cancel(TimerId timer) {
   std::lock_guard lock(mutex_);
   auto it = timers_.find(timer);
   if (it == timers_.end()) return;
-  if (auto* s = g_main_context_find_source_by_id(context_, it->second)) g_source_destroy(s);
+  g_source_destroy(it->second.get());
   timers_.erase(it);
 }
 

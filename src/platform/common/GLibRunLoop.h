@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "GRef.h"
 #include "platform/RunLoop.h"
 
 namespace tvl {
@@ -22,16 +23,16 @@ class GLibRunLoop : public RunLoop {
   bool isMainThread() const override { return std::this_thread::get_id() == mainThread_; }
   double now() const override;
 
-  GMainContext* context() const { return context_; }
+  GMainContext* context() const { return context_.get(); }
 
  private:
   struct Timer;
   static gboolean fire(gpointer data);
 
-  GMainContext* context_;
+  GRef<GMainContext> context_;
   std::thread::id mainThread_;
   std::mutex mutex_;
-  std::map<TimerId, guint> timers_;
+  std::map<TimerId, GRef<GSource>> timers_;
   TimerId nextTimer_ = 1;
 };
 

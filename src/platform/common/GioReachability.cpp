@@ -1,4 +1,4 @@
-#include "platform/common/GioReachability.h"
+#include "GioReachability.h"
 
 #include <gio/gio.h>
 
@@ -6,6 +6,11 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
+
+#include "GOwned.h"
+#include "GRef.h"
+#include "platform/MainThread.h"
+#include "SignalConnection.h"
 
 namespace tvl {
 
@@ -21,40 +26,34 @@ class GioTarget : public ReachabilityTarget {
 
   std::optional<std::uint32_t> flags() const override { return owner_.defaultRouteFlags(); }
   bool setCallback(std::function<void()> callback) override {
+    TVL_ASSERT_MAIN_THREAD();
     callback_ = std::move(callback);
     return true;
   }
   bool schedule() override {
+    TVL_ASSERT_MAIN_THREAD();
     GNetworkMonitor* monitor = g_network_monitor_get_default();
     if (!monitor) return false;
-    unschedule();
-    changed_ = g_signal_connect(monitor, "network-changed", G_CALLBACK(onNetworkChanged), this);
-    connectivity_ =
-        g_signal_connect(monitor, "notify::connectivity", G_CALLBACK(onConnectivity), this);
+    changed_ = connectSignal<void, gboolean>(monitor, "network-changed", [this](gboolean) { fire(); });
+    connectivity_ = connectSignal<void, GParamSpec*>(monitor, "notify::connectivity",
+                                                     [this](GParamSpec*) { fire(); });
     return true;
   }
   void unschedule() override {
-    GNetworkMonitor* monitor = g_network_monitor_get_default();
-    if (changed_) g_signal_handler_disconnect(monitor, changed_);
-    if (connectivity_) g_signal_handler_disconnect(monitor, connectivity_);
-    changed_ = connectivity_ = 0;
+    TVL_ASSERT_MAIN_THREAD();
+    changed_.disconnect();
+    connectivity_.disconnect();
   }
 
  private:
-  static void onNetworkChanged(GNetworkMonitor*, gboolean, gpointer self) {
-    static_cast<GioTarget*>(self)->fire();
-  }
-  static void onConnectivity(GObject*, GParamSpec*, gpointer self) {
-    static_cast<GioTarget*>(self)->fire();
-  }
   void fire() {
     if (callback_) callback_();
   }
 
   const GioReachability& owner_;
   std::function<void()> callback_;
-  gulong changed_ = 0;
-  gulong connectivity_ = 0;
+  SignalConnection changed_;
+  SignalConnection connectivity_;
 };
 
 std::string lowestMetricInterface(std::istream& in, bool ipv6) {
@@ -120,7 +119,7 @@ std::shared_ptr<ReachabilityTarget> GioReachability::targetWithHostName(const st
   return std::make_shared<GioTarget>(*this);
 }
 
-std::shared_ptr<ReachabilityTarget> GioReachability::targetWithAddress(const sockaddr&) {
+std::shared_ptr<ReachabilityTarget> GioReachability::targetWithAddress(const IPAddress&) {
   return std::make_shared<GioTarget>(*this);
 }
 
@@ -162,38 +161,29 @@ std::optional<std::uint32_t> GioReachability::defaultRouteFlags() const {
 // Asks ModemManager on the system bus, briefly: without a modem service there is no answer.
 std::optional<std::string> GioReachability::currentRadioAccessTechnology() const {
   GError* error = nullptr;
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, &error);
-  if (!bus) {
-    g_clear_error(&error);
-    return std::nullopt;
-  }
-  GVariant* reply = g_dbus_connection_call_sync(
-      bus, "org.freedesktop.ModemManager1", "/org/freedesktop/ModemManager1",
+  auto bus = GRef<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, &error));
+  GErrorPtr busError(error);
+  if (!bus) return std::nullopt;
+  auto reply = GRef<GVariant>::adopt(g_dbus_connection_call_sync(
+      bus.get(), "org.freedesktop.ModemManager1", "/org/freedesktop/ModemManager1",
       "org.freedesktop.DBus.ObjectManager", "GetManagedObjects", nullptr,
-      G_VARIANT_TYPE("(a{oa{sa{sv}}})"), G_DBUS_CALL_FLAGS_NO_AUTO_START, 500, nullptr, &error);
-  g_object_unref(bus);
-  if (!reply) {
-    g_clear_error(&error);
-    return std::nullopt;
-  }
+      G_VARIANT_TYPE("(a{oa{sa{sv}}})"), G_DBUS_CALL_FLAGS_NO_AUTO_START, 500, nullptr, &error));
+  GErrorPtr callError(error);
+  if (!reply) return std::nullopt;
   std::uint32_t bits = 0;
-  GVariant* objects = g_variant_get_child_value(reply, 0);
+  auto objects = GRef<GVariant>::adopt(g_variant_get_child_value(reply.get(), 0));
   GVariantIter iter;
-  g_variant_iter_init(&iter, objects);
+  g_variant_iter_init(&iter, objects.get());
   const char* path = nullptr;
-  GVariant* interfaces = nullptr;
-  while (g_variant_iter_next(&iter, "{&o@a{sa{sv}}}", &path, &interfaces)) {
-    GVariant* modem = g_variant_lookup_value(interfaces, "org.freedesktop.ModemManager1.Modem",
-                                             G_VARIANT_TYPE("a{sv}"));
-    if (modem) {
-      guint32 technologies = 0;
-      if (g_variant_lookup(modem, "AccessTechnologies", "u", &technologies)) bits |= technologies;
-      g_variant_unref(modem);
-    }
-    g_variant_unref(interfaces);
+  GVariant* next = nullptr;
+  while (g_variant_iter_next(&iter, "{&o@a{sa{sv}}}", &path, &next)) {
+    auto interfaces = GRef<GVariant>::adopt(next);
+    auto modem = GRef<GVariant>::adopt(g_variant_lookup_value(
+        interfaces.get(), "org.freedesktop.ModemManager1.Modem", G_VARIANT_TYPE("a{sv}")));
+    guint32 technologies = 0;
+    if (modem && g_variant_lookup(modem.get(), "AccessTechnologies", "u", &technologies))
+      bits |= technologies;
   }
-  g_variant_unref(objects);
-  g_variant_unref(reply);
   return technologyName(bits);
 }
 

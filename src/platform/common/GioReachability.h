@@ -15,7 +15,7 @@ class GioReachability : public Reachability {
   explicit GioReachability(std::filesystem::path root = "/");
 
   std::shared_ptr<ReachabilityTarget> targetWithHostName(const std::string& host) override;
-  std::shared_ptr<ReachabilityTarget> targetWithAddress(const sockaddr& address) override;
+  std::shared_ptr<ReachabilityTarget> targetWithAddress(const IPAddress& address) override;
   std::optional<std::string> currentRadioAccessTechnology() const override;
 
   // The interface of the default route (IPv4 first, then IPv6); empty when there is none.

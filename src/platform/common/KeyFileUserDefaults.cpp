@@ -1,8 +1,9 @@
-#include "platform/common/KeyFileUserDefaults.h"
+#include "KeyFileUserDefaults.h"
 
 #include <glib.h>
 
-#include <memory>
+#include "GOwned.h"
+#include "GRef.h"
 
 namespace tvl {
 
@@ -10,24 +11,17 @@ namespace {
 
 constexpr const char* kGroup = "Defaults";
 
-struct KeyFileDeleter {
-  void operator()(GKeyFile* file) const { g_key_file_unref(file); }
-};
-
 }  // namespace
 
 KeyFileUserDefaults::KeyFileUserDefaults(std::filesystem::path file) : file_(std::move(file)) {
-  std::unique_ptr<GKeyFile, KeyFileDeleter> keyFile(g_key_file_new());
+  auto keyFile = GRef<GKeyFile>::adopt(g_key_file_new());
   if (!g_key_file_load_from_file(keyFile.get(), file_.c_str(), G_KEY_FILE_NONE, nullptr)) return;
   gsize count = 0;
-  gchar** keys = g_key_file_get_keys(keyFile.get(), kGroup, &count, nullptr);
+  GStrvPtr keys(g_key_file_get_keys(keyFile.get(), kGroup, &count, nullptr));
   for (gsize i = 0; keys && i < count; ++i) {
-    if (gchar* value = g_key_file_get_string(keyFile.get(), kGroup, keys[i], nullptr)) {
-      values_[keys[i]] = value;
-      g_free(value);
-    }
+    GCharPtr value(g_key_file_get_string(keyFile.get(), kGroup, keys.get()[i], nullptr));
+    if (value) values_[keys.get()[i]] = value.get();
   }
-  g_strfreev(keys);
 }
 
 std::optional<std::string> KeyFileUserDefaults::stringForKey(const std::string& key) const {
@@ -43,7 +37,7 @@ void KeyFileUserDefaults::setString(const std::string& key, const std::string& v
 }
 
 bool KeyFileUserDefaults::synchronize() {
-  std::unique_ptr<GKeyFile, KeyFileDeleter> keyFile(g_key_file_new());
+  auto keyFile = GRef<GKeyFile>::adopt(g_key_file_new());
   {
     std::lock_guard lock(mutex_);
     for (const auto& [key, value] : values_)

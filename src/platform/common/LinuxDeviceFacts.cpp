@@ -1,4 +1,4 @@
-#include "platform/common/LinuxDeviceFacts.h"
+#include "LinuxDeviceFacts.h"
 
 #include <glib.h>
 #include <sys/utsname.h>
@@ -8,6 +8,8 @@
 #include <cctype>
 #include <cstdio>
 #include <fstream>
+
+#include "GRef.h"
 
 namespace tvl {
 
@@ -97,13 +99,12 @@ std::string LinuxDeviceFacts::systemVersion() const {
 std::optional<std::string> LinuxDeviceFacts::identifierForVendor() const {
   auto key = machineId(root_ / "etc/machine-id");
   if (!key) return std::nullopt;
-  GHmac* hmac = g_hmac_new(G_CHECKSUM_SHA256, key->data(), key->size());
-  g_hmac_update(hmac, reinterpret_cast<const guchar*>(vendor_.data()),
+  auto hmac = GRef<GHmac>::adopt(g_hmac_new(G_CHECKSUM_SHA256, key->data(), key->size()));
+  g_hmac_update(hmac.get(), reinterpret_cast<const guchar*>(vendor_.data()),
                 static_cast<gssize>(vendor_.size()));
   std::array<std::uint8_t, 32> digest{};
   gsize length = digest.size();
-  g_hmac_get_digest(hmac, digest.data(), &length);
-  g_hmac_unref(hmac);
+  g_hmac_get_digest(hmac.get(), digest.data(), &length);
   std::array<std::uint8_t, 16> uuid{};
   std::copy_n(digest.begin(), uuid.size(), uuid.begin());
   uuid[6] = static_cast<std::uint8_t>((uuid[6] & 0x0F) | 0x40);

@@ -1,25 +1,21 @@
-#include "platform/common/PixbufImageCodec.h"
+#include "PixbufImageCodec.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <algorithm>
-#include <memory>
 #include <string>
+
+#include "GOwned.h"
+#include "GRef.h"
 
 namespace tvl {
 
 namespace {
 
-struct ObjectDeleter {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
-using PixbufHandle = std::unique_ptr<GdkPixbuf, ObjectDeleter>;
-using LoaderHandle = std::unique_ptr<GdkPixbufLoader, ObjectDeleter>;
-
 Image imageFromPixbuf(GdkPixbuf* pixbuf) {
-  PixbufHandle rgba(gdk_pixbuf_get_has_alpha(pixbuf)
-                        ? GDK_PIXBUF(g_object_ref(pixbuf))
-                        : gdk_pixbuf_add_alpha(pixbuf, FALSE, 0, 0, 0));
+  auto rgba = gdk_pixbuf_get_has_alpha(pixbuf)
+                  ? GRef<GdkPixbuf>::retain(pixbuf)
+                  : GRef<GdkPixbuf>::adopt(gdk_pixbuf_add_alpha(pixbuf, FALSE, 0, 0, 0));
   Image image;
   image.width = gdk_pixbuf_get_width(rgba.get());
   image.height = gdk_pixbuf_get_height(rgba.get());
@@ -37,12 +33,12 @@ Image imageFromPixbuf(GdkPixbuf* pixbuf) {
 
 std::optional<Image> PixbufImageCodec::decode(const std::vector<std::uint8_t>& bytes) const {
   if (bytes.empty()) return std::nullopt;
-  LoaderHandle loader(gdk_pixbuf_loader_new());
+  auto loader = GRef<GdkPixbufLoader>::adopt(gdk_pixbuf_loader_new());
   GError* error = nullptr;
   bool written = gdk_pixbuf_loader_write(loader.get(), bytes.data(), bytes.size(), &error);
   // The loader must be closed whether or not the write worked.
   bool closed = gdk_pixbuf_loader_close(loader.get(), written ? &error : nullptr);
-  if (error) g_error_free(error);
+  GErrorPtr owned(error);
   if (!written || !closed) return std::nullopt;
   GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
   if (!pixbuf) return std::nullopt;
@@ -61,20 +57,19 @@ std::optional<std::vector<std::uint8_t>> PixbufImageCodec::encodeJPEG(const Imag
   for (std::size_t i = 0; i < image.rgba.size(); i += 4)
     rgb.insert(rgb.end(), image.rgba.begin() + static_cast<std::ptrdiff_t>(i),
                image.rgba.begin() + static_cast<std::ptrdiff_t>(i + 3));
-  PixbufHandle pixbuf(gdk_pixbuf_new_from_data(rgb.data(), GDK_COLORSPACE_RGB, FALSE, 8,
-                                               image.width, image.height, image.width * 3, nullptr,
-                                               nullptr));
+  auto pixbuf = GRef<GdkPixbuf>::adopt(gdk_pixbuf_new_from_data(
+      rgb.data(), GDK_COLORSPACE_RGB, FALSE, 8, image.width, image.height, image.width * 3,
+      nullptr, nullptr));
   std::string level = std::to_string(std::clamp(static_cast<int>(quality * 100 + 0.5), 0, 100));
   gchar* buffer = nullptr;
   gsize size = 0;
   GError* error = nullptr;
   bool saved = gdk_pixbuf_save_to_buffer(pixbuf.get(), &buffer, &size, "jpeg", &error, "quality",
                                          level.c_str(), nullptr);
-  if (error) g_error_free(error);
+  GErrorPtr owned(error);
+  GCharPtr encoded(buffer);
   if (!saved) return std::nullopt;
-  std::vector<std::uint8_t> bytes(buffer, buffer + size);
-  g_free(buffer);
-  return bytes;
+  return std::vector<std::uint8_t>(encoded.get(), encoded.get() + size);
 }
 
 }  // namespace tvl

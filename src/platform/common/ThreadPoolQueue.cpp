@@ -1,4 +1,4 @@
-#include "platform/common/ThreadPoolQueue.h"
+#include "ThreadPoolQueue.h"
 
 #include <algorithm>
 

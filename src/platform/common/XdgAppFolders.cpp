@@ -1,4 +1,4 @@
-#include "platform/common/XdgAppFolders.h"
+#include "XdgAppFolders.h"
 
 #include <glib.h>
 #include <unistd.h>

@@ -1,14 +1,16 @@
-#include "platform/linux/GioSystemOpener.h"
+#include "GioSystemOpener.h"
 
 #include <gio/gio.h>
 
 #include <memory>
 
-#include "platform/linux/GObjectPtr.h"
+#include "LinuxHandles.h"
+#include "platform/MainThread.h"
 
 namespace tvl {
 
 void GioSystemOpener::openURL(const std::string& url, std::function<void(bool)> completion) {
+  TVL_ASSERT_MAIN_THREAD();
   using Completion = std::function<void(bool)>;
   g_app_info_launch_default_for_uri_async(
       url.c_str(), nullptr, nullptr,
@@ -23,9 +25,10 @@ void GioSystemOpener::openURL(const std::string& url, std::function<void(bool)> 
 }
 
 bool GioSystemOpener::canOpenURL(const std::string& url) const {
+  TVL_ASSERT_MAIN_THREAD();
   GCharPtr scheme(g_uri_parse_scheme(url.c_str()));
   if (!scheme) return false;
-  auto handler = GObjectPtr<GAppInfo>::adopt(g_app_info_get_default_for_uri_scheme(scheme.get()));
+  auto handler = GRef<GAppInfo>::adopt(g_app_info_get_default_for_uri_scheme(scheme.get()));
   return bool(handler);
 }
 

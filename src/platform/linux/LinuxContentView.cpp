@@ -1,4 +1,4 @@
-#include "platform/linux/LinuxContentView.h"
+#include "LinuxContentView.h"
 
 namespace tvl {
 

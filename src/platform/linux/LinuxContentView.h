@@ -2,7 +2,7 @@
 
 #include <gtk/gtk.h>
 
-#include "platform/linux/LinuxView.h"
+#include "LinuxView.h"
 
 namespace tvl {
 

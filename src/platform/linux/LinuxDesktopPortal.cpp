@@ -1,6 +1,8 @@
-#include "platform/linux/LinuxDesktopPortal.h"
+#include "LinuxDesktopPortal.h"
 
 #include <libportal-gtk4/portal-gtk4.h>
+
+#include "platform/MainThread.h"
 
 namespace tvl {
 
@@ -10,18 +12,16 @@ constexpr int kAskMilliseconds = 3000;
 
 bool askBus(const std::string& interface) {
   GError* error = nullptr;
-  auto bus = GObjectPtr<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
+  auto bus = GRef<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
   GErrorPtr busError(error);
   if (!bus) return false;
-  GVariant* reply = g_dbus_connection_call_sync(
+  auto reply = GRef<GVariant>::adopt(g_dbus_connection_call_sync(
       bus.get(), "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
       "org.freedesktop.DBus.Properties", "Get",
       g_variant_new("(ss)", interface.c_str(), "version"), G_VARIANT_TYPE("(v)"),
-      G_DBUS_CALL_FLAGS_NONE, kAskMilliseconds, nullptr, &error);
+      G_DBUS_CALL_FLAGS_NONE, kAskMilliseconds, nullptr, &error));
   GErrorPtr callError(error);
-  if (!reply) return false;
-  g_variant_unref(reply);
-  return true;
+  return bool(reply);
 }
 
 }  // namespace
@@ -34,13 +34,14 @@ bool LinuxDesktopPortal::offers(const std::string& interface) const {
 }
 
 XdpPortal* LinuxDesktopPortal::portal() {
-  if (!portal_) portal_ = GObjectPtr<XdpPortal>::adopt(xdp_portal_new());
+  TVL_ASSERT_MAIN_THREAD();
+  if (!portal_) portal_ = GRef<XdpPortal>::adopt(xdp_portal_new());
   return portal_.get();
 }
 
-XdpParent* LinuxDesktopPortal::newParent() const {
+XdpParentPtr LinuxDesktopPortal::newParent() const {
   GtkWindow* window = window_ ? window_() : nullptr;
-  return window ? xdp_parent_new_gtk(window) : nullptr;
+  return XdpParentPtr(window ? xdp_parent_new_gtk(window) : nullptr);
 }
 
 }  // namespace tvl

@@ -8,9 +8,11 @@
 #include <mutex>
 #include <string>
 
-#include "platform/linux/GObjectPtr.h"
+#include "LinuxHandles.h"
 
 namespace tvl {
+
+using XdpParentPtr = GOwned<XdpParent, xdp_parent_free>;
 
 // The desktop's portal service, shared by the facilities that hand work to it (mail, location).
 class LinuxDesktopPortal {
@@ -22,13 +24,12 @@ class LinuxDesktopPortal {
   bool offers(const std::string& interface) const;
   // Created on first use. Main thread only.
   XdpPortal* portal();
-  // The application's window as the portal's dialogs' parent; null without a window. The caller
-  // frees it with xdp_parent_free.
-  XdpParent* newParent() const;
+  // The application's window as the portal's dialogs' parent; null without a window.
+  XdpParentPtr newParent() const;
 
  private:
   std::function<GtkWindow*()> window_;
-  GObjectPtr<XdpPortal> portal_;
+  GRef<XdpPortal> portal_;
   mutable std::mutex mutex_;
   mutable std::map<std::string, bool> offers_;
 };

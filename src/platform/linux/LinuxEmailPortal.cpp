@@ -1,4 +1,6 @@
-#include "platform/linux/LinuxEmailPortal.h"
+#include "LinuxEmailPortal.h"
+
+#include "platform/MainThread.h"
 
 namespace tvl {
 
@@ -23,12 +25,11 @@ void finished(GObject* source, GAsyncResult* result, gpointer data) {
 bool LinuxEmailPortal::available() const { return portal_->offers(kEmailInterface); }
 
 void LinuxEmailPortal::compose(const Request& request, MailComposer::Completion completion) {
-  auto* parent = portal_->newParent();
-  xdp_portal_compose_email(portal_->portal(), parent, request.addresses, request.cc, request.bcc,
-                           request.subject, request.body, request.attachments,
-                           XDP_EMAIL_FLAG_NONE, nullptr, &finished,
+  TVL_ASSERT_MAIN_THREAD();
+  xdp_portal_compose_email(portal_->portal(), portal_->newParent().get(), request.addresses,
+                           request.cc, request.bcc, request.subject, request.body,
+                           request.attachments, XDP_EMAIL_FLAG_NONE, nullptr, &finished,
                            new MailComposer::Completion(std::move(completion)));
-  if (parent) xdp_parent_free(parent);
 }
 
 }  // namespace tvl

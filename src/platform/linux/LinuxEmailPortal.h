@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "platform/linux/EmailPortal.h"
-#include "platform/linux/LinuxDesktopPortal.h"
+#include "EmailPortal.h"
+#include "LinuxDesktopPortal.h"
 
 namespace tvl {
 

@@ -1,7 +1,7 @@
-#include "platform/linux/LinuxFrameRelay.h"
+#include "LinuxFrameRelay.h"
 
-#include "platform/linux/FrameScripts.h"
-#include "platform/linux/GObjectPtr.h"
+#include "FrameScripts.h"
+#include "LinuxHandles.h"
 
 namespace tvl {
 
@@ -13,11 +13,10 @@ constexpr const char* kHostWorld = "tavolin";
 void addUserScript(WebKitUserContentManager* content, const std::string& source, const char* world) {
   constexpr auto frames = WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES;
   constexpr auto start = WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START;
-  auto* script = world ? webkit_user_script_new_for_world(source.c_str(), frames, start, world,
-                                                          nullptr, nullptr)
-                       : webkit_user_script_new(source.c_str(), frames, start, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content, script);
-  webkit_user_script_unref(script);
+  auto script = GRef<WebKitUserScript>::adopt(
+      world ? webkit_user_script_new_for_world(source.c_str(), frames, start, world, nullptr, nullptr)
+            : webkit_user_script_new(source.c_str(), frames, start, nullptr, nullptr));
+  webkit_user_content_manager_add_script(content, script.get());
 }
 
 }  // namespace

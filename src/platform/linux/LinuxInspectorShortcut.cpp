@@ -1,4 +1,4 @@
-#include "platform/linux/LinuxInspectorShortcut.h"
+#include "LinuxInspectorShortcut.h"
 
 #include <initializer_list>
 

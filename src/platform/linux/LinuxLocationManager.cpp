@@ -1,6 +1,8 @@
-#include "platform/linux/LinuxLocationManager.h"
+#include "LinuxLocationManager.h"
 
 #include <algorithm>
+
+#include "platform/MainThread.h"
 
 namespace tvl {
 
@@ -19,6 +21,7 @@ LinuxLocationManager::~LinuxLocationManager() {
 bool LinuxLocationManager::locationServicesEnabled() const { return portal_->available(); }
 
 void LinuxLocationManager::startUpdatingLocation() {
+  TVL_ASSERT_MAIN_THREAD();
   wantsUpdates_ = true;
   startMonitor();
 }
@@ -26,6 +29,7 @@ void LinuxLocationManager::startUpdatingLocation() {
 // A start under way is not given up: the user may be answering its permission question, and
 // its answer decides what runs then.
 void LinuxLocationManager::stopUpdatingLocation() {
+  TVL_ASSERT_MAIN_THREAD();
   wantsUpdates_ = false;
   stopMonitor();
 }

@@ -4,8 +4,8 @@
 #include <memory>
 #include <optional>
 
+#include "LocationPortal.h"
 #include "platform/LocationManager.h"
-#include "platform/linux/LocationPortal.h"
 
 namespace tvl {
 

@@ -1,7 +1,9 @@
-#include "platform/linux/LinuxLocationPortal.h"
+#include "LinuxLocationPortal.h"
 
 #include <cfloat>
 #include <cmath>
+
+#include "platform/MainThread.h"
 
 namespace tvl {
 
@@ -44,6 +46,7 @@ void LinuxLocationPortal::setLocationHandler(std::function<void(const Location&)
 }
 
 void LinuxLocationPortal::start(unsigned distanceMetres, bool exact, Started started) {
+  TVL_ASSERT_MAIN_THREAD();
   auto* portal = portal_->portal();
   updates_ = connectSignal<void, double, double, double, double, double, double, const char*,
                            gint64, gint64>(
@@ -54,14 +57,12 @@ void LinuxLocationPortal::start(unsigned distanceMetres, bool exact, Started sta
           handler_(locationOf(latitude, longitude, altitude, accuracy, speed, heading, seconds,
                               microseconds));
       });
-  cancellable_ = GObjectPtr<GCancellable>::adopt(g_cancellable_new());
-  auto* parent = portal_->newParent();
+  cancellable_ = GRef<GCancellable>::adopt(g_cancellable_new());
   xdp_portal_location_monitor_start(
-      portal, parent, distanceMetres, 0,
+      portal, portal_->newParent().get(), distanceMetres, 0,
       exact ? XDP_LOCATION_ACCURACY_EXACT : XDP_LOCATION_ACCURACY_CITY,
       XDP_LOCATION_MONITOR_FLAG_NONE, cancellable_.get(), &LinuxLocationPortal::finished,
       new Started(std::move(started)));
-  if (parent) xdp_parent_free(parent);
 }
 
 void LinuxLocationPortal::finished(GObject* source, GAsyncResult* result, gpointer data) {

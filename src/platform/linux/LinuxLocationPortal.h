@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "platform/linux/GObjectPtr.h"
-#include "platform/linux/LinuxDesktopPortal.h"
-#include "platform/linux/LocationPortal.h"
+#include "LinuxDesktopPortal.h"
+#include "LinuxHandles.h"
+#include "LocationPortal.h"
 
 namespace tvl {
 
@@ -27,7 +27,7 @@ class LinuxLocationPortal : public LocationPortal {
   std::shared_ptr<LinuxDesktopPortal> portal_;
   std::function<void(const Location&)> handler_;
   SignalConnection updates_;
-  GObjectPtr<GCancellable> cancellable_;
+  GRef<GCancellable> cancellable_;
 };
 
 }  // namespace tvl

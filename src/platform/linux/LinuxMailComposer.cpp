@@ -1,4 +1,4 @@
-#include "platform/linux/LinuxMailComposer.h"
+#include "LinuxMailComposer.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -6,6 +6,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "platform/MainThread.h"
 
 namespace tvl {
 
@@ -70,6 +72,7 @@ LinuxMailComposer::LinuxMailComposer(std::shared_ptr<EmailPortal> portal,
 bool LinuxMailComposer::canSendMail() const { return portal_->available(); }
 
 void LinuxMailComposer::present(const MailDraft& draft, Completion completion) {
+  TVL_ASSERT_MAIN_THREAD();
   std::vector<std::string> paths;
   if (!draft.attachments.empty()) {
     auto folder = newDraftFolder(attachmentFolder_);

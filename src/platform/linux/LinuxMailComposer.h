@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "EmailPortal.h"
 #include "platform/MailComposer.h"
-#include "platform/linux/EmailPortal.h"
 
 namespace tvl {
 

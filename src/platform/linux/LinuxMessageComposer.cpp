@@ -1,5 +1,6 @@
-#include "platform/linux/LinuxMessageComposer.h"
+#include "LinuxMessageComposer.h"
 
+#include "platform/MainThread.h"
 #include "platform/URL.h"
 
 namespace tvl {
@@ -17,6 +18,7 @@ std::string LinuxMessageComposer::addressFor(const MessageDraft& draft) {
 }
 
 void LinuxMessageComposer::present(const MessageDraft& draft, Completion completion) {
+  TVL_ASSERT_MAIN_THREAD();
   opener_->openURL(addressFor(draft), [completion = std::move(completion)](bool opened) {
     if (completion) completion(opened ? MessageComposeResult::Sent : MessageComposeResult::Failed);
   });

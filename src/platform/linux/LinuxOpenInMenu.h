@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "OpenPanels.h"
 #include "platform/OpenInMenu.h"
 
 namespace tvl {
@@ -13,12 +14,16 @@ namespace tvl {
 // Main thread only.
 class LinuxOpenInMenu : public OpenInMenu {
  public:
-  explicit LinuxOpenInMenu(std::function<GtkWindow*()> window) : window_(std::move(window)) {}
+  explicit LinuxOpenInMenu(std::function<GtkWindow*()> window);
+  ~LinuxOpenInMenu() override;
 
   void present(const OpenInRequest& request, Delegate delegate) override;
 
  private:
+  class Menu;
+
   std::function<GtkWindow*()> window_;
+  OpenPanels<Menu> menus_;
 };
 
 }  // namespace tvl

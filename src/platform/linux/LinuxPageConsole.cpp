@@ -1,4 +1,4 @@
-#include "platform/linux/LinuxPageConsole.h"
+#include "LinuxPageConsole.h"
 
 #include <nlohmann/json.hpp>
 
@@ -6,7 +6,9 @@
 #include <array>
 #include <optional>
 
-#include "platform/linux/PageConsoleScripts.h"
+#include "PageConsoleScripts.h"
+#include "platform/MainThread.h"
+#include "platform/Text.h"
 
 namespace tvl {
 
@@ -20,38 +22,19 @@ constexpr std::array<const char*, 5> kLevels = {"LOG", "INFO", "WARN", "ERROR", 
 
 void addScript(WebKitUserContentManager* content, std::string_view source, const char* world) {
   std::string text(source);
-  auto* script = world ? webkit_user_script_new_for_world(
-                             text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, nullptr, nullptr)
-                       : webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-                                                nullptr, nullptr);
-  webkit_user_content_manager_add_script(content, script);
-  webkit_user_script_unref(script);
-}
-
-// One handler of a resource's signal, holding the sink for as long as the resource lives.
-template <typename... Args>
-void onResource(WebKitWebResource* resource, const char* signal,
-                std::function<void(const LinuxPageConsole::Sink&, Args...)> handler,
-                std::shared_ptr<const LinuxPageConsole::Sink> sink) {
-  struct Holder {
-    std::function<void(const LinuxPageConsole::Sink&, Args...)> handler;
-    std::shared_ptr<const LinuxPageConsole::Sink> sink;
-    static void call(WebKitWebResource*, Args... args, gpointer data) {
-      auto* holder = static_cast<Holder*>(data);
-      holder->handler(*holder->sink, args...);
-    }
-  };
-  g_signal_connect_data(resource, signal, G_CALLBACK(&Holder::call),
-                        new Holder{std::move(handler), std::move(sink)},
-                        [](gpointer data, GClosure*) { delete static_cast<Holder*>(data); },
-                        GConnectFlags(0));
+  auto script = GRef<WebKitUserScript>::adopt(
+      world ? webkit_user_script_new_for_world(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world,
+                                               nullptr, nullptr)
+            : webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+  webkit_user_content_manager_add_script(content, script.get());
 }
 
 }  // namespace
 
 void LinuxPageConsole::attach(WebKitWebView* view, WebKitUserContentManager* content, Sink sink) {
+  TVL_ASSERT_MAIN_THREAD();
   auto* console = new LinuxPageConsole(view, content, std::move(sink));
   g_object_set_data_full(G_OBJECT(view), kDataKey, console,
                          [](gpointer data) { delete static_cast<LinuxPageConsole*>(data); });
@@ -77,19 +60,20 @@ LinuxPageConsole::LinuxPageConsole(WebKitWebView* view, WebKitUserContentManager
 // answer with an error status is reported here.
 void LinuxPageConsole::resourceStarted(WebKitWebResource* resource) {
   bool main = resource == webkit_web_view_get_main_resource(view_);
-  onResource<>(resource, "finished", std::function([resource](const Sink& sink) {
+  // The handlers, and the sink they hold, go with the resource.
+  connectSignal<void>(resource, "finished", [resource, sink = sink_] {
     WebKitURIResponse* response = webkit_web_resource_get_response(resource);
     guint status = response ? webkit_uri_response_get_status_code(response) : 0;
     if (status < 400) return;
-    sink("ERROR: Failed to load " + printable(webkit_web_resource_get_uri(resource)) +
-         ": status " + std::to_string(status));
-  }), sink_);
+    (*sink)("ERROR: Failed to load " + printable(webkit_web_resource_get_uri(resource)) +
+            ": status " + std::to_string(status));
+  }).release();
   if (main) return;
-  onResource<GError*>(resource, "failed", std::function([resource](const Sink& sink, GError* error) {
+  connectSignal<void, GError*>(resource, "failed", [resource, sink = sink_](GError* error) {
     if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) return;
-    sink("ERROR: Failed to load " + printable(webkit_web_resource_get_uri(resource)) + ": " +
-         printable(error->message));
-  }), sink_);
+    (*sink)("ERROR: Failed to load " + printable(webkit_web_resource_get_uri(resource)) + ": " +
+            printable(error->message));
+  }).release();
 }
 
 std::optional<std::string> LinuxPageConsole::lineForMessage(const std::string& message) {
@@ -106,18 +90,15 @@ std::optional<std::string> LinuxPageConsole::lineForMessage(const std::string& m
 std::string LinuxPageConsole::printable(const std::string& text) {
   std::string safe;
   safe.reserve(std::min(text.size(), kMaxLineBytes));
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    auto c = static_cast<unsigned char>(text[i]);
-    bool c1 = c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-              static_cast<unsigned char>(text[i + 1]) <= 0x9F;
-    if (c1) ++i;
-    safe += (c < 0x20 || c == 0x7F || c1) ? ' ' : char(c);
+  for (std::size_t at = 0; at < text.size();) {
+    char32_t point = nextCodePoint(text, at);
+    std::string character;
+    appendUTF8(character, point < 0x20 || (point >= 0x7F && point <= 0x9F) ? U' ' : point);
+    // Cut before a character, never inside one.
+    if (safe.size() + character.size() > kMaxLineBytes) return safe + "…";
+    safe += character;
   }
-  if (safe.size() <= kMaxLineBytes) return safe;
-  std::size_t cut = kMaxLineBytes;
-  // Cut before a character, never inside one.
-  while (cut > 0 && (static_cast<unsigned char>(safe[cut]) & 0xC0) == 0x80) --cut;
-  return safe.substr(0, cut) + "…";
+  return safe;
 }
 
 }  // namespace tvl

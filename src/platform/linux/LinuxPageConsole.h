@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/GObjectPtr.h"
+#include "LinuxHandles.h"
 
 namespace tvl {
 

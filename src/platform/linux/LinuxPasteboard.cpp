@@ -1,8 +1,10 @@
-#include "platform/linux/LinuxPasteboard.h"
+#include "LinuxPasteboard.h"
 
 #include <gtk/gtk.h>
 
 #include <optional>
+
+#include "platform/MainThread.h"
 
 namespace tvl {
 
@@ -16,6 +18,7 @@ bool isTextType(const std::string& type) {
 }  // namespace
 
 void LinuxPasteboard::setValue(const std::string& value, const std::string& type) {
+  TVL_ASSERT_MAIN_THREAD();
   auto* display = gdk_display_get_default();
   if (!display || !isTextType(type)) return;
   gdk_clipboard_set_text(gdk_display_get_clipboard(display), value.c_str());

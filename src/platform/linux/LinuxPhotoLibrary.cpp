@@ -1,4 +1,4 @@
-#include "platform/linux/LinuxPhotoLibrary.h"
+#include "LinuxPhotoLibrary.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <glib/gstdio.h>
@@ -8,8 +8,8 @@
 #include <optional>
 #include <system_error>
 
+#include "LinuxHandles.h"
 #include "platform/RunLoop.h"
-#include "platform/linux/GObjectPtr.h"
 
 namespace tvl {
 
@@ -19,9 +19,8 @@ namespace {
 
 // A name no earlier save took: the time of the save, then a counter.
 fs::path freshName(const fs::path& folder) {
-  auto* now = g_date_time_new_now_local();
-  GCharPtr stamp(g_date_time_format(now, "IMG_%Y%m%d_%H%M%S"));
-  g_date_time_unref(now);
+  auto now = GRef<GDateTime>::adopt(g_date_time_new_now_local());
+  GCharPtr stamp(g_date_time_format(now.get(), "IMG_%Y%m%d_%H%M%S"));
   std::error_code error;
   for (int n = 0;; ++n) {
     auto name = n == 0 ? fmt::format("{}.png", stamp.get()) : fmt::format("{}_{}.png", stamp.get(), n);
@@ -36,7 +35,7 @@ std::optional<std::string> writePNG(const Image& image, const fs::path& folder) 
   std::error_code error;
   fs::create_directories(folder, error);
   if (error) return fmt::format("The pictures folder cannot be created: {}", error.message());
-  auto pixbuf = GObjectPtr<GdkPixbuf>::adopt(
+  auto pixbuf = GRef<GdkPixbuf>::adopt(
       // The pixbuf only reads the pixels it borrows.
       gdk_pixbuf_new_from_data(const_cast<guchar*>(image.rgba.data()), GDK_COLORSPACE_RGB, TRUE, 8, image.width,
                                image.height, image.width * 4, nullptr, nullptr));

@@ -1,4 +1,4 @@
-#include "platform/linux/LinuxPlatform.h"
+#include "LinuxPlatform.h"
 
 #include <gio/gio.h>
 
@@ -6,29 +6,29 @@
 
 #include <cctype>
 
+#include "CurlHttpClient.h"
+#include "FolderBundle.h"
+#include "GioReachability.h"
+#include "GioSystemOpener.h"
+#include "GLibRunLoop.h"
+#include "KeyFileUserDefaults.h"
+#include "LinuxDesktopPortal.h"
+#include "LinuxDeviceFacts.h"
+#include "LinuxEmailPortal.h"
+#include "LinuxLocationManager.h"
+#include "LinuxLocationPortal.h"
+#include "LinuxMailComposer.h"
+#include "LinuxMessageComposer.h"
+#include "LinuxOpenInMenu.h"
+#include "LinuxPasteboard.h"
+#include "LinuxPhotoLibrary.h"
+#include "LinuxShareSheet.h"
+#include "LinuxSocialComposer.h"
+#include "LinuxTextMetrics.h"
+#include "PixbufImageCodec.h"
 #include "platform/NotificationCenter.h"
-#include "platform/common/CurlHttpClient.h"
-#include "platform/common/FolderBundle.h"
-#include "platform/common/GLibRunLoop.h"
-#include "platform/common/GioReachability.h"
-#include "platform/common/KeyFileUserDefaults.h"
-#include "platform/common/LinuxDeviceFacts.h"
-#include "platform/common/PixbufImageCodec.h"
-#include "platform/common/ThreadPoolQueue.h"
-#include "platform/common/XdgAppFolders.h"
-#include "platform/linux/GioSystemOpener.h"
-#include "platform/linux/LinuxDesktopPortal.h"
-#include "platform/linux/LinuxEmailPortal.h"
-#include "platform/linux/LinuxLocationManager.h"
-#include "platform/linux/LinuxLocationPortal.h"
-#include "platform/linux/LinuxMailComposer.h"
-#include "platform/linux/LinuxMessageComposer.h"
-#include "platform/linux/LinuxOpenInMenu.h"
-#include "platform/linux/LinuxPasteboard.h"
-#include "platform/linux/LinuxPhotoLibrary.h"
-#include "platform/linux/LinuxShareSheet.h"
-#include "platform/linux/LinuxSocialComposer.h"
-#include "platform/linux/LinuxTextMetrics.h"
+#include "ThreadPoolQueue.h"
+#include "XdgAppFolders.h"
 
 namespace tvl {
 
@@ -82,8 +82,7 @@ LinuxPlatform::LinuxPlatform(LinuxPlatformOptions options) {
   factory.pageLog = std::move(options.pageLog);
   factory.webProcessDirectory = options.webProcessDirectory;
   webViews = std::make_shared<LinuxWebViewFactory>(std::move(factory));
-  alerts = std::make_shared<LinuxAlertPresenter>([this] { return window_; },
-                                                 std::move(options.panelAnswers));
+  alerts = std::make_shared<LinuxAlertPresenter>([this] { return window_; });
 
   platform.runLoop = std::make_shared<GLibRunLoop>();
   platform.backgroundQueue = std::make_shared<ThreadPoolQueue>();

@@ -2,18 +2,17 @@
 
 #include <gtk/gtk.h>
 
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "LinuxAlertPresenter.h"
+#include "LinuxStatusBar.h"
+#include "LinuxSystemSound.h"
+#include "LinuxViewTree.h"
+#include "LinuxWebViewFactory.h"
 #include "platform/Platform.h"
-#include "platform/linux/LinuxAlertPresenter.h"
-#include "platform/linux/LinuxStatusBar.h"
-#include "platform/linux/LinuxSystemSound.h"
-#include "platform/linux/LinuxViewTree.h"
-#include "platform/linux/LinuxWebViewFactory.h"
 
 namespace tvl {
 
@@ -26,7 +25,6 @@ struct LinuxPlatformOptions {
   // Another process runs the same application: this one gets a temporary folder of its own, so
   // that neither empties the other's at exit.
   bool ownInstance = false;
-  std::deque<ScriptedAnswer> panelAnswers;
   std::vector<UserScript> extraUserScripts;
   // Where the lines of the page's console go; nowhere when empty.
   std::function<void(const std::string&)> pageLog;

@@ -1,10 +1,13 @@
-#include "platform/linux/LinuxSchemeTask.h"
+#include "LinuxSchemeTask.h"
 
 #include <libsoup/soup.h>
 
 #include <cassert>
 #include <charconv>
 #include <string_view>
+
+#include "GLibSource.h"
+#include "platform/MainThread.h"
 
 namespace tvl {
 
@@ -72,28 +75,26 @@ void LinuxSchemeTask::toggled(gpointer data, GObject*, gboolean isLastReference)
   task->stopped_ = true;
   // The stop is told in a later turn: the handler may drop the task, which must not happen
   // inside the reference count change that told us.
-  auto weak = task->weak_from_this();
-  g_idle_add_once(
-      [](gpointer data) {
-        std::unique_ptr<std::weak_ptr<LinuxSchemeTask>> weak(
-            static_cast<std::weak_ptr<LinuxSchemeTask>*>(data));
-        if (auto task = weak->lock(); task && task->onStop_) task->onStop_(task);
-      },
-      new std::weak_ptr<LinuxSchemeTask>(std::move(weak)));
+  GLibSource::runSoon([weak = task->weak_from_this()] {
+    if (auto task = weak.lock(); task && task->onStop_) task->onStop_(task);
+  });
 }
 
 void LinuxSchemeTask::didReceiveResponse(const SchemeResponse& response) {
+  TVL_ASSERT_MAIN_THREAD();
   if (!answerable() || response_) return;
   response_ = response;
 }
 
 void LinuxSchemeTask::didReceiveData(std::vector<std::uint8_t> data) {
+  TVL_ASSERT_MAIN_THREAD();
   if (!answerable() || !response_) return;
   data_ = std::move(data);
   file_.reset();
 }
 
 void LinuxSchemeTask::didReceiveFile(const std::filesystem::path& path) {
+  TVL_ASSERT_MAIN_THREAD();
   if (!answerable() || !response_) return;
   file_ = path;
   data_.clear();
@@ -103,45 +104,44 @@ LinuxSchemeTask::Body LinuxSchemeTask::memoryBody() {
   auto size = std::int64_t(data_.size());
   // The stream takes the bytes over without a copy.
   auto* owned = new std::vector<std::uint8_t>(std::move(data_));
-  auto* bytes = g_bytes_new_with_free_func(
+  auto bytes = GRef<GBytes>::adopt(g_bytes_new_with_free_func(
       owned->data(), owned->size(),
-      [](gpointer data) { delete static_cast<std::vector<std::uint8_t>*>(data); }, owned);
-  Body body{GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes)), size};
-  g_bytes_unref(bytes);
+      [](gpointer data) { delete static_cast<std::vector<std::uint8_t>*>(data); }, owned));
+  Body body{GRef<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get())), size};
   data_.clear();
   return body;
 }
 
-WebKitURISchemeResponse* LinuxSchemeTask::makeResponse(Body& body) const {
-  auto* response = webkit_uri_scheme_response_new(body.stream.get(), body.length);
+LinuxSchemeTask::Response LinuxSchemeTask::makeResponse(Body& body) const {
+  auto response = Response::adopt(webkit_uri_scheme_response_new(body.stream.get(), body.length));
   if (!response_->isHTTP) {
-    webkit_uri_scheme_response_set_content_type(response, response_->mimeType.c_str());
+    webkit_uri_scheme_response_set_content_type(response.get(), response_->mimeType.c_str());
     return response;
   }
-  webkit_uri_scheme_response_set_status(response, guint(response_->statusCode), nullptr);
+  webkit_uri_scheme_response_set_status(response.get(), guint(response_->statusCode), nullptr);
   auto* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   for (const auto& [name, value] : response_->headerFields) {
     soup_message_headers_append(headers, name.c_str(), value.c_str());
     if (g_ascii_strcasecmp(name.c_str(), "Content-Type") == 0)
-      webkit_uri_scheme_response_set_content_type(response, value.c_str());
+      webkit_uri_scheme_response_set_content_type(response.get(), value.c_str());
   }
-  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
   return response;
 }
 
 // A media element asks for byte ranges and cannot seek or finish playing without them, so a
 // ranged request for a file gets the part it asked for (206); other requests get the whole file.
 std::optional<LinuxSchemeTask::Body> LinuxSchemeTask::fileBody(const std::filesystem::path& path,
-                                                               WebKitURISchemeResponse*& out) {
-  auto file = GObjectPtr<GFile>::adopt(g_file_new_for_path(path.c_str()));
+                                                               Response& out) {
+  auto file = GRef<GFile>::adopt(g_file_new_for_path(path.c_str()));
   GError* raw = nullptr;
-  auto stream = GObjectPtr<GFileInputStream>::adopt(g_file_read(file.get(), nullptr, &raw));
+  auto stream = GRef<GFileInputStream>::adopt(g_file_read(file.get(), nullptr, &raw));
   GErrorPtr error(raw);
   if (!stream) return std::nullopt;
-  auto info = GObjectPtr<GFileInfo>::adopt(g_file_input_stream_query_info(
+  auto info = GRef<GFileInfo>::adopt(g_file_input_stream_query_info(
       stream.get(), G_FILE_ATTRIBUTE_STANDARD_SIZE, nullptr, nullptr));
   std::int64_t size = info ? g_file_info_get_size(info.get()) : 0;
-  Body body{GObjectPtr<GInputStream>::retain(G_INPUT_STREAM(stream.get())), size};
+  Body body{GRef<GInputStream>::retain(G_INPUT_STREAM(stream.get())), size};
 
   // Only media answers (plain responses) serve ranges; other files keep their HTTP answer.
   auto rangeHeader = response_->isHTTP ? std::nullopt : requestHeader(webKitRequest_, "Range");
@@ -158,10 +158,10 @@ std::optional<LinuxSchemeTask::Body> LinuxSchemeTask::fileBody(const std::filesy
   if (!type.empty()) soup_message_headers_append(headers, "Content-Type", type.c_str());
   if (range->first >= size) {
     soup_message_headers_append(headers, "Content-Range", ("bytes */" + std::to_string(size)).c_str());
-    Body empty{GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new()), 0};
-    out = webkit_uri_scheme_response_new(empty.stream.get(), 0);
-    webkit_uri_scheme_response_set_status(out, 416, nullptr);
-    webkit_uri_scheme_response_set_http_headers(out, headers);
+    Body empty{GRef<GInputStream>::adopt(g_memory_input_stream_new()), 0};
+    out = Response::adopt(webkit_uri_scheme_response_new(empty.stream.get(), 0));
+    webkit_uri_scheme_response_set_status(out.get(), 416, nullptr);
+    webkit_uri_scheme_response_set_http_headers(out.get(), headers);
     return empty;
   }
   std::int64_t last = std::min(range->last.value_or(size - 1), size - 1);
@@ -180,31 +180,30 @@ std::optional<LinuxSchemeTask::Body> LinuxSchemeTask::fileBody(const std::filesy
                               ("bytes " + std::to_string(range->first) + "-" +
                                std::to_string(last) + "/" + std::to_string(size))
                                   .c_str());
-  out = webkit_uri_scheme_response_new(body.stream.get(), body.length);
-  webkit_uri_scheme_response_set_status(out, 206, nullptr);
-  if (!type.empty()) webkit_uri_scheme_response_set_content_type(out, type.c_str());
-  webkit_uri_scheme_response_set_http_headers(out, headers);
+  out = Response::adopt(webkit_uri_scheme_response_new(body.stream.get(), body.length));
+  webkit_uri_scheme_response_set_status(out.get(), 206, nullptr);
+  if (!type.empty()) webkit_uri_scheme_response_set_content_type(out.get(), type.c_str());
+  webkit_uri_scheme_response_set_http_headers(out.get(), headers);
   return body;
 }
 
 void LinuxSchemeTask::didFinish() {
+  TVL_ASSERT_MAIN_THREAD();
   if (!answerable()) return;
   finished_ = true;
   if (!response_) {
-    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "No response");
-    webkit_uri_scheme_request_finish_error(webKitRequest_, error);
-    g_error_free(error);
+    GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "No response"));
+    webkit_uri_scheme_request_finish_error(webKitRequest_, error.get());
     return;
   }
-  WebKitURISchemeResponse* response = nullptr;
+  Response response;
   std::optional<Body> body;
   if (file_) body = fileBody(*file_, response);
   if (!body) {
     body = memoryBody();
     response = makeResponse(*body);
   }
-  webkit_uri_scheme_request_finish_with_response(webKitRequest_, response);
-  g_object_unref(response);
+  webkit_uri_scheme_request_finish_with_response(webKitRequest_, response.get());
 }
 
 }  // namespace tvl

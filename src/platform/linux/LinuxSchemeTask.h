@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "LinuxHandles.h"
 #include "platform/WebView.h"
-#include "platform/linux/GObjectPtr.h"
 
 namespace tvl {
 
@@ -32,7 +32,7 @@ class LinuxSchemeTask : public SchemeTask, public std::enable_shared_from_this<L
 
  private:
   struct Body {
-    GObjectPtr<GInputStream> stream;
+    GRef<GInputStream> stream;
     std::int64_t length = 0;
   };
 
@@ -40,8 +40,9 @@ class LinuxSchemeTask : public SchemeTask, public std::enable_shared_from_this<L
   static void toggled(gpointer data, GObject* object, gboolean isLastReference);
   bool answerable() const { return !finished_ && !stopped_; }
   Body memoryBody();
-  std::optional<Body> fileBody(const std::filesystem::path& path, WebKitURISchemeResponse*& out);
-  WebKitURISchemeResponse* makeResponse(Body& body) const;
+  using Response = GRef<WebKitURISchemeResponse>;
+  std::optional<Body> fileBody(const std::filesystem::path& path, Response& out);
+  Response makeResponse(Body& body) const;
 
   WebKitURISchemeRequest* webKitRequest_;  // held through a toggle reference
   URLRequest request_;

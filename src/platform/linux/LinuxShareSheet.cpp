@@ -1,4 +1,4 @@
-#include "platform/linux/LinuxShareSheet.h"
+#include "LinuxShareSheet.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
@@ -8,8 +8,9 @@
 #include <iterator>
 #include <optional>
 
+#include "LinuxHandles.h"
+#include "platform/MainThread.h"
 #include "platform/URL.h"
-#include "platform/linux/GObjectPtr.h"
 
 namespace tvl {
 
@@ -39,16 +40,15 @@ std::optional<std::vector<std::uint8_t>> png(const Image& image) {
       image.rgba.size() < std::size_t(image.width) * image.height * 4)
     return std::nullopt;
   // The pixbuf only reads the pixels it borrows.
-  auto pixbuf = GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_data(
+  auto pixbuf = GRef<GdkPixbuf>::adopt(gdk_pixbuf_new_from_data(
       const_cast<guchar*>(image.rgba.data()), GDK_COLORSPACE_RGB, TRUE, 8, image.width,
       image.height, image.width * 4, nullptr, nullptr));
   gchar* buffer = nullptr;
   gsize size = 0;
-  if (!gdk_pixbuf_save_to_buffer(pixbuf.get(), &buffer, &size, "png", nullptr, nullptr))
-    return std::nullopt;
-  std::vector<std::uint8_t> bytes(buffer, buffer + size);
-  g_free(buffer);
-  return bytes;
+  bool saved = gdk_pixbuf_save_to_buffer(pixbuf.get(), &buffer, &size, "png", nullptr, nullptr);
+  GCharPtr encoded(buffer);
+  if (!saved) return std::nullopt;
+  return std::vector<std::uint8_t>(encoded.get(), encoded.get() + size);
 }
 
 std::optional<std::string> filePathFromURL(const std::string& text) {
@@ -88,28 +88,38 @@ std::optional<Copy> firstCopy(const ShareSheetRequest& request) {
 
 }  // namespace
 
-// One open sheet: it owns itself until the window closes and the completion has run.
-class LinuxShareSheet::Sheet {
+// One open sheet, until its work is done and its completion has run, or until the application
+// quits. The work it hands on (mail, opening) answers only while the sheet is still there.
+class LinuxShareSheet::Sheet : public std::enable_shared_from_this<Sheet> {
  public:
   Sheet(LinuxShareSheet& owner, ShareSheetRequest request, Completion completion)
-      : owner_(owner), request_(std::move(request)), completion_(std::move(completion)) {}
+      : owner_(owner), request_(std::move(request)), completion_(std::move(completion)),
+        window_(GRef<GtkWidget>::retain(gtk_window_new())) {}
+  // A sheet still open when the application quits closes here; a closed one is left as it is.
+  ~Sheet() {
+    connections_.clear();
+    gtk_window_destroy(GTK_WINDOW(window_.get()));
+  }
 
   void show(GtkWindow* parent) {
-    window_ = gtk_window_new();
-    gtk_window_set_title(GTK_WINDOW(window_), request_.subject ? request_.subject->c_str() : "Share");
-    gtk_window_set_modal(GTK_WINDOW(window_), TRUE);
-    gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
-    gtk_window_set_default_size(GTK_WINDOW(window_), 320, -1);
-    if (parent) gtk_window_set_transient_for(GTK_WINDOW(window_), parent);
+    auto* window = GTK_WINDOW(window_.get());
+    gtk_window_set_title(window, request_.subject ? request_.subject->c_str() : "Share");
+    gtk_window_set_modal(window, TRUE);
+    gtk_window_set_resizable(window, FALSE);
+    gtk_window_set_default_size(window, 320, -1);
+    if (parent) gtk_window_set_transient_for(window, parent);
     auto* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
     for (auto side : {&gtk_widget_set_margin_top, &gtk_widget_set_margin_bottom,
                       &gtk_widget_set_margin_start, &gtk_widget_set_margin_end})
       side(box, 12);
     for (const auto& target : owner_.targetsFor(request_)) addButton(box, target);
     addButton(box, "");
-    gtk_window_set_child(GTK_WINDOW(window_), box);
-    g_signal_connect(window_, "close-request", G_CALLBACK(&Sheet::closeRequested), this);
-    gtk_window_present(GTK_WINDOW(window_));
+    gtk_window_set_child(window, box);
+    connections_.push_back(connectSignal<gboolean>(window_.get(), "close-request", [this] {
+      finish(std::nullopt, false);
+      return TRUE;
+    }));
+    gtk_window_present(window);
   }
 
  private:
@@ -123,22 +133,12 @@ class LinuxShareSheet::Sheet {
 
   void addButton(GtkWidget* box, const std::string& target) {
     auto* button = gtk_button_new_with_label(labelFor(target));
-    g_object_set_data_full(G_OBJECT(button), "tvl-target", g_strdup(target.c_str()), g_free);
-    g_signal_connect(button, "clicked", G_CALLBACK(&Sheet::clicked), this);
+    connections_.push_back(connectSignal<void>(button, "clicked", [this, target] {
+      gtk_widget_set_visible(window_.get(), FALSE);
+      if (target.empty()) return finish(std::nullopt, false);
+      run(target);
+    }));
     gtk_box_append(GTK_BOX(box), button);
-  }
-
-  static void clicked(GtkButton* button, gpointer data) {
-    auto* sheet = static_cast<Sheet*>(data);
-    std::string target = static_cast<const char*>(g_object_get_data(G_OBJECT(button), "tvl-target"));
-    gtk_widget_set_visible(sheet->window_, FALSE);
-    if (target.empty()) return sheet->finish(std::nullopt, false);
-    sheet->run(target);
-  }
-
-  static gboolean closeRequested(GtkWindow*, gpointer data) {
-    static_cast<Sheet*>(data)->finish(std::nullopt, false);
-    return TRUE;
   }
 
   void run(const std::string& target) {
@@ -160,12 +160,11 @@ class LinuxShareSheet::Sheet {
       copied = true;
     } else if (auto image = firstImage(); image && gdk_display_get_default()) {
       if (auto bytes = png(*image)) {
-        auto* glib = g_bytes_new(bytes->data(), bytes->size());
-        auto* texture = gdk_texture_new_from_bytes(glib, nullptr);
-        g_bytes_unref(glib);
+        auto glib = GRef<GBytes>::adopt(g_bytes_new(bytes->data(), bytes->size()));
+        auto texture = GRef<GdkTexture>::adopt(gdk_texture_new_from_bytes(glib.get(), nullptr));
         if (texture) {
-          gdk_clipboard_set_texture(gdk_display_get_clipboard(gdk_display_get_default()), texture);
-          g_object_unref(texture);
+          gdk_clipboard_set_texture(gdk_display_get_clipboard(gdk_display_get_default()),
+                                    texture.get());
           copied = true;
         }
       }
@@ -189,8 +188,8 @@ class LinuxShareSheet::Sheet {
           draft.attachments.push_back(MailAttachment{*bytes, "image/png", "image.png"});
       }
     }
-    owner_.mail_->present(draft, [this](MailComposeResult result) {
-      finish(ActivityMail, result == MailComposeResult::Sent);
+    owner_.mail_->present(draft, [weak = weak_from_this()](MailComposeResult result) {
+      if (auto self = weak.lock()) self->finish(ActivityMail, result == MailComposeResult::Sent);
     });
   }
 
@@ -198,33 +197,35 @@ class LinuxShareSheet::Sheet {
     std::string url;
     for (const auto& item : request_.items)
       if (url.empty() && (item.kind == Kind::Link || item.kind == Kind::File)) url = item.text;
-    owner_.opener_->openURL(url, [this](bool opened) { finish(ActivityOpen, opened); });
+    owner_.opener_->openURL(url, [weak = weak_from_this()](bool opened) {
+      if (auto self = weak.lock()) self->finish(ActivityOpen, opened);
+    });
   }
 
   void save() {
     auto copy = firstCopy(request_);
     if (!copy) return finish(ActivitySave, false);
     copy_ = std::move(*copy);
-    chooser_ = GObjectPtr<GtkFileChooserNative>::adopt(gtk_file_chooser_native_new(
-        "Save a copy", GTK_WINDOW(window_), GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", "_Cancel"));
+    chooser_ = GRef<GtkFileChooserNative>::adopt(gtk_file_chooser_native_new(
+        "Save a copy", GTK_WINDOW(window_.get()), GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", "_Cancel"));
     gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser_.get()), copy_.name.c_str());
-    g_signal_connect(chooser_.get(), "response", G_CALLBACK(&Sheet::saved), this);
+    connections_.push_back(connectSignal<void, gint>(chooser_.get(), "response",
+                                                     [this](gint response) { saved(response); }));
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser_.get()));
   }
 
-  static void saved(GtkNativeDialog* dialog, int response, gpointer data) {
-    auto* sheet = static_cast<Sheet*>(data);
+  void saved(int response) {
     bool written = false;
     if (response == GTK_RESPONSE_ACCEPT) {
-      auto file = GObjectPtr<GFile>::adopt(gtk_file_chooser_get_file(GTK_FILE_CHOOSER(dialog)));
+      auto file = GRef<GFile>::adopt(gtk_file_chooser_get_file(GTK_FILE_CHOOSER(chooser_.get())));
       GError* error = nullptr;
       written = file && g_file_replace_contents(file.get(),
-                                                reinterpret_cast<const char*>(sheet->copy_.bytes.data()),
-                                                sheet->copy_.bytes.size(), nullptr, FALSE,
+                                                reinterpret_cast<const char*>(copy_.bytes.data()),
+                                                copy_.bytes.size(), nullptr, FALSE,
                                                 G_FILE_CREATE_NONE, nullptr, nullptr, &error);
       GErrorPtr owned(error);
     }
-    sheet->finish(ActivitySave, written);
+    finish(ActivitySave, written);
   }
 
   std::shared_ptr<const Image> firstImage() const {
@@ -233,18 +234,20 @@ class LinuxShareSheet::Sheet {
     return nullptr;
   }
 
+  // The completion runs once; the sheet goes in a later turn.
   void finish(const std::optional<std::string>& activity, bool completed) {
     auto completion = std::move(completion_);
-    gtk_window_destroy(GTK_WINDOW(window_));
-    delete this;
+    gtk_window_destroy(GTK_WINDOW(window_.get()));
+    owner_.sheets_.release(this);
     if (completion) completion(activity, completed);
   }
 
   LinuxShareSheet& owner_;
   ShareSheetRequest request_;
   Completion completion_;
-  GtkWidget* window_ = nullptr;
-  GObjectPtr<GtkFileChooserNative> chooser_;
+  GRef<GtkWidget> window_;
+  GRef<GtkFileChooserNative> chooser_;
+  std::vector<SignalConnection> connections_;
   Copy copy_;
 };
 
@@ -271,8 +274,12 @@ std::vector<std::string> LinuxShareSheet::targetsFor(const ShareSheetRequest& re
   return targets;
 }
 
+LinuxShareSheet::~LinuxShareSheet() = default;
+
 void LinuxShareSheet::present(const ShareSheetRequest& request, Completion completion) {
-  (new Sheet(*this, request, std::move(completion)))->show(window_ ? window_() : nullptr);
+  TVL_ASSERT_MAIN_THREAD();
+  sheets_.add(std::make_shared<Sheet>(*this, request, std::move(completion)))
+      .show(window_ ? window_() : nullptr);
 }
 
 }  // namespace tvl

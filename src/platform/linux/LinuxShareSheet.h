@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "OpenPanels.h"
 #include "platform/MailComposer.h"
 #include "platform/Pasteboard.h"
 #include "platform/ShareSheet.h"
@@ -27,6 +28,7 @@ class LinuxShareSheet : public ShareSheet {
 
   LinuxShareSheet(std::function<GtkWindow*()> window, std::shared_ptr<Pasteboard> pasteboard,
                   std::shared_ptr<MailComposer> mail, std::shared_ptr<SystemOpener> opener);
+  ~LinuxShareSheet() override;
 
   bool presentsAsPopover() const override { return false; }
   void present(const ShareSheetRequest& request, Completion completion) override;
@@ -41,6 +43,7 @@ class LinuxShareSheet : public ShareSheet {
   std::shared_ptr<Pasteboard> pasteboard_;
   std::shared_ptr<MailComposer> mail_;
   std::shared_ptr<SystemOpener> opener_;
+  OpenPanels<Sheet> sheets_;
 };
 
 }  // namespace tvl

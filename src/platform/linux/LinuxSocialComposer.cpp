@@ -1,5 +1,6 @@
-#include "platform/linux/LinuxSocialComposer.h"
+#include "LinuxSocialComposer.h"
 
+#include "platform/MainThread.h"
 #include "platform/URL.h"
 
 namespace tvl {
@@ -33,11 +34,13 @@ std::string LinuxSocialComposer::addressFor(const SocialPost& post) {
 }
 
 bool LinuxSocialComposer::isAvailableForServiceType(const std::string& serviceType) const {
+  TVL_ASSERT_MAIN_THREAD();
   bool hasPage = serviceType == SLServiceTypeTwitter || serviceType == SLServiceTypeFacebook;
   return hasPage && opener_->canOpenURL("https://");
 }
 
 bool LinuxSocialComposer::present(const SocialPost& post, Completion completion) {
+  TVL_ASSERT_MAIN_THREAD();
   auto address = addressFor(post);
   if (address.empty()) return false;
   opener_->openURL(address, [completion = std::move(completion)](bool opened) {

@@ -6,8 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "GLibSource.h"
+#include "LinuxHandles.h"
 #include "platform/StatusBar.h"
-#include "platform/linux/GObjectPtr.h"
 
 namespace tvl {
 
@@ -35,7 +36,6 @@ class LinuxStatusBar : public StatusBar {
   int style() const { return style_; }
 
  private:
-  static gboolean tick(gpointer data);
   void showTime();
   void applyHidden(bool hidden);
 
@@ -43,11 +43,11 @@ class LinuxStatusBar : public StatusBar {
   double height_;
   std::function<double()> windowWidth_;
   std::function<void()> tapped_;
-  GObjectPtr<GtkWidget> strip_;
+  GRef<GtkWidget> strip_;
   GtkWidget* clock_ = nullptr;
-  GObjectPtr<GtkCssProvider> css_;
+  GRef<GtkCssProvider> css_;
   SignalConnection click_;
-  guint clockSource_ = 0;
+  GLibSource clockTicks_;
   bool hidden_ = false;
   int style_ = StatusBarStyleDefault;
 };

@@ -1,32 +1,33 @@
-#include "platform/linux/LinuxTextMetrics.h"
+#include "LinuxTextMetrics.h"
 
 #include <cmath>
 
+#include "platform/MainThread.h"
+
 namespace tvl {
 
-LinuxTextMetrics::LinuxTextMetrics() : probe_(GObjectPtr<GtkWidget>::adopt(gtk_label_new(""))) {}
+LinuxTextMetrics::LinuxTextMetrics() : probe_(GRef<GtkWidget>::adopt(gtk_label_new(""))) {}
 
-PangoFontDescription* LinuxTextMetrics::fontDescription(const Font& font) {
+PangoFontDescriptionPtr LinuxTextMetrics::fontDescription(const Font& font) {
   GCharPtr name;
   if (auto* settings = gtk_settings_get_default()) {
     char* value = nullptr;
     g_object_get(settings, "gtk-font-name", &value, nullptr);
     name.reset(value);
   }
-  auto* description = pango_font_description_from_string(name ? name.get() : "Sans");
-  pango_font_description_set_absolute_size(description, font.size * PANGO_SCALE);
-  pango_font_description_set_weight(description,
+  PangoFontDescriptionPtr description(pango_font_description_from_string(name ? name.get() : "Sans"));
+  pango_font_description_set_absolute_size(description.get(), font.size * PANGO_SCALE);
+  pango_font_description_set_weight(description.get(),
                                     font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
   return description;
 }
 
 Size LinuxTextMetrics::measure(const std::string& text, const Font& font, Size maximum,
                                LineBreakMode mode) const {
-  auto layout = GObjectPtr<PangoLayout>::adopt(gtk_widget_create_pango_layout(probe_.get(), nullptr));
+  TVL_ASSERT_MAIN_THREAD();
+  auto layout = GRef<PangoLayout>::adopt(gtk_widget_create_pango_layout(probe_.get(), nullptr));
   pango_layout_set_text(layout.get(), text.c_str(), int(text.size()));
-  auto* description = fontDescription(font);
-  pango_layout_set_font_description(layout.get(), description);
-  pango_font_description_free(description);
+  pango_layout_set_font_description(layout.get(), fontDescription(font).get());
   pango_layout_set_wrap(layout.get(),
                         mode == LineBreakMode::CharWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
   if (maximum.width > 0) pango_layout_set_width(layout.get(), int(maximum.width * PANGO_SCALE));

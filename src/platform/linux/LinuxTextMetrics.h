@@ -3,8 +3,8 @@
 #include <gtk/gtk.h>
 #include <pango/pango.h>
 
+#include "LinuxHandles.h"
 #include "platform/TextMetrics.h"
-#include "platform/linux/GObjectPtr.h"
 
 namespace tvl {
 
@@ -18,10 +18,10 @@ class LinuxTextMetrics : public TextMetrics {
                LineBreakMode mode) const override;
 
   // The desktop's font family at `font`'s size in pixels and weight; the labels use it too.
-  static PangoFontDescription* fontDescription(const Font& font);
+  static PangoFontDescriptionPtr fontDescription(const Font& font);
 
  private:
-  GObjectPtr<GtkWidget> probe_;
+  GRef<GtkWidget> probe_;
 };
 
 }  // namespace tvl

@@ -1,11 +1,13 @@
-#include "platform/linux/LinuxValueChannel.h"
+#include "LinuxValueChannel.h"
 
 #include <fcntl.h>
 #include <gio/gunixfdlist.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "platform/linux/webprocess/WebProcessMessages.h"
+#include "GRef.h"
+#include "platform/MainThread.h"
+#include "webprocess/WebProcessMessages.h"
 
 namespace tvl {
 
@@ -36,14 +38,15 @@ int sealedFileOf(const std::string& text) {
 }  // namespace
 
 std::optional<std::string> LinuxValueChannel::send(WebKitWebView* view, std::string& json) {
+  TVL_ASSERT_MAIN_THREAD();
   if (!available_ || json.size() < kMinimumSize) return std::nullopt;
   int fd = sealedFileOf(json);
   if (fd < 0) return std::nullopt;
   std::uint64_t number = nextValue_++;
-  GUnixFDList* files = g_unix_fd_list_new_from_array(&fd, 1);  // takes the descriptor
+  // The list takes the descriptor; the message, which is floating, goes with the send.
+  auto files = GRef<GUnixFDList>::adopt(g_unix_fd_list_new_from_array(&fd, 1));
   auto* message = webkit_user_message_new_with_fd_list(
-      kValueMessage, g_variant_new("(t)", guint64(number)), files);
-  g_object_unref(files);
+      kValueMessage, g_variant_new("(t)", guint64(number)), files.get());
   webkit_web_view_send_message_to_page(view, message, nullptr, nullptr, nullptr);
   json = std::string();
   return std::string(kTakeValueFunction) + "(" + std::to_string(number) + ")";

@@ -1,4 +1,4 @@
-#include "platform/linux/LinuxView.h"
+#include "LinuxView.h"
 
 #include <algorithm>
 #include <cassert>
@@ -6,12 +6,15 @@
 #include <initializer_list>
 #include <fmt/format.h>
 
+#include "GLibSource.h"
+#include "platform/MainThread.h"
+
 namespace tvl {
 
 namespace {
 
 constexpr const char* kViewKey = "tvl-view";
-constexpr guint kFrameMilliseconds = 16;
+constexpr std::chrono::milliseconds kFrame{16};
 
 double eased(View::AnimationCurve curve, double t) {
   switch (curve) {
@@ -21,19 +24,6 @@ double eased(View::AnimationCurve curve, double t) {
     case View::AnimationCurve::EaseInOut: break;
   }
   return t < 0.5 ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2) / 2;
-}
-
-// Runs `done` from the main loop, outside whatever is unwinding now.
-void runSoon(std::function<void()> done) {
-  if (!done) return;
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      [](gpointer data) {
-        (*static_cast<std::function<void()>*>(data))();
-        return G_SOURCE_REMOVE;
-      },
-      new std::function<void()>(std::move(done)),
-      [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
 // Shares `delta` among the flexible parts of one axis in proportion to their sizes, as the
@@ -62,32 +52,26 @@ class LinuxView::Fade {
  public:
   Fade(LinuxView& view, double to, const Animation& animation, std::function<void()> done)
       : view_(view), to_(to), animation_(animation), done_(std::move(done)),
-        start_(g_get_monotonic_time() + gint64(animation.delay * 1e6)) {
-    source_ = g_timeout_add(kFrameMilliseconds, &Fade::step, this);
-  }
-  ~Fade() {
-    if (source_) g_source_remove(source_);
-  }
+        start_(g_get_monotonic_time() + gint64(animation.delay * 1e6)),
+        frames_(GLibSource::timeout(kFrame, [this] { return step(); })) {}
   // A later animation took over: the caller still learns that this one ended.
   std::function<void()> interrupt() { return std::move(done_); }
 
  private:
-  static gboolean step(gpointer data) {
-    auto* fade = static_cast<Fade*>(data);
+  bool step() {
     gint64 now = g_get_monotonic_time();
-    if (now < fade->start_) return G_SOURCE_CONTINUE;
-    if (!fade->from_) fade->from_ = fade->view_.alpha();
-    double seconds = std::max(fade->animation_.seconds, 1e-6);
-    double t = std::min(1.0, (now - fade->start_) / (seconds * 1e6));
-    double from = *fade->from_;
-    fade->view_.applyAlpha(from + (fade->to_ - from) * eased(fade->animation_.curve, t));
-    if (t < 1) return G_SOURCE_CONTINUE;
-    fade->source_ = 0;
+    if (now < start_) return true;
+    if (!from_) from_ = view_.alpha();
+    double seconds = std::max(animation_.seconds, 1e-6);
+    double t = std::min(1.0, (now - start_) / (seconds * 1e6));
+    view_.applyAlpha(*from_ + (to_ - *from_) * eased(animation_.curve, t));
+    if (t < 1) return true;
     // The view drops this animation before `done` runs, since `done` may start another one.
-    auto done = std::move(fade->done_);
-    fade->view_.fade_.reset();
+    auto done = std::move(done_);
+    auto& view = view_;
+    view.fade_.reset();
     if (done) done();
-    return G_SOURCE_REMOVE;
+    return false;
   }
 
   LinuxView& view_;
@@ -96,11 +80,11 @@ class LinuxView::Fade {
   Animation animation_;
   std::function<void()> done_;
   gint64 start_;
-  guint source_ = 0;
+  GLibSource frames_;
 };
 
 LinuxView::LinuxView(Rect frame)
-    : overlay_(GObjectPtr<GtkWidget>::adopt(gtk_overlay_new())),
+    : overlay_(GRef<GtkWidget>::adopt(gtk_overlay_new())),
       frame_(frame),
       laidOutSize_{frame.width, frame.height} {
   g_object_set_data(G_OBJECT(widget()), kViewKey, this);
@@ -112,9 +96,9 @@ LinuxView::LinuxView(Rect frame)
 LinuxView::~LinuxView() {
   fade_.reset();
   for (auto& child : subviews_) {
-    auto* linux = dynamic_cast<LinuxView*>(child.get());
-    if (linux) linux->superview_ = nullptr;
-    if (linux) gtk_overlay_remove_overlay(GTK_OVERLAY(widget()), linux->widget());
+    auto* gtkChild = dynamic_cast<LinuxView*>(child.get());
+    if (gtkChild) gtkChild->superview_ = nullptr;
+    if (gtkChild) gtk_overlay_remove_overlay(GTK_OVERLAY(widget()), gtkChild->widget());
   }
   g_object_set_data(G_OBJECT(widget()), kViewKey, nullptr);
 }
@@ -124,6 +108,7 @@ LinuxView* LinuxView::from(GtkWidget* widget) {
 }
 
 Rect LinuxView::frame() const {
+  TVL_ASSERT_MAIN_THREAD();
   int width = gtk_widget_get_width(widget());
   int height = gtk_widget_get_height(widget());
   // A root view shown in a window has the window's size.
@@ -132,6 +117,7 @@ Rect LinuxView::frame() const {
 }
 
 void LinuxView::setFrame(Rect frame) {
+  TVL_ASSERT_MAIN_THREAD();
   frame_ = frame;
   if (superview_) gtk_widget_queue_allocate(superview_->widget());
 }
@@ -184,16 +170,22 @@ void LinuxView::updateTargeting() {
 }
 
 void LinuxView::setUserInteractionEnabled(bool enabled) {
+  TVL_ASSERT_MAIN_THREAD();
   userInteractionEnabled_ = enabled;
   updateTargeting();
 }
 
 void LinuxView::setAlpha(double alpha, double seconds, std::function<void()> done) {
+  TVL_ASSERT_MAIN_THREAD();
   animateAlpha(alpha, Animation{seconds, 0, AnimationCurve::EaseInOut}, std::move(done));
 }
 
 void LinuxView::animateAlpha(double alpha, const Animation& animation, std::function<void()> done) {
-  if (fade_) runSoon(fade_->interrupt());
+  TVL_ASSERT_MAIN_THREAD();
+  // The interrupted animation's `done` runs outside whatever is unwinding now.
+  if (fade_) {
+    if (auto done = fade_->interrupt()) GLibSource::runSoon(std::move(done), G_PRIORITY_DEFAULT);
+  }
   fade_.reset();
   if (animation.seconds <= 0 && animation.delay <= 0) {
     applyAlpha(alpha);
@@ -204,16 +196,19 @@ void LinuxView::animateAlpha(double alpha, const Animation& animation, std::func
 }
 
 void LinuxView::setBackgroundColor(Color color) {
+  TVL_ASSERT_MAIN_THREAD();
   background_ = color;
   applyStyle();
 }
 
 void LinuxView::setCornerRadius(double radius) {
+  TVL_ASSERT_MAIN_THREAD();
   cornerRadius_ = radius;
   applyStyle();
 }
 
 void LinuxView::setShadow(const Shadow& shadow) {
+  TVL_ASSERT_MAIN_THREAD();
   shadow_ = shadow;
   applyStyle();
 }
@@ -233,13 +228,14 @@ void LinuxView::applyStyle() {
   css += " }";
   auto* context = gtk_widget_get_style_context(widget());
   if (style_) gtk_style_context_remove_provider(context, GTK_STYLE_PROVIDER(style_.get()));
-  style_ = GObjectPtr<GtkCssProvider>::adopt(gtk_css_provider_new());
+  style_ = GRef<GtkCssProvider>::adopt(gtk_css_provider_new());
   gtk_css_provider_load_from_data(style_.get(), css.c_str(), gssize(css.size()));
   gtk_style_context_add_provider(context, GTK_STYLE_PROVIDER(style_.get()),
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 
 void LinuxView::setTapHandler(std::function<void()> handler) {
+  TVL_ASSERT_MAIN_THREAD();
   tapHandler_ = std::move(handler);
   if (!tapHandler_) {
     tapReleased_.disconnect();
@@ -248,7 +244,7 @@ void LinuxView::setTapHandler(std::function<void()> handler) {
     return;
   }
   if (tap_) return;
-  tap_ = GObjectPtr<GtkGesture>::retain(gtk_gesture_click_new());
+  tap_ = GRef<GtkGesture>::retain(gtk_gesture_click_new());
   gtk_widget_add_controller(widget(), GTK_EVENT_CONTROLLER(tap_.get()));
   tapReleased_ = connectSignal<void, gint, gdouble, gdouble>(
       tap_.get(), "released", [this](gint, gdouble, gdouble) {
@@ -258,26 +254,29 @@ void LinuxView::setTapHandler(std::function<void()> handler) {
 }
 
 void LinuxView::addSubview(std::shared_ptr<View> child) {
-  auto* linux = dynamic_cast<LinuxView*>(child.get());
-  assert(linux && "only GTK views go into GTK views");
-  if (!linux) return;
-  if (linux->superview_) linux->removeFromSuperview();
+  TVL_ASSERT_MAIN_THREAD();
+  auto* gtkChild = dynamic_cast<LinuxView*>(child.get());
+  assert(gtkChild && "only GTK views go into GTK views");
+  if (!gtkChild) return;
+  if (gtkChild->superview_) gtkChild->removeFromSuperview();
   Rect bounds = frame();
-  Rect childFrame = linux->frame_;
+  Rect childFrame = gtkChild->frame_;
   bool covers = childFrame.x == 0 && childFrame.y == 0 && childFrame.width == bounds.width &&
                 childFrame.height == bounds.height;
-  if (covers && linux->autoresizingMask_ == AutoresizingNone)
-    linux->autoresizingMask_ = AutoresizingFlexibleWidth | AutoresizingFlexibleHeight;
-  linux->superview_ = this;
-  gtk_overlay_add_overlay(GTK_OVERLAY(widget()), linux->widget());
+  if (covers && gtkChild->autoresizingMask_ == AutoresizingNone)
+    gtkChild->autoresizingMask_ = AutoresizingFlexibleWidth | AutoresizingFlexibleHeight;
+  gtkChild->superview_ = this;
+  gtk_overlay_add_overlay(GTK_OVERLAY(widget()), gtkChild->widget());
   subviews_.push_back(std::move(child));
 }
 
 void LinuxView::sendSubviewToBack(View& child) {
-  auto* linux = dynamic_cast<LinuxView*>(&child);
-  if (!linux || linux->superview_ != this) return;
+  TVL_ASSERT_MAIN_THREAD();
+  auto* gtkChild = dynamic_cast<LinuxView*>(&child);
+  if (!gtkChild || gtkChild->superview_ != this) return;
   // Overlay children are drawn in child order, after the overlay's main child.
-  gtk_widget_insert_after(linux->widget(), widget(), gtk_overlay_get_child(GTK_OVERLAY(widget())));
+  gtk_widget_insert_after(gtkChild->widget(), widget(),
+                          gtk_overlay_get_child(GTK_OVERLAY(widget())));
   auto it = std::find_if(subviews_.begin(), subviews_.end(),
                          [&](const auto& view) { return view.get() == &child; });
   std::rotate(subviews_.begin(), it, it + 1);
@@ -290,6 +289,7 @@ void LinuxView::detach(LinuxView& child) {
 }
 
 void LinuxView::removeFromSuperview() {
+  TVL_ASSERT_MAIN_THREAD();
   if (superview_) superview_->detach(*this);
 }
 

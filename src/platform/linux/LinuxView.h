@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "LinuxHandles.h"
 #include "platform/View.h"
-#include "platform/linux/GObjectPtr.h"
 
 namespace tvl {
 
@@ -68,7 +68,7 @@ class LinuxView : public virtual View {
   void updateTargeting();
   void applyStyle();
 
-  GObjectPtr<GtkWidget> overlay_;
+  GRef<GtkWidget> overlay_;
   SignalConnection childPosition_;
   Rect frame_;
   // The size the subviews were last laid out for.
@@ -82,9 +82,9 @@ class LinuxView : public virtual View {
   std::optional<Color> background_;
   double cornerRadius_ = 0;
   std::optional<Shadow> shadow_;
-  GObjectPtr<GtkCssProvider> style_;
+  GRef<GtkCssProvider> style_;
   std::function<void()> tapHandler_;
-  GObjectPtr<GtkGesture> tap_;
+  GRef<GtkGesture> tap_;
   SignalConnection tapReleased_;
   std::unique_ptr<Fade> fade_;
 };

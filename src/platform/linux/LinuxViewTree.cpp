@@ -1,11 +1,11 @@
-#include "platform/linux/LinuxViewTree.h"
+#include "LinuxViewTree.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 
-#include "platform/linux/LinuxContentView.h"
-#include "platform/linux/LinuxTextMetrics.h"
+#include "LinuxContentView.h"
+#include "LinuxTextMetrics.h"
 
 namespace tvl {
 
@@ -30,7 +30,7 @@ void styleText(GtkWidget* widget, Color text, Color background) {
   };
   auto css = fmt::format("* {{ color: {}; background-color: {}; padding: 0; margin: 0; }}",
                          rgba(text), rgba(background));
-  auto provider = GObjectPtr<GtkCssProvider>::adopt(gtk_css_provider_new());
+  auto provider = GRef<GtkCssProvider>::adopt(gtk_css_provider_new());
   gtk_css_provider_load_from_data(provider.get(), css.c_str(), gssize(css.size()));
   gtk_style_context_add_provider(gtk_widget_get_style_context(widget),
                                  GTK_STYLE_PROVIDER(provider.get()),
@@ -39,12 +39,10 @@ void styleText(GtkWidget* widget, Color text, Color background) {
 
 GtkWidget* labelWidget(const ViewTree::Label& label) {
   auto* widget = gtk_label_new(label.text.c_str());
-  auto* attributes = pango_attr_list_new();
-  auto* description = LinuxTextMetrics::fontDescription(label.font);
-  pango_attr_list_insert(attributes, pango_attr_font_desc_new(description));
-  pango_font_description_free(description);
-  gtk_label_set_attributes(GTK_LABEL(widget), attributes);
-  pango_attr_list_unref(attributes);
+  auto attributes = GRef<PangoAttrList>::adopt(pango_attr_list_new());
+  pango_attr_list_insert(attributes.get(),
+                         pango_attr_font_desc_new(LinuxTextMetrics::fontDescription(label.font).get()));
+  gtk_label_set_attributes(GTK_LABEL(widget), attributes.get());
   auto alignment = pangoAlignment(label.alignment);
   gtk_label_set_justify(GTK_LABEL(widget), alignment == PANGO_ALIGN_CENTER ? GTK_JUSTIFY_CENTER
                                            : alignment == PANGO_ALIGN_RIGHT ? GTK_JUSTIFY_RIGHT
@@ -68,7 +66,7 @@ GtkWidget* labelWidget(const ViewTree::Label& label) {
 }  // namespace
 
 LinuxViewTree::LinuxViewTree(Size windowSize)
-    : frame_(GObjectPtr<GtkWidget>::adopt(gtk_overlay_new())),
+    : frame_(GRef<GtkWidget>::adopt(gtk_overlay_new())),
       root_(std::make_shared<LinuxView>(Rect{0, 0, windowSize.width, windowSize.height})) {
   gtk_overlay_set_child(GTK_OVERLAY(frame_.get()), root_->widget());
 }
@@ -129,12 +127,10 @@ std::shared_ptr<View> LinuxViewTree::makeImageView(Rect frame,
   gtk_picture_set_content_fit(GTK_PICTURE(picture), GTK_CONTENT_FIT_CONTAIN);
   if (image && image->width > 0 && image->height > 0 &&
       image->rgba.size() >= std::size_t(image->width) * image->height * 4) {
-    auto* bytes = g_bytes_new(image->rgba.data(), image->rgba.size());
-    auto* texture = gdk_memory_texture_new(image->width, image->height, GDK_MEMORY_R8G8B8A8,
-                                           bytes, gsize(image->width) * 4);
-    g_bytes_unref(bytes);
-    gtk_picture_set_paintable(GTK_PICTURE(picture), GDK_PAINTABLE(texture));
-    g_object_unref(texture);
+    auto bytes = GRef<GBytes>::adopt(g_bytes_new(image->rgba.data(), image->rgba.size()));
+    auto texture = GRef<GdkTexture>::adopt(gdk_memory_texture_new(
+        image->width, image->height, GDK_MEMORY_R8G8B8A8, bytes.get(), gsize(image->width) * 4));
+    gtk_picture_set_paintable(GTK_PICTURE(picture), GDK_PAINTABLE(texture.get()));
   }
   return std::make_shared<LinuxContentView>(frame, picture);
 }

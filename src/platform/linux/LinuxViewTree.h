@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "LinuxView.h"
 #include "platform/ViewTree.h"
-#include "platform/linux/LinuxView.h"
 
 namespace tvl {
 
@@ -43,7 +43,7 @@ class LinuxViewTree : public ViewTree {
     std::function<void()> tapped;
   };
 
-  GObjectPtr<GtkWidget> frame_;
+  GRef<GtkWidget> frame_;
   std::shared_ptr<LinuxView> root_;
   std::vector<TapDetector> tapDetectors_;
 };

@@ -1,13 +1,17 @@
-#include "platform/linux/LinuxWebView.h"
+#include "LinuxWebView.h"
 
 #include <cassert>
 #include <cmath>
 
+#include "LinuxFrameRelay.h"
+#include "LinuxSchemeTask.h"
+#include "LinuxWebViewFactory.h"
 #include "platform/JSONNesting.h"
-#include "platform/linux/LinuxFrameRelay.h"
-#include "platform/linux/LinuxSchemeTask.h"
-#include "platform/linux/LinuxWebViewFactory.h"
-#include "platform/linux/webprocess/WebProcessMessages.h"
+#include "LinuxFrameRelay.h"
+#include "LinuxSchemeTask.h"
+#include "LinuxWebViewFactory.h"
+#include "platform/MainThread.h"
+#include "webprocess/WebProcessMessages.h"
 
 namespace tvl {
 
@@ -65,20 +69,20 @@ WebError webErrorOf(const GError* error) {
 // the completion is dropped without running.
 class OpenDialog {
  public:
-  explicit OpenDialog(WebKitScriptDialog* dialog) : dialog_(webkit_script_dialog_ref(dialog)) {}
+  explicit OpenDialog(WebKitScriptDialog* dialog)
+      : dialog_(GRef<WebKitScriptDialog>::retain(dialog)) {}
   ~OpenDialog() { close(); }
   OpenDialog(const OpenDialog&) = delete;
   OpenDialog& operator=(const OpenDialog&) = delete;
-  WebKitScriptDialog* get() const { return dialog_; }
+  WebKitScriptDialog* get() const { return dialog_.get(); }
   void close() {
     if (!dialog_) return;
-    webkit_script_dialog_close(dialog_);
-    webkit_script_dialog_unref(dialog_);
-    dialog_ = nullptr;
+    webkit_script_dialog_close(dialog_.get());
+    dialog_.reset();
   }
 
  private:
-  WebKitScriptDialog* dialog_;
+  GRef<WebKitScriptDialog> dialog_;
 };
 
 struct Evaluation {
@@ -90,7 +94,7 @@ struct Evaluation {
     JSCValue* value =
         webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &raw);
     GErrorPtr error(raw);
-    auto owned = GObjectPtr<JSCValue>::adopt(value);
+    auto owned = GRef<JSCValue>::adopt(value);
     if (!evaluation->completion) return;
     std::optional<WebError> failure;
     if (error) failure = webErrorOf(error.get());
@@ -104,7 +108,7 @@ LinuxWebView::LinuxWebView(Rect frame, WebViewConfiguration configuration, WebKi
                            LinuxWebViewFactory& factory, bool sharesContent)
     : WebView(std::move(configuration)),
       LinuxView(frame),
-      webView_(GObjectPtr<WebKitWebView>::adopt(webView)),
+      webView_(GRef<WebKitWebView>::adopt(webView)),
       factory_(factory),
       sharesContent_(sharesContent) {
   g_object_set_data(G_OBJECT(webView), kWebViewKey, this);
@@ -136,16 +140,15 @@ void LinuxWebView::installContent() {
 
   auto* content = webkit_web_view_get_user_content_manager(webView_.get());
   for (const auto& script : configuration().userScripts) {
-    auto* userScript = webkit_user_script_new(
+    auto userScript = GRef<WebKitUserScript>::adopt(webkit_user_script_new(
         script.source.c_str(),
         script.forMainFrameOnly ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME
                                 : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
         script.injectionTime == UserScriptInjectionTime::DocumentStart
             ? WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START
             : WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END,
-        nullptr, nullptr);
-    webkit_user_content_manager_add_script(content, userScript);
-    webkit_user_script_unref(userScript);
+        nullptr, nullptr));
+    webkit_user_content_manager_add_script(content, userScript.get());
   }
   for (const auto& entry : configuration().scriptMessageHandlers) doAddScriptMessageName(entry.first);
 }
@@ -191,9 +194,8 @@ NavigationId LinuxWebView::beginLoad() {
 
 NavigationId LinuxWebView::doLoadRequest(const URLRequest& request) {
   NavigationId navigation = beginLoad();
-  auto* webRequest = webkit_uri_request_new(request.url.c_str());
-  webkit_web_view_load_request(webView_.get(), webRequest);
-  g_object_unref(webRequest);
+  auto webRequest = GRef<WebKitURIRequest>::adopt(webkit_uri_request_new(request.url.c_str()));
+  webkit_web_view_load_request(webView_.get(), webRequest.get());
   return navigation;
 }
 
@@ -270,7 +272,7 @@ gboolean LinuxWebView::decidePolicy(WebKitPolicyDecision* decision, WebKitPolicy
   std::optional<std::string> pageURL;
   if (!newWindow && !mainFrame) pageURL = currentURL();
   auto action = navigationActionOf(webAction, mainFrame, pageURL);
-  auto held = GObjectPtr<WebKitPolicyDecision>::retain(decision);
+  auto held = GRef<WebKitPolicyDecision>::retain(decision);
   WebView::decidePolicy(action, [held](bool allow) {
     if (allow) webkit_policy_decision_use(held.get());
     else webkit_policy_decision_ignore(held.get());
@@ -350,19 +352,19 @@ GtkWidget* LinuxWebView::create(WebKitNavigationAction* action) {
   factory_.setOpener(this);
   auto created = uiDelegate()->createWebView(*this, configuration(), navigation, WindowFeatures{});
   factory_.setOpener(nullptr);
-  auto* linux = dynamic_cast<LinuxWebView*>(created.get());
-  if (!linux) return nullptr;
+  auto* createdView = dynamic_cast<LinuxWebView*>(created.get());
+  if (!createdView) return nullptr;
   // The web view takes a reference of its own to the window it asked for.
-  return GTK_WIDGET(g_object_ref(linux->webKitView()));
+  return GTK_WIDGET(g_object_ref(createdView->webKitView()));
 }
 
 void LinuxWebView::startSchemeTask(WebKitURISchemeRequest* request) {
+  TVL_ASSERT_MAIN_THREAD();
   const auto& handlers = configuration().schemeHandlers;
   auto it = handlers.find(webkit_uri_scheme_request_get_scheme(request));
   if (it == handlers.end() || !it->second) {
-    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED, "No handler");
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
+    GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED, "No handler"));
+    webkit_uri_scheme_request_finish_error(request, error.get());
     return;
   }
   std::weak_ptr<LinuxWebView> weak = weak_from_this();
@@ -424,7 +426,7 @@ bool LinuxWebView::doSuppressLongPress(const LongPressSuppression& suppression) 
                                           std::max(0.1, suppression.minimumPressDuration / 0.5));
   gtk_gesture_single_set_touch_only(GTK_GESTURE_SINGLE(gesture), FALSE);
   gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(gesture), GTK_PHASE_CAPTURE);
-  longPress_ = GObjectPtr<GtkGesture>::retain(gesture);
+  longPress_ = GRef<GtkGesture>::retain(gesture);
   connections_.push_back(connectSignal<void, gdouble, gdouble>(gesture, "pressed", [this](gdouble, gdouble) {
     gtk_gesture_set_state(longPress_.get(), GTK_EVENT_SEQUENCE_CLAIMED);
   }));
@@ -435,6 +437,7 @@ bool LinuxWebView::doSuppressLongPress(const LongPressSuppression& suppression) 
 }
 
 void LinuxWebView::setBackgroundColor(Color color) {
+  TVL_ASSERT_MAIN_THREAD();
   LinuxView::setBackgroundColor(color);
   GdkRGBA rgba{float(color.red), float(color.green), float(color.blue), float(color.alpha)};
   webkit_web_view_set_background_color(webView_.get(), &rgba);

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "LinuxHandles.h"
+#include "LinuxValueChannel.h"
+#include "LinuxView.h"
 #include "platform/WebView.h"
-#include "platform/linux/GObjectPtr.h"
-#include "platform/linux/LinuxValueChannel.h"
-#include "platform/linux/LinuxView.h"
 
 namespace tvl {
 
@@ -64,7 +64,7 @@ class LinuxWebView : public WebView, public LinuxView,
   gboolean userMessage(WebKitUserMessage* message);
   GtkWidget* create(WebKitNavigationAction* action);
 
-  GObjectPtr<WebKitWebView> webView_;
+  GRef<WebKitWebView> webView_;
   LinuxWebViewFactory& factory_;
   bool sharesContent_;
   std::vector<SignalConnection> connections_;
@@ -76,7 +76,7 @@ class LinuxWebView : public WebView, public LinuxView,
   bool committed_ = false;
   // A load the host asked for has not committed yet: navigations now are the main frame's.
   bool hostLoadPending_ = false;
-  GObjectPtr<GtkGesture> longPress_;
+  GRef<GtkGesture> longPress_;
   LinuxValueChannel values_;
 };
 

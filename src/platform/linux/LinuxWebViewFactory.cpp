@@ -1,17 +1,17 @@
-#include "platform/linux/LinuxWebViewFactory.h"
+#include "LinuxWebViewFactory.h"
 
 #include <algorithm>
 
-#include "platform/linux/LinuxInspectorShortcut.h"
-#include "platform/linux/LinuxPageConsole.h"
-#include "platform/linux/LinuxWebView.h"
+#include "LinuxInspectorShortcut.h"
+#include "LinuxPageConsole.h"
+#include "LinuxWebView.h"
+#include "platform/MainThread.h"
+#include "platform/Text.h"
 
 namespace tvl {
 
-namespace {
-
-// The web process's media player refuses URLs of schemes not named here.
-void allowMediaScheme(const std::string& scheme) {
+// The web processes' media player refuses URLs of schemes that their environment does not name.
+void LinuxWebViewFactory::allowMediaScheme(const std::string& scheme) {
   constexpr const char* kVariable = "WEBKIT_GST_ALLOWED_URI_PROTOCOLS";
   const char* current = g_getenv(kVariable);
   std::string list = current ? current : "http,https,blob";
@@ -19,35 +19,35 @@ void allowMediaScheme(const std::string& scheme) {
   g_setenv(kVariable, (list + "," + scheme).c_str(), TRUE);
 }
 
-}  // namespace
+bool LinuxWebViewFactory::servesURLScheme(const std::string& scheme) {
+  static const char* const served[] = {"http", "https", "ws",   "wss",  "file",
+                                       "about", "data", "blob", "ftp", "javascript"};
+  std::string lower = asciiLowercase(scheme);
+  return std::any_of(std::begin(served), std::end(served),
+                     [&](const char* name) { return lower == name; });
+}
 
 LinuxWebViewFactory::LinuxWebViewFactory(Options options) : options_(std::move(options)) {}
 
 LinuxWebViewFactory::~LinuxWebViewFactory() = default;
 
 bool LinuxWebViewFactory::handlesURLScheme(const std::string& scheme) const {
-  static const char* const served[] = {"http", "https", "ws",   "wss",  "file",
-                                       "about", "data", "blob", "ftp", "javascript"};
-  std::string lower(scheme);
-  std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
-  return std::any_of(std::begin(served), std::end(served),
-                     [&](const char* name) { return lower == name; });
+  return servesURLScheme(scheme);
 }
 
 LinuxWebViewFactory::Context& LinuxWebViewFactory::contextFor(const void* pool) {
   auto [it, made] = contexts_.try_emplace(pool);
   Context& context = it->second;
   if (!made) return context;
-  context.context = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new());
+  context.context = GRef<WebKitWebContext>::adopt(webkit_web_context_new());
   prepareWebProcess(context);
   if (options_.automation) {
     webkit_web_context_set_automation_allowed(context.context.get(), TRUE);
     context.automationStarted = connectSignal<void, WebKitAutomationSession*>(
         context.context.get(), "automation-started", [this](WebKitAutomationSession* session) {
-          auto* info = webkit_application_info_new();
-          webkit_application_info_set_name(info, options_.applicationName.c_str());
-          webkit_automation_session_set_application_info(session, info);
-          webkit_application_info_unref(info);
+          auto info = GRef<WebKitApplicationInfo>::adopt(webkit_application_info_new());
+          webkit_application_info_set_name(info.get(), options_.applicationName.c_str());
+          webkit_automation_session_set_application_info(session, info.get());
           sessionConnections_.push_back(connectSignal<GtkWidget*>(
               session, "create-web-view", [this] { return viewForAutomation(); }));
         });
@@ -98,7 +98,6 @@ void LinuxWebViewFactory::registerSchemes(Context& context,
                                            &LinuxWebViewFactory::serve, this, nullptr);
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
-    allowMediaScheme(scheme);
   }
 }
 
@@ -108,13 +107,13 @@ void LinuxWebViewFactory::serve(WebKitURISchemeRequest* request, gpointer) {
     view->startSchemeTask(request);
     return;
   }
-  GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "No web view");
-  webkit_uri_scheme_request_finish_error(request, error);
-  g_error_free(error);
+  GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "No web view"));
+  webkit_uri_scheme_request_finish_error(request, error.get());
 }
 
 std::shared_ptr<WebView> LinuxWebViewFactory::makeWebView(Rect frame,
                                                           const WebViewConfiguration& configuration) {
+  TVL_ASSERT_MAIN_THREAD();
   WebKitWebView* view = nullptr;
   bool opened = opener_ != nullptr;
   if (opened) {
@@ -126,16 +125,14 @@ std::shared_ptr<WebView> LinuxWebViewFactory::makeWebView(Rect frame,
   } else {
     Context& context = contextFor(configuration.processPool);
     registerSchemes(context, configuration);
-    auto* content = webkit_user_content_manager_new();
-    auto* settings = webkit_settings_new();
+    auto content = GRef<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+    auto settings = GRef<WebKitSettings>::adopt(webkit_settings_new());
     view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
-                                        context.context.get(), "user-content-manager", content,
-                                        "settings", settings, "is-controlled-by-automation",
-                                        options_.automation, nullptr));
-    if (options_.pageLog) LinuxPageConsole::attach(view, content, options_.pageLog);
+                                        context.context.get(), "user-content-manager",
+                                        content.get(), "settings", settings.get(),
+                                        "is-controlled-by-automation", options_.automation, nullptr));
+    if (options_.pageLog) LinuxPageConsole::attach(view, content.get(), options_.pageLog);
     LinuxInspectorShortcut::attach(view);
-    g_object_unref(content);
-    g_object_unref(settings);
   }
   WebViewConfiguration shown = configuration;
   shown.userScripts.insert(shown.userScripts.begin(), options_.extraUserScripts.begin(),

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "LinuxHandles.h"
 #include "platform/WebView.h"
-#include "platform/linux/GObjectPtr.h"
 
 namespace tvl {
 
@@ -38,6 +38,12 @@ class LinuxWebViewFactory : public WebViewFactory {
     std::function<void(const std::string&)> pageLog;
   };
 
+  // Lets the pages' media elements play URLs of `scheme`. It changes the environment, so it is
+  // called before any thread starts, and before the first web view.
+  static void allowMediaScheme(const std::string& scheme);
+  // Whether the web view serves the scheme itself (http, file, data and the like).
+  static bool servesURLScheme(const std::string& scheme);
+
   explicit LinuxWebViewFactory(Options options);
   ~LinuxWebViewFactory() override;
 
@@ -51,7 +57,7 @@ class LinuxWebViewFactory : public WebViewFactory {
 
  private:
   struct Context {
-    GObjectPtr<WebKitWebContext> context;
+    GRef<WebKitWebContext> context;
     std::set<std::string> schemes;
     SignalConnection automationStarted;
     SignalConnection initializeExtensions;

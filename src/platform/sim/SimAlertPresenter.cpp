@@ -1,11 +1,14 @@
-#include "platform/sim/SimAlertPresenter.h"
+#include "SimAlertPresenter.h"
 
 #include <algorithm>
+
+#include "platform/MainThread.h"
 
 namespace tvl {
 
 bool SimAlertPresenter::present(const AlertRequest& request,
                                 std::function<void(const AlertAnswer&)> completion) {
+  TVL_ASSERT_MAIN_THREAD();
   if (!canPresent) return false;
   shown.push_back(Shown{request, std::move(completion), false, openCount(), nullptr});
   return true;
@@ -32,6 +35,7 @@ void SimAlertPresenter::answer(std::size_t alert, std::optional<std::size_t> but
 bool SimAlertPresenter::presentStacked(const AlertRequest& request,
                                        std::function<void(const AlertAnswer&)> completion,
                                        std::function<void()> presented) {
+  TVL_ASSERT_MAIN_THREAD();
   if (!canPresent) return false;
   shown.push_back(Shown{request, std::move(completion), false, openCount(), std::move(presented)});
   if (presentationsEndAtOnce) finishPresentation(shown.size() - 1);
@@ -47,11 +51,13 @@ void SimAlertPresenter::finishPresentation(std::size_t alert) {
 
 AlertPresenter::NoticeId SimAlertPresenter::showNotice(const std::string& title,
                                                        const std::string& message) {
+  TVL_ASSERT_MAIN_THREAD();
   notices.push_back(Notice{title, message, false});
   return notices.size();
 }
 
 void SimAlertPresenter::dismissNotice(NoticeId notice) {
+  TVL_ASSERT_MAIN_THREAD();
   if (notice >= 1 && notice <= notices.size()) notices[notice - 1].dismissed = true;
 }
 

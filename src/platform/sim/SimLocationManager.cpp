@@ -1,4 +1,6 @@
-#include "platform/sim/SimLocationManager.h"
+#include "SimLocationManager.h"
+
+#include "platform/MainThread.h"
 
 namespace tvl {
 
@@ -13,6 +15,7 @@ std::optional<AuthorizationStatus> SimLocationManager::authorizationStatus() con
 }
 
 void SimLocationManager::startUpdatingLocation() {
+  TVL_ASSERT_MAIN_THREAD();
   updating = true;
   ++starts;
   distanceFilterAtStart = distanceFilter;
@@ -20,6 +23,7 @@ void SimLocationManager::startUpdatingLocation() {
 }
 
 void SimLocationManager::stopUpdatingLocation() {
+  TVL_ASSERT_MAIN_THREAD();
   updating = false;
   ++stops;
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/MailComposer.h"
+#include "platform/MainThread.h"
 
 namespace tvl {
 
@@ -15,6 +16,7 @@ class SimMailComposer : public MailComposer {
 
   bool canSendMail() const override { return canSend; }
   void present(const MailDraft& draft, Completion completion) override {
+    TVL_ASSERT_MAIN_THREAD();
     shown.push_back(Shown{draft, std::move(completion)});
   }
   void finish(std::size_t index, MailComposeResult result) {

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/MainThread.h"
 #include "platform/MessageComposer.h"
 
 namespace tvl {
@@ -16,6 +17,7 @@ class SimMessageComposer : public MessageComposer {
   bool canSendText() const override { return canSend; }
   bool offersAttachments() const override { return attachments; }
   void present(const MessageDraft& draft, Completion completion) override {
+    TVL_ASSERT_MAIN_THREAD();
     shown.push_back(Shown{draft, std::move(completion)});
   }
   void finish(std::size_t index, MessageComposeResult result) {

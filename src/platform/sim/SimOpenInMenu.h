@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/MainThread.h"
 #include "platform/OpenInMenu.h"
 
 namespace tvl {
@@ -14,6 +15,7 @@ class SimOpenInMenu : public OpenInMenu {
   };
 
   void present(const OpenInRequest& request, Delegate delegate) override {
+    TVL_ASSERT_MAIN_THREAD();
     shown.push_back(Shown{request, std::move(delegate)});
   }
   // The user picks `application` in menu `index`; the menu then closes.

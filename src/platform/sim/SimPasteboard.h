@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/MainThread.h"
 #include "platform/Pasteboard.h"
 
 namespace tvl {
@@ -11,6 +12,7 @@ namespace tvl {
 class SimPasteboard : public Pasteboard {
  public:
   void setValue(const std::string& value, const std::string& type) override {
+    TVL_ASSERT_MAIN_THREAD();
     values.emplace_back(value, type);
   }
   // (value, type) in the order placed.

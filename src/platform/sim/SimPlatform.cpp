@@ -1,14 +1,14 @@
-#include "platform/sim/SimPlatform.h"
+#include "SimPlatform.h"
 
 #include <cstdlib>
 #include <string>
 
+#include "CurlHttpClient.h"
+#include "FolderBundle.h"
+#include "KeyFileUserDefaults.h"
+#include "PixbufImageCodec.h"
 #include "platform/NotificationCenter.h"
-#include "platform/common/CurlHttpClient.h"
-#include "platform/common/FolderBundle.h"
-#include "platform/common/KeyFileUserDefaults.h"
-#include "platform/common/PixbufImageCodec.h"
-#include "platform/common/XdgAppFolders.h"
+#include "XdgAppFolders.h"
 
 namespace tvl {
 

@@ -1,7 +1,6 @@
-#include "platform/sim/SimReachability.h"
+#include "SimReachability.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
+#include "platform/MainThread.h"
 
 namespace tvl {
 
@@ -11,12 +10,14 @@ std::optional<std::uint32_t> SimReachability::Target::flags() const {
 }
 
 bool SimReachability::Target::setCallback(std::function<void()> newCallback) {
+  TVL_ASSERT_MAIN_THREAD();
   if (newCallback && !network_.canSetCallback) return false;
   callback = std::move(newCallback);
   return true;
 }
 
 bool SimReachability::Target::schedule() {
+  TVL_ASSERT_MAIN_THREAD();
   if (!network_.canSchedule) return false;
   scheduled = true;
   return true;
@@ -35,18 +36,9 @@ std::shared_ptr<ReachabilityTarget> SimReachability::targetWithHostName(const st
   return target;
 }
 
-std::shared_ptr<ReachabilityTarget> SimReachability::targetWithAddress(const sockaddr& address) {
+std::shared_ptr<ReachabilityTarget> SimReachability::targetWithAddress(const IPAddress& address) {
   auto target = make();
-  if (!target) return nullptr;
-  char text[INET6_ADDRSTRLEN] = {};
-  if (address.sa_family == AF_INET) {
-    const auto& v4 = reinterpret_cast<const sockaddr_in&>(address);
-    inet_ntop(AF_INET, &v4.sin_addr, text, sizeof text);
-  } else if (address.sa_family == AF_INET6) {
-    const auto& v6 = reinterpret_cast<const sockaddr_in6&>(address);
-    inet_ntop(AF_INET6, &v6.sin6_addr, text, sizeof text);
-  }
-  target->address = text;
+  if (target) target->address = address;
   return target;
 }
 

@@ -23,7 +23,7 @@ class SimReachability : public Reachability {
     void unschedule() override { scheduled = false; }
 
     std::string hostName;
-    std::string address;
+    std::optional<IPAddress> address;
     std::function<void()> callback;
     bool scheduled = false;
 
@@ -35,7 +35,7 @@ class SimReachability : public Reachability {
       : center_(std::move(center)) {}
 
   std::shared_ptr<ReachabilityTarget> targetWithHostName(const std::string& host) override;
-  std::shared_ptr<ReachabilityTarget> targetWithAddress(const sockaddr& address) override;
+  std::shared_ptr<ReachabilityTarget> targetWithAddress(const IPAddress& address) override;
   std::optional<std::string> currentRadioAccessTechnology() const override {
     return radioTechnology;
   }

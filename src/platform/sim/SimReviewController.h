@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "platform/MainThread.h"
 #include "platform/ReviewController.h"
 
 namespace tvl {
@@ -9,7 +10,10 @@ namespace tvl {
 // Counts review requests; a test shows and dismisses the prompt's window, or any other window.
 class SimReviewController : public ReviewController {
  public:
-  void requestReview() override { ++requests; }
+  void requestReview() override {
+    TVL_ASSERT_MAIN_THREAD();
+    ++requests;
+  }
   void setWindowObserver(std::function<void(const WindowEvent&)> observer) override {
     observer_ = std::move(observer);
   }

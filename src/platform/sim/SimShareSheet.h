@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/MainThread.h"
 #include "platform/ShareSheet.h"
 
 namespace tvl {
@@ -16,6 +17,7 @@ class SimShareSheet : public ShareSheet {
 
   bool presentsAsPopover() const override { return popover; }
   void present(const ShareSheetRequest& request, Completion completion) override {
+    TVL_ASSERT_MAIN_THREAD();
     shown.push_back(Shown{request, std::move(completion)});
   }
   // Closes sheet `index` with `activity` picked (nothing: none picked).

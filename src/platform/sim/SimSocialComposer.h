@@ -3,6 +3,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/MainThread.h"
 #include "platform/SocialComposer.h"
 
 namespace tvl {
@@ -19,6 +20,7 @@ class SimSocialComposer : public SocialComposer {
     return available.count(type) > 0;
   }
   bool present(const SocialPost& post, Completion completion) override {
+    TVL_ASSERT_MAIN_THREAD();
     if (screens.count(post.serviceType) == 0) return false;
     shown.push_back(Shown{post, std::move(completion)});
     return true;

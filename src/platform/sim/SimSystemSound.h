@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/MainThread.h"
 #include "platform/RunLoop.h"
 #include "platform/SystemSound.h"
 
@@ -21,12 +22,14 @@ class SimSystemSound : public SystemSound {
   explicit SimSystemSound(std::shared_ptr<RunLoop> runLoop) : runLoop_(std::move(runLoop)) {}
 
   std::optional<SoundId> createSystemSound(const std::filesystem::path& file) override {
+    TVL_ASSERT_MAIN_THREAD();
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error)) return std::nullopt;
     sounds_[nextId_] = file;
     return nextId_++;
   }
   void playSystemSound(SoundId sound, std::function<void()> finished) override {
+    TVL_ASSERT_MAIN_THREAD();
     auto it = sounds_.find(sound);
     if (it == sounds_.end()) return;
     plays.push_back(Play{it->second, runLoop_->now()});
@@ -38,6 +41,7 @@ class SimSystemSound : public SystemSound {
     });
   }
   void disposeSystemSound(SoundId sound) override {
+    TVL_ASSERT_MAIN_THREAD();
     if (sounds_.erase(sound) > 0) ++disposedCount;
   }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/MainThread.h"
+#include "platform/Text.h"
 #include "platform/TextMetrics.h"
 
 namespace tvl {
@@ -13,6 +15,7 @@ class SimTextMetrics : public TextMetrics {
  public:
   Size measure(const std::string& text, const Font& font, Size maximum,
                LineBreakMode) const override {
+    TVL_ASSERT_MAIN_THREAD();
     double advance = font.size * (font.bold ? 0.6 : 0.5);
     double lineHeight = font.size * 1.25;
     // A page may ask for any font size: a fit that is not a sane count means one per line.
@@ -24,10 +27,10 @@ class SimTextMetrics : public TextMetrics {
       lines += std::max<std::size_t>(1, (run + perLine - 1) / perLine);
       run = 0;
     };
-    for (unsigned char c : text) {
-      if (c == '\n') {
+    for (std::size_t at = 0; at < text.size();) {
+      if (nextCodePoint(text, at) == '\n') {
         endLine();
-      } else if ((c & 0xC0) != 0x80) {
+      } else {
         ++run;  // one per character, not per UTF-8 byte
       }
     }

@@ -1,4 +1,4 @@
-#include "platform/sim/SimView.h"
+#include "SimView.h"
 
 #include <algorithm>
 

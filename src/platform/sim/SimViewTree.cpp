@@ -1,4 +1,4 @@
-#include "platform/sim/SimViewTree.h"
+#include "SimViewTree.h"
 
 namespace tvl {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/ViewTree.h"
-#include "platform/sim/SimView.h"
+#include "SimView.h"
 
 namespace tvl {
 

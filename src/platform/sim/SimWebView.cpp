@@ -1,4 +1,4 @@
-#include "platform/sim/SimWebView.h"
+#include "SimWebView.h"
 
 namespace tvl {
 

@@ -8,7 +8,7 @@
 
 #include "platform/RunLoop.h"
 #include "platform/WebView.h"
-#include "platform/sim/SimView.h"
+#include "SimView.h"
 
 namespace tvl {
 

@@ -1,4 +1,4 @@
-#include "platform/sim/VirtualRunLoop.h"
+#include "VirtualRunLoop.h"
 
 #include <vector>
 

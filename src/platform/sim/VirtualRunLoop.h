@@ -5,6 +5,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/MainThread.h"
 #include "platform/RunLoop.h"
 
 namespace tvl {
@@ -13,7 +14,7 @@ namespace tvl {
 // The thread that builds it is the main thread.
 class VirtualRunLoop : public RunLoop {
  public:
-  VirtualRunLoop() : mainThread_(std::this_thread::get_id()) {}
+  VirtualRunLoop() : mainThread_(std::this_thread::get_id()) { MainThread::bindToCurrentThread(); }
 
   void post(Task task) override { postAfter(0, std::move(task)); }
   TimerId postAfter(double seconds, Task task) override;

@@ -4,32 +4,14 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "platform/Text.h"
+
 namespace tvl {
 
 namespace {
 
 // Bytes taken as they are: printable ASCII other than the quotation mark and the backslash.
 bool plain(unsigned char c) { return c >= 0x20 && c != '"' && c != '\\' && c < 0x80; }
-
-// The length of the well-formed UTF-8 sequence starting at `s` (Unicode table 3-7), or 0.
-std::size_t sequenceLength(const unsigned char* s, std::size_t left) {
-  unsigned char c = s[0];
-  auto tail = [&](std::size_t i) { return i < left && (s[i] & 0xC0) == 0x80; };
-  if (c >= 0xC2 && c <= 0xDF) return tail(1) ? 2 : 0;
-  if (c >= 0xE0 && c <= 0xEF) {
-    if (left < 3 || !tail(1) || !tail(2)) return 0;
-    if (c == 0xE0 && s[1] < 0xA0) return 0;  // overlong
-    if (c == 0xED && s[1] > 0x9F) return 0;  // surrogate
-    return 3;
-  }
-  if (c >= 0xF0 && c <= 0xF4) {
-    if (left < 4 || !tail(1) || !tail(2) || !tail(3)) return 0;
-    if (c == 0xF0 && s[1] < 0x90) return 0;  // overlong
-    if (c == 0xF4 && s[1] > 0x8F) return 0;  // above U+10FFFF
-    return 4;
-  }
-  return 0;
-}
 
 void escape(std::string& out, unsigned char c) {
   switch (c) {
@@ -66,7 +48,7 @@ bool SQLiteJSONWriter::string(std::string_view bytes) {
       escape(out_, s[i++]);
       continue;
     }
-    std::size_t length = sequenceLength(s + i, n - i);
+    std::size_t length = utf8SequenceLength(bytes, i);
     if (length == 0) {
       out_.resize(mark);
       return false;

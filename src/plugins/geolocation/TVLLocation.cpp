@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/Bundle.h"
+#include "platform/MainThread.h"
 #include "platform/RunLoop.h"
 #include "runtime/TVLLog.h"
 #include "runtime/TVLPluginClasses.h"
@@ -108,6 +109,7 @@ bool TVLLocation::isAuthorized() const {
 }
 
 void TVLLocation::startLocation(bool enableHighAccuracy) {
+  TVL_ASSERT_MAIN_THREAD();
   if (!isLocationServicesEnabled()) {
     returnLocationError(kPermissionDenied, "Location services are not enabled.");
     return;
@@ -151,6 +153,7 @@ void TVLLocation::startLocation(bool enableHighAccuracy) {
 }
 
 void TVLLocation::_stopLocation() {
+  TVL_ASSERT_MAIN_THREAD();
   if (!__locationStarted || !isLocationServicesEnabled()) return;
   locationManager_->stopUpdatingLocation();
   __locationStarted = false;
@@ -195,6 +198,7 @@ void TVLLocation::getLocationInBackground(const TVLInvokedUrlCommand& command,
 }
 
 void TVLLocation::addWatch(const TVLInvokedUrlCommand& command) {
+  TVL_ASSERT_MAIN_THREAD();
   std::string watchId = textOf(command.argumentAtIndex(0));
   bool high = boolValue(command.argumentAtIndex(1));
   makeLocationData()->watchCallbacks[watchId] = command.callbackId();
@@ -207,6 +211,7 @@ void TVLLocation::addWatch(const TVLInvokedUrlCommand& command) {
 }
 
 void TVLLocation::clearWatch(const TVLInvokedUrlCommand& command) {
+  TVL_ASSERT_MAIN_THREAD();
   auto data = locationData();
   if (!data) return;
   std::string watchId = textOf(command.argumentAtIndex(0));
@@ -254,6 +259,7 @@ void TVLLocation::returnLocationError(unsigned errorCode,
 }
 
 void TVLLocation::didUpdateToLocation(const Location& location) {
+  TVL_ASSERT_MAIN_THREAD();
   auto data = locationData();
   std::vector<TVLLocationData::CallbackId> waiting;
   if (data) {
@@ -271,6 +277,7 @@ void TVLLocation::didUpdateToLocation(const Location& location) {
 }
 
 void TVLLocation::didFailWithError(const LocationError& error) {
+  TVL_ASSERT_MAIN_THREAD();
   TVLLog("locationManager::didFailWithError {}", error.localizedFailureReason);
   if (locationData() && __locationStarted)
     returnLocationError(error.code == 1 ? kPermissionDenied : kPositionUnavailable,
@@ -283,6 +290,7 @@ void TVLLocation::didFailWithError(const LocationError& error) {
 }
 
 void TVLLocation::didChangeAuthorizationStatus(AuthorizationStatus) {
+  TVL_ASSERT_MAIN_THREAD();
   if (!__locationStarted) startLocation(__highAccuracyEnabled);
 }
 

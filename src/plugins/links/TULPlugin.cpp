@@ -1,11 +1,10 @@
 #include "plugins/links/TULPlugin.h"
 
-#include <cassert>
 #include <cctype>
 #include <functional>
 
 #include "platform/Bundle.h"
-#include "platform/RunLoop.h"
+#include "platform/MainThread.h"
 #include "plugins/links/TULConfigJsonParser.h"
 #include "plugins/links/TULConfigXmlParser.h"
 #include "plugins/links/TULInvokedUrlCommand.h"
@@ -64,13 +63,8 @@ TULPlugin::TULPlugin() {
   });
 }
 
-void TULPlugin::assertMainThread() const {
-  [[maybe_unused]] const auto& loop = platform().runLoop;
-  assert(!loop || loop->isMainThread());
-}
-
 void TULPlugin::jsSubscribeForEvent(const TVLInvokedUrlCommand& command) {
-  assertMainThread();
+  TVL_ASSERT_MAIN_THREAD();
   auto name = eventName(command);
   // Without a callback no event could reach the page; the subscription would only swallow it.
   if (!name || name->empty() || !command.callbackId()) return;
@@ -79,7 +73,7 @@ void TULPlugin::jsSubscribeForEvent(const TVLInvokedUrlCommand& command) {
 }
 
 void TULPlugin::jsUnsubscribeFromEvent(const TVLInvokedUrlCommand& command) {
-  assertMainThread();
+  TVL_ASSERT_MAIN_THREAD();
   auto name = eventName(command);
   if (!name || name->empty()) return;
   subscribers_.erase(*name);
@@ -109,7 +103,7 @@ std::optional<std::vector<TULHost>> TULPlugin::getSupportedHostsFromPreferences(
 }
 
 void TULPlugin::handleOpenURL(const Notification& notification) {
-  assertMainThread();
+  TVL_ASSERT_MAIN_THREAD();
   guarded("handleOpenURL", [&] {
     return notification.value.is_string() &&
            storeEventForLink(notification.value.get<std::string>());
@@ -117,7 +111,7 @@ void TULPlugin::handleOpenURL(const Notification& notification) {
 }
 
 bool TULPlugin::handleUserActivity(const UserActivity& activity) {
-  assertMainThread();
+  TVL_ASSERT_MAIN_THREAD();
   return guarded("handleUserActivity", [&] {
     localInit();
     return activity.webpageURL && storeEventForLink(*activity.webpageURL);

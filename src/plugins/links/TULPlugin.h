@@ -43,7 +43,6 @@ class TULPlugin : public TVLPlugin, public TVLUserActivityHandler {
   const std::map<std::string, std::string>& subscribers() const { return subscribers_; }
 
  private:
-  void assertMainThread() const;
   // True when a configured host claims the link.
   bool storeEventForLink(const std::string& text);
 

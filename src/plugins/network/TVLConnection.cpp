@@ -3,6 +3,7 @@
 #include <set>
 
 #include "platform/DeviceFacts.h"
+#include "platform/MainThread.h"
 #include "plugins/device/TVLSystemVersion.h"
 #include "plugins/network/TVLReachability.h"
 #include "runtime/TVLNotifications.h"
@@ -36,6 +37,7 @@ TVLConnection::TVLConnection() {
 }
 
 void TVLConnection::pluginInitialize() {
+  TVL_ASSERT_MAIN_THREAD();
   const Platform& system = platform();
   connectionType_ = "none";
   if (system.reachability)
@@ -59,11 +61,13 @@ void TVLConnection::pluginInitialize() {
 }
 
 void TVLConnection::getConnectionInfo(const TVLInvokedUrlCommand& command) {
+  TVL_ASSERT_MAIN_THREAD();
   callbackId_ = command.callbackId();
   sendPluginResult();
 }
 
 void TVLConnection::sendPluginResult() {
+  TVL_ASSERT_MAIN_THREAD();
   auto result = TVLPluginResult::resultWithStatusMessageAsString(TVLResultStatus_OK, connectionType_);
   result.setKeepCallbackAsBool(true);
   TVLPlugin::sendPluginResult(result, callbackId_);
@@ -103,15 +107,18 @@ void TVLConnection::updateReachability(const std::shared_ptr<TVLReachability>& r
 }
 
 void TVLConnection::updateConnectionType(const Notification& notification) {
+  TVL_ASSERT_MAIN_THREAD();
   if (auto reachability = TVLReachability::fromNotificationObject(notification.object))
     updateReachability(reachability);
 }
 
 void TVLConnection::onPause() {
+  TVL_ASSERT_MAIN_THREAD();
   if (internetReach_) internetReach_->stopNotifier();
 }
 
 void TVLConnection::onResume() {
+  TVL_ASSERT_MAIN_THREAD();
   if (!internetReach_) return;
   internetReach_->startNotifier();
   updateReachability(internetReach_);

@@ -1,11 +1,10 @@
 #include "plugins/network/TVLReachability.h"
 
-#include <netinet/in.h>
-
 #include <cassert>
 #include <mutex>
 #include <set>
 
+#include "platform/MainThread.h"
 #include "runtime/TVLLog.h"
 
 namespace tvl {
@@ -44,16 +43,13 @@ std::shared_ptr<TVLReachability> TVLReachability::reachabilityWithHostName(
 }
 
 std::shared_ptr<TVLReachability> TVLReachability::reachabilityWithAddress(
-    Reachability& system, std::shared_ptr<NotificationCenter> center, const sockaddr& address) {
+    Reachability& system, std::shared_ptr<NotificationCenter> center, const IPAddress& address) {
   return make(system.targetWithAddress(address), std::move(center));
 }
 
 std::shared_ptr<TVLReachability> TVLReachability::reachabilityForInternetConnection(
     Reachability& system, std::shared_ptr<NotificationCenter> center) {
-  sockaddr_in zeroAddress{};
-  zeroAddress.sin_family = AF_INET;
-  return reachabilityWithAddress(system, std::move(center),
-                                 reinterpret_cast<const sockaddr&>(zeroAddress));
+  return reachabilityWithAddress(system, std::move(center), IPAddress::zeroIPv4());
 }
 
 std::shared_ptr<TVLReachability> TVLReachability::fromNotificationObject(const void* object) {
@@ -64,6 +60,7 @@ std::shared_ptr<TVLReachability> TVLReachability::fromNotificationObject(const v
 }
 
 bool TVLReachability::startNotifier() {
+  TVL_ASSERT_MAIN_THREAD();
   std::weak_ptr<TVLReachability> weak = weak_from_this();
   auto callback = [weak] {
     auto self = weak.lock();
@@ -78,17 +75,20 @@ bool TVLReachability::startNotifier() {
 }
 
 void TVLReachability::stopNotifier() {
+  TVL_ASSERT_MAIN_THREAD();
   reachabilityRef_->setCallback({});
   reachabilityRef_->unschedule();
 }
 
 NetworkStatus TVLReachability::currentReachabilityStatus() const {
+  TVL_ASSERT_MAIN_THREAD();
   assert(reachabilityRef_ && "currentNetworkStatus called with NULL reachabilityRef");
   auto flags = reachabilityRef_->flags();
   return flags ? networkStatusForFlags(*flags) : NotReachable;
 }
 
 bool TVLReachability::connectionRequired() const {
+  TVL_ASSERT_MAIN_THREAD();
   assert(reachabilityRef_ && "connectionRequired called with NULL reachabilityRef");
   auto flags = reachabilityRef_->flags();
   return flags && (*flags & ReachabilityFlagsConnectionRequired);

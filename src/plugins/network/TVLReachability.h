@@ -4,8 +4,6 @@
 #include <memory>
 #include <string>
 
-#include <sys/socket.h>
-
 #include "platform/NotificationCenter.h"
 #include "platform/Reachability.h"
 
@@ -24,7 +22,7 @@ class TVLReachability : public std::enable_shared_from_this<TVLReachability> {
   static std::shared_ptr<TVLReachability> reachabilityWithHostName(
       Reachability& system, std::shared_ptr<NotificationCenter> center, const std::string& host);
   static std::shared_ptr<TVLReachability> reachabilityWithAddress(
-      Reachability& system, std::shared_ptr<NotificationCenter> center, const sockaddr& address);
+      Reachability& system, std::shared_ptr<NotificationCenter> center, const IPAddress& address);
   // The default route: the IPv4 zero address.
   static std::shared_ptr<TVLReachability> reachabilityForInternetConnection(
       Reachability& system, std::shared_ptr<NotificationCenter> center);

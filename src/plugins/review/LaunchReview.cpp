@@ -11,6 +11,7 @@
 #include "platform/HttpClient.h"
 #include "platform/RunLoop.h"
 #include "platform/SystemOpener.h"
+#include "platform/Text.h"
 #include "plugins/device/TVLSystemVersion.h"
 #include "runtime/TVLPluginClasses.h"
 
@@ -38,24 +39,6 @@ void replaceAll(std::string& text, const std::string& from, const std::string& t
     text.replace(at, from.size(), to);
 }
 
-void appendUTF8(std::string& out, std::uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // The escapes stand for UTF-16 code units: two adjacent surrogates form one character; a lone
 // one cannot be written in UTF-8 and becomes U+FFFD.
 std::string utf8FromUnits(const std::vector<std::uint32_t>& units) {
@@ -65,8 +48,6 @@ std::string utf8FromUnits(const std::vector<std::uint32_t>& units) {
     if (c >= 0xD800 && c < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
         units[i + 1] < 0xE000) {
       c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
-    } else if (c >= 0xD800 && c < 0xE000) {
-      c = 0xFFFD;
     }
     appendUTF8(out, c);
   }
@@ -84,25 +65,11 @@ std::uint32_t hexPrefix(const std::string& text) {
   return value;
 }
 
-// UTF-16 code units of UTF-8 text; malformed bytes become U+FFFD.
+// UTF-16 code units of UTF-8 text; each ill-formed part becomes U+FFFD.
 std::vector<std::uint32_t> unitsFromUTF8(const std::string& text) {
   std::vector<std::uint32_t> units;
   for (std::size_t i = 0; i < text.size();) {
-    auto byte = static_cast<unsigned char>(text[i]);
-    int length = byte < 0x80 ? 1 : (byte >> 5) == 6 ? 2 : (byte >> 4) == 14 ? 3 : (byte >> 3) == 30 ? 4 : 0;
-    std::uint32_t c = length == 1 ? byte : length == 2 ? byte & 0x1F : length == 3 ? byte & 0x0F : byte & 0x07;
-    bool valid = length > 0 && i + length <= text.size();
-    for (int k = 1; valid && k < length; ++k) {
-      auto next = static_cast<unsigned char>(text[i + k]);
-      valid = (next >> 6) == 2;
-      c = (c << 6) | (next & 0x3F);
-    }
-    if (!valid) {
-      units.push_back(0xFFFD);
-      ++i;
-      continue;
-    }
-    i += length;
+    char32_t c = nextCodePoint(text, i);
     if (c >= 0x10000) {
       units.push_back(0xD800 + ((c - 0x10000) >> 10));
       units.push_back(0xDC00 + ((c - 0x10000) & 0x3FF));

@@ -1,8 +1,11 @@
 #include "plugins/review/WindowDismissNotification.h"
 
+#include "platform/MainThread.h"
+
 namespace tvl {
 
 void WindowDismissNotification::handle(const WindowEvent& event) {
+  TVL_ASSERT_MAIN_THREAD();
   if (event.kind == WindowEvent::Closed) {
     windowDidClose(event.window);
   } else {
@@ -12,6 +15,7 @@ void WindowDismissNotification::handle(const WindowEvent& event) {
 
 void WindowDismissNotification::setWindowLevel_startMonitor(std::uintptr_t window,
                                                            const std::string& description) {
+  TVL_ASSERT_MAIN_THREAD();
   if (description.find(ReviewWindowDescriptionMarker) == std::string::npos) return;
   auto monitor = std::make_unique<MonitorObject>(window, center_);
   // The earlier monitor goes only after the new one exists, as a replaced attachment does.

@@ -6,11 +6,11 @@
 #include "platform/ShareSheet.h"
 #include "platform/SocialComposer.h"
 #include "platform/SystemOpener.h"
+#include "platform/Text.h"
 #include "plugins/sharing/SSURLEncoding.h"
 #include "runtime/TVLIntValue.h"
 #include "runtime/TVLLog.h"
 #include "runtime/TVLPluginClasses.h"
-#include "runtime/TVLSettings.h"
 #include "runtime/TVLViewController.h"
 
 namespace tvl {
@@ -184,7 +184,7 @@ void SocialSharing::setIPadPopupCoordinates(const TVLInvokedUrlCommand& command)
 void SocialSharing::canShareVia(const TVLInvokedUrlCommand& command) {
   auto value = argument(command, 4);
   std::string channel = value.is_string() ? value.get<std::string>() : std::string();
-  std::string name = TVLLowercase(channel);
+  std::string name = asciiLowercase(channel);
   const std::pair<const char*, bool (SocialSharing::*)() const> rows[] = {
       {"sms", &SocialSharing::canShareViaSMS},
       {"email", &SocialSharing::isEmailAvailable},

@@ -1,7 +1,8 @@
-#include <unistd.h>
+#include <fmt/format.h>
 
 #include <fstream>
 #include <iterator>
+#include <random>
 
 #include "platform/AppFolders.h"
 #include "platform/Bundle.h"
@@ -169,7 +170,9 @@ void SocialSharing::cleanupStoredFiles() {
 
 bool SocialSharing::writeAtomically(const fs::path& path, const Bytes& bytes) {
   fs::path temporary = path;
-  temporary += ".tmp-" + std::to_string(::getpid());
+  // Another thread, or another instance of the app, may write the same file at once.
+  std::random_device random;
+  temporary += fmt::format(".tmp-{:08x}{:08x}", random(), random());
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     if (!out) return false;

@@ -5,8 +5,10 @@
 
 #include "platform/Bundle.h"
 #include "platform/DeviceFacts.h"
+#include "platform/MainThread.h"
 #include "platform/RunLoop.h"
 #include "platform/StatusBar.h"
+#include "platform/Text.h"
 #include "platform/ViewTree.h"
 #include "plugins/device/TVLSystemVersion.h"
 #include "runtime/TVLNotifications.h"
@@ -64,6 +66,7 @@ TVLStatusBar::TVLStatusBar() {
 }
 
 void TVLStatusBar::pluginInitialize() {
+  TVL_ASSERT_MAIN_THREAD();
   const Platform& system = platform();
   json based = system.bundle
                    ? system.bundle->objectForInfoDictionaryKey("UIViewControllerBasedStatusBarAppearance")
@@ -114,7 +117,7 @@ void TVLStatusBar::onReset() { _eventsCallbackId.reset(); }
 
 std::optional<json> TVLStatusBar::settingForKey(const std::string& key) const {
   if (!viewController()) return std::nullopt;
-  return viewController()->settings().tavolinSettingForKey(TVLLowercase(key));
+  return viewController()->settings().tavolinSettingForKey(asciiLowercase(key));
 }
 
 Rect TVLStatusBar::statusBarFrame() const {
@@ -196,13 +199,14 @@ void TVLStatusBar::show(const TVLInvokedUrlCommand&) {
 // Visibility and style.
 
 void TVLStatusBar::setStatusBarStyle(const std::string& statusBarStyle) {
-  std::string style = TVLLowercase(statusBarStyle);
+  std::string style = asciiLowercase(statusBarStyle);
   TVLInvokedUrlCommand none(json::array(), std::nullopt, std::nullopt, std::nullopt);
   if (style == "default") styleDefault(none);
   if (style == "lightcontent") styleLightContent(none);
 }
 
 void TVLStatusBar::setStyleForStatusBar(int style) {
+  TVL_ASSERT_MAIN_THREAD();
   const auto& statusBar = platform().statusBar;
   if (!statusBar) return;
   if (_uiviewControllerBasedStatusBarAppearance) {
@@ -219,6 +223,7 @@ void TVLStatusBar::refreshStatusBarAppearance() {
 }
 
 void TVLStatusBar::applyHidden(bool hidden) {
+  TVL_ASSERT_MAIN_THREAD();
   const auto& statusBar = platform().statusBar;
   if (!statusBar) return;
   if (_uiviewControllerBasedStatusBarAppearance) {
@@ -244,6 +249,7 @@ void TVLStatusBar::_backgroundColorByHexString(const std::string& text) {
 }
 
 void TVLStatusBar::initializeStatusBarBackgroundView() {
+  TVL_ASSERT_MAIN_THREAD();
   const Platform& system = platform();
   if (!system.viewTree) return;
   Rect frame = statusBarFrame();
@@ -266,6 +272,7 @@ void TVLStatusBar::resizeStatusBarBackgroundView() {
 }
 
 void TVLStatusBar::resizeWebView() {
+  TVL_ASSERT_MAIN_THREAD();
   const Platform& system = platform();
   auto web = webView();
   if (!system.viewTree || !web || !viewController()) return;
@@ -285,6 +292,7 @@ void TVLStatusBar::resizeWebView() {
 }
 
 void TVLStatusBar::setStatusBarOverlaysWebView(bool overlays) {
+  TVL_ASSERT_MAIN_THREAD();
   if (overlays == _statusBarOverlaysWebView) return;
   _statusBarOverlaysWebView = overlays;
   resizeWebView();
@@ -308,6 +316,7 @@ void TVLStatusBar::updateIsVisible(bool visible) {
 }
 
 void TVLStatusBar::fireTappedEvent() {
+  TVL_ASSERT_MAIN_THREAD();
   if (!_eventsCallbackId) return;
   auto result = TVLPluginResult::resultWithStatusMessageAsDictionary(TVLResultStatus_OK,
                                                                      json{{"type", "tap"}});
@@ -327,6 +336,7 @@ void TVLStatusBar::later(void (TVLStatusBar::*step)()) {
 void TVLStatusBar::tavolinViewWillAppear() { later(&TVLStatusBar::resizeWebView); }
 
 void TVLStatusBar::statusBarDidChangeFrame() {
+  TVL_ASSERT_MAIN_THREAD();
   later(&TVLStatusBar::resizeStatusBarBackgroundView);
   later(&TVLStatusBar::resizeWebView);
 }

@@ -1,9 +1,9 @@
 #include "plugins/toast/Toast.h"
 
+#include "platform/Text.h"
 #include "plugins/toast/ViewToast.h"
 #include "runtime/TVLIntValue.h"
 #include "runtime/TVLPluginClasses.h"
-#include "runtime/TVLSettings.h"
 
 namespace tvl {
 
@@ -13,7 +13,7 @@ namespace {
 
 std::int32_t durationMilliseconds(const json& duration) {
   if (duration.is_string()) {
-    std::string name = TVLLowercase(duration.get<std::string>());
+    std::string name = asciiLowercase(duration.get<std::string>());
     if (name == "short") return 2000;
     if (name == "long") return 4000;
   }

@@ -5,9 +5,10 @@
 #include <cmath>
 #include <map>
 
+#include "platform/MainThread.h"
 #include "platform/RunLoop.h"
+#include "platform/Text.h"
 #include "runtime/TVLLog.h"
-#include "runtime/TVLSettings.h"
 
 namespace tvl {
 
@@ -55,7 +56,7 @@ void centre(View& view, Point center) {
 
 std::string lowercased(const ToastPosition& position) {
   return std::holds_alternative<std::string>(position)
-             ? TVLLowercase(std::get<std::string>(position))
+             ? asciiLowercase(std::get<std::string>(position))
              : std::string();
 }
 
@@ -123,6 +124,7 @@ void ViewToast::showToast(const std::shared_ptr<View>& toast, double duration,
 
 void ViewToast::showToastAddedPixelsY(const std::shared_ptr<View>& toast, double duration,
                                       const ToastPosition& position, int addedPixelsY) {
+  TVL_ASSERT_MAIN_THREAD();
   if (!toast) return;
   hideToast();
   currentToast() = toast;
@@ -154,6 +156,7 @@ void ViewToast::hideToast() {
 }
 
 void ViewToast::hideToast(const std::shared_ptr<View>& toast) {
+  TVL_ASSERT_MAIN_THREAD();
   std::weak_ptr<View> weakToast = toast;
   View::Animation fadeOut{kFadeSeconds, 0, View::AnimationCurve::EaseIn, false, true};
   toast->animateAlpha(0, fadeOut, [weakToast] {
@@ -193,6 +196,7 @@ void ViewToast::makeToastActivity() {
 }
 
 void ViewToast::makeToastActivity(const ToastPosition& position) {
+  TVL_ASSERT_MAIN_THREAD();
   auto& activities = activityAssociation();
   if (activities.count(view_) > 0) return;
   auto activity = viewTree_->makeView(Rect{0, 0, 100, 100});
@@ -209,6 +213,7 @@ void ViewToast::makeToastActivity(const ToastPosition& position) {
 }
 
 void ViewToast::hideToastActivity() {
+  TVL_ASSERT_MAIN_THREAD();
   auto& activities = activityAssociation();
   auto it = activities.find(view_);
   if (it == activities.end()) return;
@@ -305,7 +310,7 @@ Color ViewToast::colorFromHexString(const std::string& hexString) {
   std::uint64_t value = 0;
   for (char c : digits) {
     if (!std::isxdigit(static_cast<unsigned char>(c))) break;
-    int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::tolower(c) - 'a' + 10;
+    int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : asciiLower(c) - 'a' + 10;
     value = std::min<std::uint64_t>(value * 16 + static_cast<std::uint64_t>(digit), 0xFFFFFFFFu);
   }
   auto channel = [&](int shift) { return static_cast<double>((value >> shift) & 255) / 255; };

@@ -11,10 +11,10 @@
 #include "app/AppPackage.h"
 #include "app/DesktopEntry.h"
 #include "app/LaunchOptions.h"
-#include "platform/common/FolderBundle.h"
-#include "platform/linux/LinuxAlertPresenter.h"
+#include "FolderBundle.h"
 #include "runtime/TVLConfigParser.h"
 #include "runtime/TVLXMLParser.h"
+#include "ScriptedAlertPresenter.h"
 #include "support/TestApp.h"
 
 namespace tvl {

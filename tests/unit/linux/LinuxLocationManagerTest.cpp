@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/linux/LinuxLocationManager.h"
+#include "LinuxLocationManager.h"
 
 namespace tvl {
 namespace {

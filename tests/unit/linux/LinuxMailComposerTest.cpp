@@ -4,7 +4,7 @@
 #include <iterator>
 #include <optional>
 
-#include "platform/linux/LinuxMailComposer.h"
+#include "LinuxMailComposer.h"
 #include "support/TestApp.h"
 
 namespace tvl {

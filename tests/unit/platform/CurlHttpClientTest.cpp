@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/common/CurlHttpClient.h"
+#include "CurlHttpClient.h"
 #include "support/LocalHttpServer.h"
 
 namespace tvl {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/common/FolderBundle.h"
+#include "FolderBundle.h"
 #include "support/TestApp.h"
 
 namespace tvl {

@@ -3,7 +3,7 @@
 
 #include <thread>
 
-#include "platform/common/GLibRunLoop.h"
+#include "GLibRunLoop.h"
 
 namespace tvl {
 namespace {
@@ -13,21 +13,20 @@ using ::testing::ElementsAre;
 // A private main context for the test thread, iterated until the test is done (bounded).
 class GLibRunLoopTest : public ::testing::Test {
  protected:
-  GLibRunLoopTest() : context_(g_main_context_new()) {
-    g_main_context_push_thread_default(context_);
+  GLibRunLoopTest() : context_(GRef<GMainContext>::adopt(g_main_context_new())) {
+    g_main_context_push_thread_default(context_.get());
     loop_ = std::make_unique<GLibRunLoop>();
   }
   ~GLibRunLoopTest() override {
     loop_.reset();
-    g_main_context_pop_thread_default(context_);
-    g_main_context_unref(context_);
+    g_main_context_pop_thread_default(context_.get());
   }
   bool iterateUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 100000 && !done(); ++i) g_main_context_iteration(context_, TRUE);
+    for (int i = 0; i < 100000 && !done(); ++i) g_main_context_iteration(context_.get(), TRUE);
     return done();
   }
 
-  GMainContext* context_;
+  GRef<GMainContext> context_;
   std::unique_ptr<GLibRunLoop> loop_;
 };
 

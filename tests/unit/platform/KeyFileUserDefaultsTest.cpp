@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/common/KeyFileUserDefaults.h"
+#include "KeyFileUserDefaults.h"
 #include "support/TestApp.h"
 
 namespace tvl {

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "platform/sim/SimView.h"
-#include "platform/sim/VirtualRunLoop.h"
+#include "SimView.h"
+#include "VirtualRunLoop.h"
 
 namespace tvl {
 namespace {

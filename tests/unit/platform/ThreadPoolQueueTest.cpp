@@ -4,7 +4,7 @@
 #include <latch>
 #include <stdexcept>
 
-#include "platform/common/ThreadPoolQueue.h"
+#include "ThreadPoolQueue.h"
 
 namespace tvl {
 namespace {

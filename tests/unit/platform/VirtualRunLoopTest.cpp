@@ -3,7 +3,7 @@
 
 #include <thread>
 
-#include "platform/sim/VirtualRunLoop.h"
+#include "VirtualRunLoop.h"
 
 namespace tvl {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "platform/sim/SimWebView.h"
-#include "platform/sim/VirtualRunLoop.h"
+#include "SimWebView.h"
+#include "VirtualRunLoop.h"
 
 namespace tvl {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "platform/common/XdgAppFolders.h"
 #include "support/TestApp.h"
+#include "XdgAppFolders.h"
 
 namespace tvl {
 namespace {

@@ -2,7 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "Host.h"
+#include "Recorder.h"
 #include "runtime/AppDelegate.h"
 #include "runtime/MainViewController.h"
 #include "runtime/TVLNotifications.h"
@@ -13,7 +13,7 @@ namespace {
 class AppDelegateTest : public ::testing::Test {
  protected:
   AppDelegateTest() : host({.load = false}) {}
-  Host host;
+  RecorderHost host;
 };
 
 TEST_F(AppDelegateTest, LaunchesAMainViewControllerWithAnOpaqueLaunchView) {
@@ -26,7 +26,7 @@ TEST_F(AppDelegateTest, LaunchesAMainViewControllerWithAnOpaqueLaunchView) {
   EXPECT_TRUE(controller->isViewLoaded());
   EXPECT_EQ(controller->launchView()->alpha(), 1);
   EXPECT_EQ(delegate.window(), host.sim->platform.viewTree->rootView());
-  EXPECT_EQ(host.web().loads.size(), 1u);  // the start page
+  EXPECT_EQ(host.webView()->loads.size(), 1u);  // the start page
 }
 
 TEST_F(AppDelegateTest, ThePlainDelegateBuildsAPlainControllerUnlessOneWasSet) {

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "Host.h"
+#include "Recorder.h"
 #include "runtime/TVLCommandDelegateImpl.h"
 #include "runtime/TVLCommandQueue.h"
 
@@ -36,16 +36,16 @@ TEST(CommandDelegate, AcceptsOnlyShortAsciiCallbackIds) {
       {"a'+alert(1)+'", false},
       {std::nullopt, false},
   };
-  Host host;
+  RecorderHost host;
   for (const auto& c : cases) {
     EXPECT_EQ(host.delegate().isValidCallbackId(c.id), c.valid) << c.id.value_or("<absent>");
-    host.log.clear();
+    host.log->clear();
     host.delegate().sendPluginResult(TVLPluginResult::resultWithStatus(1), c.id);
-    EXPECT_EQ(host.log.contains(kInvalid), !c.valid);
+    EXPECT_EQ(host.log->contains(kInvalid), !c.valid);
   }
-  host.log.clear();
+  host.log->clear();
   host.delegate().sendPluginResult(TVLPluginResult::resultWithStatus(1), "INVALID");
-  EXPECT_THAT(host.log.lines(), IsEmpty());
+  EXPECT_THAT(host.log->lines(), IsEmpty());
   host.sim->settle();
   EXPECT_EQ(host.evaluatedScripts().size(), 4u);  // one per valid identifier
 }
@@ -79,7 +79,7 @@ TEST(CommandDelegate, FormatsTheResultScript) {
 }
 
 TEST(CommandDelegate, WrapsScriptsForEvaluationAndFetch) {
-  Host host;
+  RecorderHost host;
   host.delegate().evalJs("a();", false);
   EXPECT_THAT(host.evaluatedScripts(),
               ElementsAre("try{tavolin.require('tavolin/exec').nativeEvalAndFetch(function(){a();"
@@ -91,7 +91,7 @@ TEST(CommandDelegate, WrapsScriptsForEvaluationAndFetch) {
 }
 
 TEST(CommandDelegate, EvaluatesAtOnceWhileACommandRunsUnlessEarlierResultsWait) {
-  Host host;
+  RecorderHost host;
   const auto result = [](const char* text) {
     return fmt::format("tavolin.require('tavolin/exec').nativeCallback('cb',1,\"{}\",0, 0)", text);
   };
@@ -121,12 +121,12 @@ TEST(CommandDelegate, EvaluatesAtOnceWhileACommandRunsUnlessEarlierResultsWait) 
 }
 
 TEST(CommandDelegate, ResultsOfOneQueueRunAreEvaluatedTogether) {
-  Host host;
+  RecorderHost host;
   const auto result = [](const char* id) {
     return fmt::format("tavolin.require('tavolin/exec').nativeCallback('{}',1,\"hi\",0, 0)", id);
   };
   // Each result's value is a batch the page queued; they come back as one list.
-  host.web().setEvaluator([](const std::string& script) {
+  host.webView()->setEvaluator([](const std::string& script) {
     return script.front() == '[' ? json::array({nullptr, R"([["r3","Recorder","answer",["hi"]]])"})
                                  : json();
   });
@@ -138,7 +138,7 @@ TEST(CommandDelegate, ResultsOfOneQueueRunAreEvaluatedTogether) {
               ElementsAre("[" + result("r1") + "," + result("r2") + "]", result("r3")));
 
   // A script a plugin evaluates itself waits for the results sent before it.
-  host.web().setEvaluator([](const std::string&) { return json(); });
+  host.webView()->setEvaluator([](const std::string&) { return json(); });
   host.queue().enqueueCommandBatch(batch(
       {command("Recorder", "answer", {"hi"}, "r4"), command("Recorder", "evalJs", {"x();"})}));
   host.queue().executePending();
@@ -149,7 +149,7 @@ TEST(CommandDelegate, ResultsOfOneQueueRunAreEvaluatedTogether) {
 }
 
 TEST(CommandDelegate, ResultsWaitWhileSixteenScriptsRunInThePageAndThenGoTogetherInOrder) {
-  Host host;
+  RecorderHost host;
   const auto result = [](int n) {
     return fmt::format("tavolin.require('tavolin/exec').nativeCallback('r{}',1,\"hi\",0, 0)", n);
   };
@@ -159,9 +159,9 @@ TEST(CommandDelegate, ResultsWaitWhileSixteenScriptsRunInThePageAndThenGoTogethe
   host.sim->settle();
   ASSERT_EQ(host.evaluatedScripts().size(), 16u);  // the page has run none of them yet
   EXPECT_EQ(host.evaluatedScripts().back(), result(15));
-  host.web().answerEvaluation(0, nullptr);
-  host.web().answerEvaluation(1, nullptr);
-  host.web().answerEvaluation(2, nullptr);
+  host.webView()->answerEvaluation(0, nullptr);
+  host.webView()->answerEvaluation(1, nullptr);
+  host.webView()->answerEvaluation(2, nullptr);
   host.sim->settle();
   auto scripts = host.evaluatedScripts();
   ASSERT_EQ(scripts.size(), 19u);
@@ -176,9 +176,9 @@ TEST(CommandDelegate, ResultsWaitWhileSixteenScriptsRunInThePageAndThenGoTogethe
 }
 
 TEST(CommandDelegate, BackgroundResultsReachThePageOnTheMainThreadInOrder) {
-  Host host;
+  RecorderHost host;
   std::vector<std::thread::id> threads;
-  host.web().setEvaluator([&](const std::string&) {
+  host.webView()->setEvaluator([&](const std::string&) {
     threads.push_back(std::this_thread::get_id());
     return json();
   });
@@ -205,18 +205,18 @@ TEST(CommandDelegate, BackgroundResultsReachThePageOnTheMainThreadInOrder) {
 }
 
 TEST(CommandDelegate, RunsTheBatchThatAnEvaluationAnswers) {
-  Host host;
+  RecorderHost host;
   host.delegate().evalJs("x", false);
-  host.web().answerEvaluation(0, batch({command("Recorder", "record", {"from page"})}));
+  host.webView()->answerEvaluation(0, batch({command("Recorder", "record", {"from page"})}));
   EXPECT_THAT(actions(), ElementsAre("from page"));
-  host.web().answerEvaluation(0, 7);
-  host.web().answerEvaluation(0, batch({command("Recorder", "record", {"error"})}),
+  host.webView()->answerEvaluation(0, 7);
+  host.webView()->answerEvaluation(0, batch({command("Recorder", "record", {"error"})}),
                               WebError{1, "failed"});
   EXPECT_THAT(actions(), ElementsAre("from page", "error"));  // errors are not looked at
 }
 
 TEST(CommandDelegate, FindsFilesOfThePackagedSite) {
-  Host host;
+  RecorderHost host;
   host.app.write("www/a/b/c.js", "");
   host.app.write("secret.txt", "");
   auto www = (host.app.root() / "www").string();
@@ -235,17 +235,17 @@ TEST(CommandDelegate, FindsFilesOfThePackagedSite) {
 }
 
 TEST(CommandDelegate, LogsBackgroundWorkThatThrows) {
-  Host host;
+  RecorderHost host;
   host.delegate().runInBackground([] { throw std::runtime_error("bad disk"); });
   bool ran = false;
   host.delegate().runInBackground([&] { ran = true; });
   host.sim->settle();
   EXPECT_TRUE(ran);
-  EXPECT_TRUE(host.log.contains("ERROR: Background work of a plugin failed: bad disk"));
+  EXPECT_TRUE(host.log->contains("ERROR: Background work of a plugin failed: bad disk"));
 }
 
 TEST(CommandDelegate, ServesSettingsAndPluginsAndStopsOnceDisposed) {
-  Host host({.config = "<preference name='Answer' value='42' />"});
+  RecorderHost host({.config = "<preference name='Answer' value='42' />"});
   EXPECT_EQ(host.delegate().settings().tavolinStringSettingForKey("answer"), "42");
   EXPECT_EQ(host.delegate().getCommandInstance("recorder"),
             host.controller->getCommandInstance("Recorder"));

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "Host.h"
+#include "Recorder.h"
 #include "runtime/TVLCommandQueue.h"
 
 namespace tvl::test {
@@ -30,50 +30,50 @@ TEST(CommandQueue, ExecuteLogsEachKindOfMissAndSendsNothing) {
        "ERROR: Method 'Record:' not defined in Plugin 'Recorder'"},
   };
   for (const auto& c : cases) {
-    Host host;
-    host.log.clear();
+    RecorderHost host;
+    host.log->clear();
     EXPECT_FALSE(host.queue().execute(TVLInvokedUrlCommand::commandFromJson(c.commandArray)));
     host.sim->settle();
-    EXPECT_THAT(host.log.lines(), ElementsAre(c.line));
+    EXPECT_THAT(host.log->lines(), ElementsAre(c.line));
     EXPECT_THAT(host.evaluatedScripts(), IsEmpty());
   }
 }
 
 TEST(CommandQueue, ExecuteFindsTheServiceInAnyCase) {
-  Host host;
+  RecorderHost host;
   EXPECT_TRUE(host.queue().execute(
       TVLInvokedUrlCommand::commandFromJson(command("rECORDER", "record", {"x"}))));
   EXPECT_EQ(actions().back(), "x");
 }
 
 TEST(CommandQueue, AThrowingActionIsLoggedAndTheHostGoesOn) {
-  Host host;
-  host.log.clear();
+  RecorderHost host;
+  host.log->clear();
   host.queue().enqueueCommandBatch(batch(
       {command("Recorder", "fail", json::array()), command("Recorder", "record", {"after"})}));
   host.queue().executePending();
-  EXPECT_THAT(host.log.lines(),
+  EXPECT_THAT(host.log->lines(),
               ElementsAre("ERROR: Method 'fail:' of Plugin 'Recorder' failed: boom"));
   EXPECT_EQ(actions().back(), "after");
   EXPECT_FALSE(host.queue().currentlyExecuting());
 }
 
 TEST(CommandQueue, WarnsAboutActionsSlowerThanTenMilliseconds) {
-  Host host;
-  host.log.clear();
+  RecorderHost host;
+  host.log->clear();
   host.queue().execute(
       TVLInvokedUrlCommand::commandFromJson(command("Recorder", "record", {"a", 9})));
-  EXPECT_THAT(host.log.lines(), IsEmpty());
+  EXPECT_THAT(host.log->lines(), IsEmpty());
   host.queue().execute(
       TVLInvokedUrlCommand::commandFromJson(command("Recorder", "record", {"b", 12.5})));
-  ASSERT_EQ(host.log.lines().size(), 1u);
-  EXPECT_THAT(host.log.lines()[0],
+  ASSERT_EQ(host.log->lines().size(), 1u);
+  EXPECT_THAT(host.log->lines()[0],
               ::testing::MatchesRegex("THREAD WARNING: \\['Recorder'\\] took '12\\.5[0-9]{5}' "
                                       "ms\\. Plugin should use a background thread\\."));
 }
 
 TEST(CommandQueue, YieldsTheMainLoopOnceABatchHasRunForEightMilliseconds) {
-  Host host;
+  RecorderHost host;
   auto five = [](const char* name) { return command("Recorder", "record", {name, 5}); };
   host.queue().enqueueCommandBatch(batch({five("1"), five("2"), five("3")}));
   host.queue().enqueueCommandBatch(batch({command("Recorder", "record", {"4"})}));
@@ -86,7 +86,7 @@ TEST(CommandQueue, YieldsTheMainLoopOnceABatchHasRunForEightMilliseconds) {
 }
 
 TEST(CommandQueue, NeverInterruptsTheLastBatchForTheSlice) {
-  Host host;
+  RecorderHost host;
   host.queue().enqueueCommandBatch(
       batch({command("Recorder", "record", {"1", 20}), command("Recorder", "record", {"2", 20})}));
   host.queue().executePending();
@@ -106,7 +106,7 @@ std::string batchOfUnits(const std::string& name, std::size_t units, const std::
 }
 
 TEST(CommandQueue, ParsesLongBatchesInTheBackgroundAndKeepsArrivalOrder) {
-  Host host(Host::Options{.manualQueue = true});
+  RecorderHost host(RecorderHost::Options{.manualQueue = true});
   host.queue().enqueueCommandBatch(batchOfUnits("long", 5000, "x"));
   host.queue().enqueueCommandBatch(batch({command("Recorder", "record", {"short"})}));
   host.queue().executePending();
@@ -128,7 +128,7 @@ TEST(CommandQueue, MeasuresTheBackgroundThresholdInUtf16Units) {
   const Case cases[] = {
       {4095, "x", 0}, {4095, "\xc3\xa9", 0}, {4096, "x", 1}, {4096, "\xc3\xa9", 1}};
   for (const auto& c : cases) {
-    Host host(Host::Options{.manualQueue = true});
+    RecorderHost host(RecorderHost::Options{.manualQueue = true});
     auto text = batchOfUnits("x", c.units, c.unit);
     ASSERT_EQ(TVLUTF16Length(text), c.units);
     host.queue().enqueueCommandBatch(text);
@@ -137,8 +137,8 @@ TEST(CommandQueue, MeasuresTheBackgroundThresholdInUtf16Units) {
 }
 
 TEST(CommandQueue, ABatchThatDoesNotParseHoldsNothingBack) {
-  Host host(Host::Options{.manualQueue = true});
-  host.log.clear();
+  RecorderHost host(RecorderHost::Options{.manualQueue = true});
+  host.log->clear();
   host.queue().enqueueCommandBatch("[[null, \"Recorder\"");
   host.queue().enqueueCommandBatch(std::string(5000, '['));
   host.queue().enqueueCommandBatch("{\"not\": \"a list\"}");
@@ -147,19 +147,19 @@ TEST(CommandQueue, ABatchThatDoesNotParseHoldsNothingBack) {
   host.manual->runAll();
   host.sim->runLoop->runUntilIdle();
   EXPECT_THAT(actions(), ElementsAre("runs"));
-  EXPECT_EQ(host.log.count("NSString JSONObject error: "), 1);
+  EXPECT_EQ(host.log->count("NSString JSONObject error: "), 1);
   // The brackets are refused for their depth before the text's end is reached.
-  EXPECT_EQ(host.log.count("ERROR: Refused a command: nested more than 512 levels deep"), 1);
+  EXPECT_EQ(host.log->count("ERROR: Refused a command: nested more than 512 levels deep"), 1);
 }
 
 TEST(CommandQueue, DropsMalformedCommandsOfABatchWithOneLine) {
-  Host host;
-  host.log.clear();
+  RecorderHost host;
+  host.log->clear();
   host.queue().enqueueCommandBatch(
       R"([[1, 2], [null, "Recorder", "record", "notalist"], [null, "Recorder", "record", ["ok"]]])");
   host.queue().executePending();
   EXPECT_THAT(actions(), ElementsAre("ok"));
-  EXPECT_EQ(host.log.count("ERROR: Dropped a malformed command: "), 2);
+  EXPECT_EQ(host.log->count("ERROR: Dropped a malformed command: "), 2);
 }
 
 std::string nestedText(std::size_t levels) {
@@ -167,7 +167,7 @@ std::string nestedText(std::size_t levels) {
 }
 
 // How many of the scripts evaluated in the page answer `callbackId` with the error `why`.
-int refusals(const Host& host, const std::string& callbackId, const std::string& why) {
+int refusals(const RecorderHost& host, const std::string& callbackId, const std::string& why) {
   auto scripts = host.evaluatedScripts();
   auto answer = "nativeCallback('" + callbackId + "',9,\"" + why + "\",0, 0)";
   return int(std::count_if(scripts.begin(), scripts.end(),
@@ -175,8 +175,8 @@ int refusals(const Host& host, const std::string& callbackId, const std::string&
 }
 
 TEST(CommandQueue, RefusesOnlyTheCommandsOfABatchThatNestTooDeeply) {
-  Host host;
-  host.log.clear();
+  RecorderHost host;
+  host.log->clear();
   // Past 4096 units, so read on the background queue.
   host.queue().enqueueCommandBatch(
       "[" + command("Recorder", "record", {"before"}).dump() + R"(, ["deep", "Recorder", "record", [)" +
@@ -188,14 +188,14 @@ TEST(CommandQueue, RefusesOnlyTheCommandsOfABatchThatNestTooDeeply) {
   host.sim->settle();
   EXPECT_THAT(actions(), ElementsAre("before", "after"));
   EXPECT_EQ(refusals(host, "deep", "nested more than 512 levels deep"), 1);
-  EXPECT_THAT(host.log.lines(),
+  EXPECT_THAT(host.log->lines(),
               ElementsAre("ERROR: Refused a command: nested more than 512 levels deep",
                           "... repeated 1 times",
                           "ERROR: Dropped a malformed command: " + nestedText(512)));
 }
 
 TEST(CommandQueue, AnswersTheCommandsBeyondTheCapOfThoseWaitingInsteadOfQueueingThem) {
-  Host host(Host::Options{.manualQueue = true});
+  RecorderHost host(RecorderHost::Options{.manualQueue = true});
   // The first command ends its slice, so that all the others wait: one place is left.
   std::string waiting = "[" + command("Recorder", "record", {"first", 10}).dump();
   for (std::size_t i = 1; i < TVLCommandQueue::kMaxWaitingCommands; ++i)
@@ -204,12 +204,12 @@ TEST(CommandQueue, AnswersTheCommandsBeyondTheCapOfThoseWaitingInsteadOfQueueing
   host.manual->runAll();
   host.sim->runLoop->runOneTurn();
   ASSERT_THAT(actions(), ElementsAre("first"));
-  host.log.clear();
+  host.log->clear();
   host.queue().enqueueCommandBatch(batch({command("Recorder", "record", {"last in"}, "in"),
                                           command("Recorder", "record", {"out"}, "out1"),
                                           command("Recorder", "record", {"out"}, "out2")}));
   const std::string why = "100000 commands are waiting to run";
-  EXPECT_THAT(host.log.lines(),
+  EXPECT_THAT(host.log->lines(),
               ElementsAre("ERROR: Refused a command: " + why, "... repeated 1 times"));
   host.sim->settle();
   EXPECT_EQ(refusals(host, "out1", why) + refusals(host, "out2", why), 2);
@@ -221,7 +221,7 @@ TEST(CommandQueue, AnswersTheCommandsBeyondTheCapOfThoseWaitingInsteadOfQueueing
 }
 
 TEST(CommandQueue, RefusesABatchTextLargerThanAMessageMay) {
-  Host host;
+  RecorderHost host;
   std::string text = R"([["first","Recorder","record",["small"]],["second","Recorder","record",[")" +
                      std::string(64 << 20, 'x') + "\"]]]";
   host.queue().enqueueCommandBatch(text);
@@ -234,7 +234,7 @@ TEST(CommandQueue, RefusesABatchTextLargerThanAMessageMay) {
 }
 
 TEST(CommandQueue, ExecutePendingDoesNotNest) {
-  Host host;
+  RecorderHost host;
   host.queue().enqueueCommandBatch(
       batch({command("Recorder", "nest", {"n"}), command("Recorder", "record", {"next"})}));
   host.queue().executePending();
@@ -242,26 +242,26 @@ TEST(CommandQueue, ExecutePendingDoesNotNest) {
 }
 
 TEST(CommandQueue, FetchesThePagesCommandsAndRunsThem) {
-  Host host;
+  RecorderHost host;
   host.queue().fetchCommandsFromJs();
   ASSERT_THAT(host.evaluatedScripts(),
               ElementsAre("tavolin.require('tavolin/exec').nativeFetchMessages()"));
-  host.web().answerEvaluation(0, batch({command("Recorder", "record", {"fetched"})}));
+  host.webView()->answerEvaluation(0, batch({command("Recorder", "record", {"fetched"})}));
   EXPECT_THAT(actions(), ElementsAre("fetched"));
-  host.web().answerEvaluation(0, batch({command("Recorder", "record", {"ignored"})}),
+  host.webView()->answerEvaluation(0, batch({command("Recorder", "record", {"ignored"})}),
                               WebError{1, "gone"});
-  host.web().answerEvaluation(0, 42);
+  host.webView()->answerEvaluation(0, 42);
   EXPECT_THAT(actions(), ElementsAre("fetched"));
 }
 
 TEST(CommandQueue, FindsNoPluginOnceDisposed) {
-  Host host;
+  RecorderHost host;
   auto queue = host.controller->commandQueue();
   queue->dispose();
-  host.log.clear();
+  host.log->clear();
   EXPECT_FALSE(
       queue->execute(TVLInvokedUrlCommand::commandFromJson(command("Recorder", "record", {"x"}))));
-  EXPECT_EQ(host.log.count("ERROR: Plugin 'Recorder' not found"), 1);
+  EXPECT_EQ(host.log->count("ERROR: Plugin 'Recorder' not found"), 1);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "Host.h"
+#include "Recorder.h"
 #include "runtime/TVLConfigParser.h"
 #include "runtime/TVLXMLParser.h"
 
@@ -90,28 +90,28 @@ TEST(ConfigParser, KeepsWhatWasReadBeforeMalformedXml) {
 }
 
 TEST(ConfigParser, TheControllerNamesWhereMalformedXmlStops) {
-  Host host({.load = false});
+  RecorderHost host({.load = false});
   host.app.write("config.xml", "<widget>\n  <preference name='A' value='1'/>\n  <oops></widget>\n");
   host.controller->loadSettings();
   auto path = (host.app.root() / "config.xml").string();
-  EXPECT_TRUE(host.log.contains("ERROR: " + path +
+  EXPECT_TRUE(host.log->contains("ERROR: " + path +
                                 ":3:11: mismatched tag; what follows it in config.xml is ignored"))
-      << ::testing::PrintToString(host.log.lines());
+      << ::testing::PrintToString(host.log->lines());
   EXPECT_EQ(host.controller->settings().tavolinStringSettingForKey("a"), "1");
 }
 
 TEST(ConfigParser, TheControllerTakesDefaultsWhenTheDocumentIsMissing) {
-  Host host({.load = false});
+  RecorderHost host({.load = false});
   std::filesystem::remove(host.app.root() / "config.xml");
   host.controller->loadSettings();
-  EXPECT_TRUE(host.log.contains("Failed to initialize XML parser."));
+  EXPECT_TRUE(host.log->contains("Failed to initialize XML parser."));
   EXPECT_EQ(host.controller->wwwFolderName(), "www");
   EXPECT_EQ(host.controller->startPage(), "index.html");
   EXPECT_THAT(host.controller->pluginsMap(), IsEmpty());
 }
 
 TEST(ConfigParser, TheControllerKeepsAFolderAndStartPageSetBeforeLoading) {
-  Host host({.config = "<content src='doc.html'/>", .load = false});
+  RecorderHost host({.config = "<content src='doc.html'/>", .load = false});
   host.controller->loadSettings();
   EXPECT_EQ(host.controller->startPage(), "doc.html");
   host.controller->setStartPage("set.html");
@@ -122,7 +122,7 @@ TEST(ConfigParser, TheControllerKeepsAFolderAndStartPageSetBeforeLoading) {
 }
 
 TEST(ConfigParser, TheControllerFindsTheDocumentByNameOrAbsolutePath) {
-  Host host({.load = false});
+  RecorderHost host({.load = false});
   host.app.write("other.xml", "<widget><preference name='Which' value='other'/></widget>");
   host.controller->setConfigFile("other.xml");
   host.controller->loadSettings();

@@ -2,7 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "Host.h"
+#include "Recorder.h"
 #include "runtime/TVLNotifications.h"
 #include "runtime/TVLPluginClasses.h"
 #include "runtime/TVLWebViewEngineProtocol.h"
@@ -17,7 +17,7 @@ const bool kQualifiedRegistered = TVLPluginClasses::registerClass("Shop.Qualifie
 });
 
 TEST(Registry, CreatesAPluginOnceOnFirstUseUnderAnyCasing) {
-  Host host;
+  RecorderHost host;
   EXPECT_EQ(host.controller->pluginObjects().count("Recorder"), 0u);
   int before = Recorder::constructed;
   auto first = host.controller->getCommandInstance("RECORDER");
@@ -35,26 +35,26 @@ TEST(Registry, CreatesAPluginOnceOnFirstUseUnderAnyCasing) {
 }
 
 TEST(Registry, FallsBackToTheExecutableQualifiedClassName) {
-  Host host({.config =
+  RecorderHost host({.config =
                  "<feature name='Q'><param name='ios-package' value='Qualified' /></feature>"
                  "<feature name='Gone'><param name='ios-package' value='Missing' /></feature>",
              .info = R"({"CFBundleExecutable": "Shop"})"});
-  host.log.clear();
+  host.log->clear();
   auto plugin = host.controller->getCommandInstance("q");
   ASSERT_TRUE(plugin);
   EXPECT_EQ(plugin->className(), "Qualified");
   EXPECT_EQ(host.controller->pluginObjects().count("Qualified"), 1u);
-  EXPECT_THAT(host.log.lines(), IsEmpty());
+  EXPECT_THAT(host.log->lines(), IsEmpty());
 
   EXPECT_FALSE(host.controller->getCommandInstance("GONE"));
-  EXPECT_TRUE(host.log.contains("TVLPlugin class Missing (pluginName: GONE) does not exist."));
-  host.log.clear();
+  EXPECT_TRUE(host.log->contains("TVLPlugin class Missing (pluginName: GONE) does not exist."));
+  host.log->clear();
   EXPECT_FALSE(host.controller->getCommandInstance("Unmapped"));
-  EXPECT_THAT(host.log.lines(), IsEmpty());
+  EXPECT_THAT(host.log->lines(), IsEmpty());
 }
 
 TEST(Registry, RegistersAPluginBuiltByCodeUnderAServiceName) {
-  Host host;
+  RecorderHost host;
   auto plugin = std::make_shared<Recorder>();
   host.controller->registerPluginWithPluginName(plugin, "MixedCase");
   EXPECT_EQ(host.controller->pluginsMap().at("mixedcase"), "Recorder");
@@ -68,7 +68,7 @@ TEST(Registry, RegistersAPluginBuiltByCodeUnderAServiceName) {
 }
 
 TEST(Registry, DeliversResetsOnlyForTheEnginesWebView) {
-  Host host;
+  RecorderHost host;
   auto& recorder = static_cast<Recorder&>(*host.controller->getCommandInstance("Recorder"));
   auto& center = *host.sim->platform.notificationCenter;
   int elsewhere = 0;
@@ -91,7 +91,7 @@ struct Hooks : Recorder {
 TVL_REGISTER_PLUGIN(Hooks)
 
 TEST(Registry, TurnsHostNotificationsIntoHooksAndContainsTheirFailures) {
-  Host host(
+  RecorderHost host(
       {.config = "<feature name='Hooks'><param name='ios-package' value='Hooks' /></feature>"});
   auto plugin = std::static_pointer_cast<Hooks>(host.controller->getCommandInstance("Hooks"));
   auto& center = *host.sim->platform.notificationCenter;
@@ -101,7 +101,7 @@ TEST(Registry, TurnsHostNotificationsIntoHooksAndContainsTheirFailures) {
   center.post(ApplicationWillTerminateNotification);
   center.post(ApplicationDidReceiveMemoryWarningNotification);
   EXPECT_EQ(plugin->seen, (std::vector<std::string>{"url \"app://x\"", "dictionary", "terminate"}));
-  EXPECT_TRUE(host.log.contains(
+  EXPECT_TRUE(host.log->contains(
       "ERROR: Plugin 'Hooks' failed on ApplicationDidReceiveMemoryWarningNotification: no memory "
       "to spare"));
 
@@ -113,7 +113,7 @@ TEST(Registry, TurnsHostNotificationsIntoHooksAndContainsTheirFailures) {
 }
 
 TEST(Registry, DisposeCutsThePluginOffButKeepsItsEngine) {
-  Host host;
+  RecorderHost host;
   auto plugin = host.controller->getCommandInstance("Recorder");
   plugin->dispose();
   EXPECT_EQ(plugin->viewController(), nullptr);
@@ -126,11 +126,11 @@ TEST(Registry, ContainsAPluginThatFailsToStart) {
   struct Failing : Recorder {
     void pluginInitialize() override { throw std::runtime_error("no config"); }
   };
-  Host host;
+  RecorderHost host;
   auto plugin = std::make_shared<Failing>();
   host.controller->registerPluginWithPluginName(plugin, "failing");
   EXPECT_EQ(host.controller->getCommandInstance("failing"), plugin);
-  EXPECT_TRUE(host.log.contains("ERROR: Plugin 'Failing' failed in pluginInitialize: no config"));
+  EXPECT_TRUE(host.log->contains("ERROR: Plugin 'Failing' failed in pluginInitialize: no config"));
 }
 
 }  // namespace

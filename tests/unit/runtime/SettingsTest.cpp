@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "runtime/TVLJSON.h"
 #include "runtime/TVLLog.h"
 #include "runtime/TVLSettings.h"
 #include "support/LogCapture.h"

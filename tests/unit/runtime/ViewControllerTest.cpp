@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "Host.h"
+#include "Recorder.h"
 #include "platform/AppFolders.h"
 #include "runtime/TVLCommandQueue.h"
 #include "runtime/TVLNotifications.h"
@@ -46,27 +46,23 @@ std::string feature(const std::string& name, const std::string& className, bool 
          (onload ? " onload='true'" : "") + " /></feature>";
 }
 
-std::string preference(const std::string& name, const std::string& value) {
-  return "<preference name='" + name + "' value='" + value + "' />";
-}
-
-std::string fileURL(const Host& host, const std::string& path) {
+std::string fileURL(const RecorderHost& host, const std::string& path) {
   return "file://" + (host.app.root() / path).string();
 }
 
 TEST(ViewController, StartsUpInItsFixedOrder) {
-  Host host({.config = preference("TavolinWebViewEngine", "RecordingEngine") +
+  RecorderHost host({.config = preference("TavolinWebViewEngine", "RecordingEngine") +
                        feature("Second", "RecorderTwo", true) +
                        feature("First", "Recorder", true)});
   EXPECT_THAT(journal(), ElementsAre("engine", "init RecorderTwo", "init Recorder"));
   auto plugin = std::static_pointer_cast<Recorder>(host.controller->getCommandInstance("first"));
   EXPECT_TRUE(plugin->engineSetAtInitialize);
   EXPECT_EQ(plugin->loadsAtInitialize, 0u);  // the start page is asked for after the plugins
-  EXPECT_EQ(host.web().loads.size(), 1u);
+  EXPECT_EQ(host.webView()->loads.size(), 1u);
   EXPECT_EQ(host.controller->pluginObjects().count("RecordingEngine"), 1u);
 
   std::vector<std::string> timers;
-  for (const auto& line : host.log.lines())
+  for (const auto& line : host.log->lines())
     if (line.rfind("[TVLTimer]", 0) == 0) timers.push_back(line);
   EXPECT_THAT(timers, ElementsAre(MatchesRegex("\\[TVLTimer\\]\\[second\\] .*ms"),
                                   MatchesRegex("\\[TVLTimer\\]\\[first\\] .*ms"),
@@ -74,15 +70,15 @@ TEST(ViewController, StartsUpInItsFixedOrder) {
 }
 
 TEST(ViewController, PlacesTheWebViewHiddenBehindTheLaunchView) {
-  Host host({.info = R"({"BackgroundColor": "#102030", "SplashScreenBackgroundColor": "#fff"})"});
+  RecorderHost host({.info = R"({"BackgroundColor": "#102030", "SplashScreenBackgroundColor": "#fff"})"});
   auto& root = host.sim->viewTree->root();
   ASSERT_EQ(root.subviews().size(), 2u);
   EXPECT_EQ(root.subviews()[0], host.controller->webView());
   EXPECT_EQ(root.subviews()[1], host.controller->launchView());
-  EXPECT_TRUE(host.web().isHidden());
-  EXPECT_EQ(host.web().frame(), root.frame());
+  EXPECT_TRUE(host.webView()->isHidden());
+  EXPECT_EQ(host.webView()->frame(), root.frame());
   EXPECT_EQ(host.controller->launchView()->alpha(), 0);
-  EXPECT_EQ(host.web().backgroundColor(), (Color{16 / 255.0, 32 / 255.0, 48 / 255.0, 1}));
+  EXPECT_EQ(host.webView()->backgroundColor(), (Color{16 / 255.0, 32 / 255.0, 48 / 255.0, 1}));
   auto& launch = dynamic_cast<SimView&>(*host.controller->launchView());
   EXPECT_EQ(launch.backgroundColor(), (Color{1, 1, 1, 1}));
 }
@@ -116,19 +112,19 @@ TEST(ViewController, LoadsTheStartPageOrTellsWhyNot) {
        "<html><body> " + message + " </body></html>", 0},
   };
   for (const auto& c : cases) {
-    Host host({.config = c.config, .load = false});
+    RecorderHost host({.config = c.config, .load = false});
     if (c.errorPage) host.app.write("www/error.html", "");
     host.controller->view();
-    ASSERT_EQ(host.web().loads.size(), 1u) << c.config;
-    const auto& load = host.web().loads[0];
+    ASSERT_EQ(host.webView()->loads.size(), 1u) << c.config;
+    const auto& load = host.webView()->loads[0];
     EXPECT_EQ(load.kind, c.kind) << c.config;
     std::string url = c.url.rfind("file:", 0) == 0 ? fileURL(host, c.url.substr(5)) : c.url;
     EXPECT_EQ(load.url, url) << c.config;
     EXPECT_EQ(load.content, c.content) << c.config;
     bool missing = c.config.find("missing") != std::string::npos;
-    EXPECT_EQ(host.log.contains(message), missing) << c.config;
+    EXPECT_EQ(host.log->contains(message), missing) << c.config;
     if (c.kind == K::Request && missing) {
-      EXPECT_TRUE(host.log.contains(url));
+      EXPECT_TRUE(host.log->contains(url));
     }
   }
 }
@@ -141,7 +137,7 @@ TEST(ViewController, FallsBackToTheDefaultEngineUnderTheConfiguredName) {
   const Case cases[] = {
       {"NoSuchEngine", "TestEngine"}, {"RefusingEngine", "TestEngine"}, {"Recorder", "TestEngine"}};
   for (const auto& c : cases) {
-    Host host({.config = preference("TavolinWebViewEngine", c.engine) +
+    RecorderHost host({.config = preference("TavolinWebViewEngine", c.engine) +
                          preference("TavolinDefaultWebViewEngine", c.fallback)});
     auto engine = host.controller->webViewEngine();
     ASSERT_TRUE(engine) << c.engine;
@@ -150,7 +146,7 @@ TEST(ViewController, FallsBackToTheDefaultEngineUnderTheConfiguredName) {
     EXPECT_EQ(std::dynamic_pointer_cast<TVLPlugin>(engine),
               host.controller->pluginObjects().at(c.engine));
   }
-  Host none({.config = preference("TavolinWebViewEngine", "Nope") +
+  RecorderHost none({.config = preference("TavolinWebViewEngine", "Nope") +
                        preference("TavolinDefaultWebViewEngine", "AlsoNope")});
   EXPECT_FALSE(none.controller->webViewEngine());
   EXPECT_FALSE(none.controller->webView());
@@ -158,14 +154,14 @@ TEST(ViewController, FallsBackToTheDefaultEngineUnderTheConfiguredName) {
 
 class Splash : public ::testing::Test {
  protected:
-  std::unique_ptr<Host> start(const std::string& config) {
-    auto host = std::make_unique<Host>(Host::Options{.config = config, .mainController = true});
+  std::unique_ptr<RecorderHost> start(const std::string& config) {
+    auto host = std::make_unique<RecorderHost>(RecorderHost::Options{.config = config, .mainController = true});
     EXPECT_EQ(launch(*host).alpha(), 1);
-    host->web().finishNavigation(fileURL(*host, "www/index.html"));
-    EXPECT_FALSE(host->web().isHidden());
+    host->webView()->finishNavigation(fileURL(*host, "www/index.html"));
+    EXPECT_FALSE(host->webView()->isHidden());
     return host;
   }
-  static SimView& launch(Host& host) {
+  static SimView& launch(RecorderHost& host) {
     return dynamic_cast<SimView&>(*host.controller->launchView());
   }
 };
@@ -183,7 +179,7 @@ TEST_F(Splash, FadesOutWhenThePageHasLoadedForAtLeastAQuarterSecond) {
     auto host = start(c.config);
     EXPECT_EQ(launch(*host).alpha(), 0) << c.config;
     EXPECT_EQ(launch(*host).lastAnimationSeconds(), c.seconds) << c.config;
-    EXPECT_TRUE(host->web().isFirstResponder());
+    EXPECT_TRUE(host->webView()->isFirstResponder());
   }
 }
 
@@ -229,30 +225,30 @@ TEST(ViewController, FiresDocumentEventsForTheApplicationsLife) {
       {ApplicationDidBecomeActiveNotification, "tavolin.fireDocumentEvent('active');", false},
   };
   for (const auto& c : cases) {
-    Host host;
-    host.web().setPageState(fileURL(host, "www/index.html"), "Page");
+    RecorderHost host;
+    host.webView()->setPageState(fileURL(host, "www/index.html"), "Page");
     host.sim->platform.notificationCenter->post(c.notification);
     EXPECT_EQ(host.evaluatedScripts().size(), c.atOnce ? 1u : 0u) << c.notification;
     host.sim->runLoop->runOneTurn();
     EXPECT_THAT(host.evaluatedScripts(), ElementsAre(wrapped(c.script)));
-    EXPECT_EQ(host.web().loads.size(), 1u);  // a page is shown: nothing reloaded
+    EXPECT_EQ(host.webView()->loads.size(), 1u);  // a page is shown: nothing reloaded
   }
 }
 
 TEST(ViewController, ReloadsABlankPageWhenTheApplicationChangesState) {
   for (const char* blank : {"about:blank", ""}) {
-    Host host;
-    host.web().setPageState(blank, std::nullopt);
+    RecorderHost host;
+    host.webView()->setPageState(blank, std::nullopt);
     host.sim->platform.notificationCenter->post(ApplicationDidBecomeActiveNotification);
-    ASSERT_EQ(host.web().loads.size(), 2u);
-    EXPECT_EQ(host.web().loads[1].url, fileURL(host, "www/index.html"));
+    ASSERT_EQ(host.webView()->loads.size(), 2u);
+    EXPECT_EQ(host.webView()->loads[1].url, fileURL(host, "www/index.html"));
     host.sim->runLoop->runOneTurn();
     EXPECT_THAT(host.evaluatedScripts(),
                 ElementsAre(wrapped("tavolin.fireDocumentEvent('active');")));
   }
-  Host noStartPage({.writeIndex = false});
+  RecorderHost noStartPage({.site = std::nullopt});
   noStartPage.sim->platform.notificationCenter->post(ApplicationWillResignActiveNotification);
-  EXPECT_EQ(noStartPage.web().loads.size(), 1u);  // only the error page of the start
+  EXPECT_EQ(noStartPage.webView()->loads.size(), 1u);  // only the error page of the start
   EXPECT_FALSE(noStartPage.controller->checkAndReinitViewUrl());
 }
 
@@ -276,7 +272,7 @@ TEST(ViewController, AnswersTheSupportedOrientations) {
       {R"({"UISupportedInterfaceOrientations": ["sideways"]})", {1}, 2},
   };
   for (const auto& c : cases) {
-    Host host({.info = c.info, .load = false});
+    RecorderHost host({.info = c.info, .load = false});
     EXPECT_EQ(host.controller->supportedOrientations(), c.orientations) << c.info;
     EXPECT_EQ(host.controller->supportedInterfaceOrientations(), c.mask) << c.info;
     EXPECT_TRUE(host.controller->shouldAutorotate());
@@ -284,27 +280,27 @@ TEST(ViewController, AnswersTheSupportedOrientations) {
 }
 
 TEST(ViewController, DelaysTheMemoryPurgeWhilePluginsAreBusy) {
-  Host host({.config = feature("Two", "RecorderTwo")});
+  RecorderHost host({.config = feature("Two", "RecorderTwo")});
   auto one = host.controller->getCommandInstance("Recorder");
   auto two = host.controller->getCommandInstance("Two");
   one->setHasPendingOperation(true);
   two->setHasPendingOperation(true);
-  host.log.clear();
+  host.log->clear();
   EXPECT_FALSE(host.controller->didReceiveMemoryWarning());
-  EXPECT_THAT(host.log.lines(),
+  EXPECT_THAT(host.log->lines(),
               ElementsAre("Plugin 'Recorder' has a pending operation, memory purge is delayed for "
                           "didReceiveMemoryWarning.",
                           "Plugin 'RecorderTwo' has a pending operation, memory purge is delayed "
                           "for didReceiveMemoryWarning."));
   one->setHasPendingOperation(false);
   two->setHasPendingOperation(false);
-  host.log.clear();
+  host.log->clear();
   EXPECT_TRUE(host.controller->didReceiveMemoryWarning());
-  EXPECT_THAT(host.log.lines(), IsEmpty());
+  EXPECT_THAT(host.log->lines(), IsEmpty());
 }
 
 TEST(ViewController, EmptiesOnlyItsTemporaryFolderAtTermination) {
-  Host host;
+  RecorderHost host;
   fs::path temp = host.sim->platform.appFolders->temporaryFolder();
   fs::path outside = host.app.root() / "outside";
   host.app.write("outside/keep.txt", "keep");
@@ -320,11 +316,11 @@ TEST(ViewController, EmptiesOnlyItsTemporaryFolderAtTermination) {
   EXPECT_TRUE(fs::is_empty(temp));
   EXPECT_TRUE(fs::exists(outside / "keep.txt"));
   EXPECT_TRUE(fs::exists(outside / "dir" / "keep.txt"));
-  EXPECT_EQ(host.log.count("Failed to delete"), 0);
+  EXPECT_EQ(host.log->count("Failed to delete"), 0);
 }
 
 TEST(ViewController, PostsTheViewNotifications) {
-  Host host;
+  RecorderHost host;
   auto& center = *host.sim->platform.notificationCenter;
   std::vector<std::string> seen;
   std::vector<Observation> observations;
@@ -354,7 +350,7 @@ TEST(ViewController, PostsTheViewNotifications) {
 }
 
 TEST(ViewController, TearsDownInOrder) {
-  Host host;
+  RecorderHost host;
   auto plugin = std::static_pointer_cast<Recorder>(host.controller->getCommandInstance("Recorder"));
   auto web = host.sim->webView();
   auto queue = host.controller->commandQueue();
@@ -369,9 +365,9 @@ TEST(ViewController, TearsDownInOrder) {
   EXPECT_EQ(web->loads[1].content, "about:blank");
   EXPECT_EQ(web->superview(), nullptr);
 
-  host.log.clear();
+  host.log->clear();
   queue->execute(TVLInvokedUrlCommand::commandFromJson(command("Recorder", "record", {"x"})));
-  EXPECT_EQ(host.log.count("not found"), 1);
+  EXPECT_EQ(host.log->count("not found"), 1);
   host.sim->platform.notificationCenter->post(ApplicationDidBecomeActiveNotification);
   host.sim->settle();
   EXPECT_THAT(journal(), ElementsAre("init Recorder"));

@@ -103,7 +103,7 @@ TEST(GestureHandler, LogsWhenTheWebViewHasNoContentYet) {
   host.controller->registerPluginWithClassName(plugin, "TVLGestureHandler");
   EXPECT_TRUE(plugin->lpgr());
   EXPECT_FALSE(host.webView()->longPressSuppression);
-  EXPECT_TRUE(host.log.contains("No webview subviews found, not applying the longpress fix."));
+  EXPECT_TRUE(host.log->contains("No webview subviews found, not applying the longpress fix."));
 }
 
 TEST(Logger, WritesThePagesLinesWithTheirLevel) {
@@ -113,9 +113,9 @@ TEST(Logger, WritesThePagesLinesWithTheirLevel) {
   web->postScriptMessage("tavolin", {"cb1", "Console", "logLevel", {"LOG", "hello"}});
   web->postScriptMessage("tavolin", {"cb2", "Console", "logLevel", {"ERROR", "bad"}});
   web->postScriptMessage("tavolin", {"cb3", "Console", "logLevel", {"WARN", 42}});
-  EXPECT_TRUE(host.log.contains("LOG: hello"));
-  EXPECT_TRUE(host.log.contains("ERROR: bad"));
-  EXPECT_TRUE(host.log.contains("WARN: 42"));
+  EXPECT_TRUE(host.log->contains("LOG: hello"));
+  EXPECT_TRUE(host.log->contains("ERROR: bad"));
+  EXPECT_TRUE(host.log->contains("WARN: 42"));
 }
 
 }  // namespace

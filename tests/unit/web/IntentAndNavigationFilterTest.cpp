@@ -60,14 +60,14 @@ TEST_P(FilterDecisions, LoadOpenOrRefuse) {
   test::WebHost host;
   host.start(test::startupFeature("IntentAndNavigationFilter", "TVLIntentAndNavigationFilter") +
              c.config);
-  host.log.clear();
+  host.log->clear();
   URLRequest request{c.url, 60, c.topLevel ? c.url : "app://localhost/index.html"};
   auto decision = host.webView()->requestNavigation(NavigationAction{request, c.type, c.topLevel});
   EXPECT_EQ(decision, c.loads);
   EXPECT_EQ(host.sim->opener->opened,
             c.opened ? std::vector<std::string>{c.url} : std::vector<std::string>{});
-  EXPECT_EQ(host.log.count(kInternal), c.internalLines);
-  EXPECT_EQ(host.log.count(kExternal), c.externalLines);
+  EXPECT_EQ(host.log->count(kInternal), c.internalLines);
+  EXPECT_EQ(host.log->count(kExternal), c.externalLines);
 }
 
 constexpr auto Link = NavigationType::LinkActivated;
@@ -95,11 +95,11 @@ TEST(IntentAndNavigationFilter, ARefusedMainFrameNavigationNamesTheElementThatAl
   for (const auto& c : cases) {
     test::WebHost host;
     host.start(test::startupFeature("IntentAndNavigationFilter", "TVLIntentAndNavigationFilter"));
-    host.log.clear();
+    host.log->clear();
     URLRequest request{c.url, 60, c.topLevel ? c.url : "app://localhost/index.html"};
     host.webView()->requestNavigation(NavigationAction{request, c.type, c.topLevel});
     std::vector<std::string> hints;
-    for (const auto& line : host.log.lines())
+    for (const auto& line : host.log->lines())
       if (line.starts_with("To ")) hints.push_back(line);
     EXPECT_EQ(hints, c.hints) << c.url;
   }

@@ -51,8 +51,8 @@ TEST(WebViewEngine, IsTheControllersDefaultEngine) {
   host.start();
   ASSERT_TRUE(host.engine());
   EXPECT_EQ(host.controller->pluginObjects().count("TVLWebViewEngine"), 1u);
-  EXPECT_TRUE(host.log.contains("TVLWebViewEngine will reload WKWebView if required on resume"));
-  EXPECT_TRUE(host.log.contains("Using WKWebView"));
+  EXPECT_TRUE(host.log->contains("TVLWebViewEngine will reload WKWebView if required on resume"));
+  EXPECT_TRUE(host.log->contains("Using WKWebView"));
 }
 
 TEST(WebViewEngine, FileSchemeModeLoadsTheStartPageAsAFile) {
@@ -213,7 +213,7 @@ class EnginePreferences : public testing::TestWithParam<PreferenceCase> {};
 TEST_P(EnginePreferences, ConfigureTheWebView) {
   WebHost host;
   host.start(GetParam().preferences);
-  GetParam().check(*host.webView(), host.log);
+  GetParam().check(*host.webView(), *host.log);
 }
 
 const char* kMediaFallback =
@@ -351,22 +351,22 @@ TEST(WebViewEngine, BridgeMessagesReachTheCommandQueue) {
   host.start("<feature name='Logger'><param name='ios-package' value='TVLLogger'/></feature>");
   auto web = host.webView();
   EXPECT_TRUE(web->postScriptMessage("tavolin", {"cb1", "Logger", "logLevel", {"LOG", "hello"}}));
-  EXPECT_TRUE(host.log.contains("LOG: hello"));
+  EXPECT_TRUE(host.log->contains("LOG: hello"));
   // The page module posts the command's JSON text.
   web->postScriptMessage("tavolin", R"(["cb1","Logger","logLevel",["LOG","as text"]])");
-  EXPECT_TRUE(host.log.contains("LOG: as text"));
+  EXPECT_TRUE(host.log->contains("LOG: as text"));
   // A lone surrogate the page's encoder escaped is read as U+FFFD, not a reason to drop it.
   web->postScriptMessage("tavolin", R"(["cb1","Logger","logLevel",["LOG","cut \ud83d"]])");
-  EXPECT_TRUE(host.log.contains("LOG: cut \uFFFD"));
+  EXPECT_TRUE(host.log->contains("LOG: cut \uFFFD"));
   // Other names have no handler at all.
   EXPECT_FALSE(web->postScriptMessage("other", {"cb2", "Logger", "logLevel", {"LOG", "x"}}));
-  host.log.clear();
+  host.log->clear();
   for (const json& body :
        {json("text"), json("[\"cb3\",\"Logger\""), json("{}"), json{"cb3", "Logger", "logLevel"},
         json{"cb3", "Logger", "logLevel", "not a list"}}) {
     web->postScriptMessage("tavolin", body);
   }
-  EXPECT_EQ(host.log.lines(),
+  EXPECT_EQ(host.log->lines(),
             (std::vector<std::string>{"ERROR: Dropped a bridge message that is not a command array.",
                                       "... repeated 4 times"}));
 }
@@ -409,11 +409,11 @@ TEST(WebViewEngine, RefusesMessagesTooDeepOrTooLargeAndAnswersThoseWhoseCallback
       {tooLarge, large, true},
   };
   for (auto& c : cases) {
-    host.log.clear();
+    host.log->clear();
     std::string callbackId = c.body.is_string() ? "cb" : c.body[0].get<std::string>();
     host.webView()->postScriptMessage("tavolin", std::move(c.body));
     host.sim->settle();
-    EXPECT_EQ(host.log.lines(), std::vector<std::string>{"ERROR: Refused a command: " + c.why});
+    EXPECT_EQ(host.log->lines(), std::vector<std::string>{"ERROR: Refused a command: " + c.why});
     auto& evaluations = host.webView()->evaluations;
     EXPECT_EQ(evaluations.size(), c.answered ? 1u : 0u) << c.why;
     if (c.answered) {
@@ -423,7 +423,7 @@ TEST(WebViewEngine, RefusesMessagesTooDeepOrTooLargeAndAnswersThoseWhoseCallback
   }
   // At the limit, the command array and its argument list included, a message runs.
   host.webView()->postScriptMessage("tavolin", message("\"cb4\"", nestedText(510)));
-  EXPECT_TRUE(host.log.contains("LOG: " + nestedValue(510).dump()));
+  EXPECT_TRUE(host.log->contains("LOG: " + nestedValue(510).dump()));
 }
 
 TEST(WebViewEngine, TheBridgeAnswersOnlyTheAppsOwnDocumentsAndAllowedMainFrames) {
@@ -456,8 +456,8 @@ TEST(WebViewEngine, TheBridgeAnswersOnlyTheAppsOwnDocumentsAndAllowedMainFrames)
     if (frame.url.rfind("SITE/", 0) == 0) frame.url = site + frame.url.substr(5);
     host.webView()->postScriptMessage("tavolin", R"(["cb","Logger","logLevel",["LOG","ran"]])",
                                       frame);
-    EXPECT_EQ(host.log.contains("LOG: ran"), c.runs) << frame.url;
-    EXPECT_EQ(host.log.contains("ERROR: Dropped a bridge message from a document the app does not "
+    EXPECT_EQ(host.log->contains("LOG: ran"), c.runs) << frame.url;
+    EXPECT_EQ(host.log->contains("ERROR: Dropped a bridge message from a document the app does not "
                                 "trust: origin '" + frame.origin + "'"),
               !c.runs)
         << frame.url;
@@ -495,7 +495,7 @@ TEST(WebViewEngine, WithoutNavigationPluginsOnlyFileURLsLoad) {
   EXPECT_TRUE(opened.empty());
   EXPECT_EQ(web->requestNavigation(navigation("mailto:ann@example.com")), false);
   EXPECT_EQ(opened, std::vector<std::string>{"mailto:ann@example.com"});
-  EXPECT_EQ(host.log.count("ERROR No plugin decides navigations, so only file URLs load: "
+  EXPECT_EQ(host.log->count("ERROR No plugin decides navigations, so only file URLs load: "
                            "url='mailto:ann@example.com' was not loaded. Add to config.xml: "
                            "<feature name=\"IntentAndNavigationFilter\">"),
             1);
@@ -545,14 +545,14 @@ TEST(WebViewEngine, FailedLoadsShowTheErrorPageButNotForItsOwnFailure) {
   auto web = host.webView();
   auto loadsBefore = web->loads.size();
   web->failNavigation(WebError{1, "boom"}, true, 1);
-  EXPECT_TRUE(host.log.contains("Failed to load webpage with error: boom"));
+  EXPECT_TRUE(host.log->contains("Failed to load webpage with error: boom"));
   ASSERT_EQ(web->loads.size(), loadsBefore + 1);
   const auto& errorLoad = web->loads.back();
   std::string expected = URL::fileURLWithPath(host.sitePath("error.html")).absoluteString() +
                          "?error=Failed%20to%20load%20webpage%20with%20error:%20boom";
   EXPECT_EQ(errorLoad.kind, SimWebView::Load::Request);
   EXPECT_EQ(errorLoad.url, expected);
-  EXPECT_TRUE(host.log.contains(expected));
+  EXPECT_TRUE(host.log->contains(expected));
 
   web->failNavigation(WebError{2, "again"}, false, errorLoad.navigation);
   EXPECT_EQ(web->loads.size(), loadsBefore + 1);
@@ -566,7 +566,7 @@ TEST(WebViewEngine, FailedLoadsWithoutErrorPageAreOnlyLogged) {
   auto web = host.webView();
   auto loadsBefore = web->loads.size();
   web->failNavigation(WebError{1, "offline"}, false);
-  EXPECT_TRUE(host.log.contains("Failed to load webpage with error: offline"));
+  EXPECT_TRUE(host.log->contains("Failed to load webpage with error: offline"));
   EXPECT_EQ(web->loads.size(), loadsBefore);
 }
 
@@ -594,7 +594,7 @@ TEST(WebViewEngine, ReloadsOnResumeOnlyWhenThePageIsBlank) {
   web->setPageState("about:blank", "Home");
   center.post(ApplicationWillEnterForegroundNotification);
   EXPECT_EQ(reloads(*web), 1);
-  EXPECT_EQ(host.log.count("TVLWebViewEngine reloading!"), 1);
+  EXPECT_EQ(host.log->count("TVLWebViewEngine reloading!"), 1);
   web->setPageState("file:///index.html", std::nullopt);
   center.post(ApplicationWillEnterForegroundNotification);
   EXPECT_EQ(reloads(*web), 2);

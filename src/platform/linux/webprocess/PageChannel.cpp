@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "GRef.h"
 #include "WebProcessMessages.h"
 
 namespace {
@@ -18,16 +19,17 @@ void documentLoaded(WebKitWebPage* page, gpointer) {
 
 constexpr const char* kMainFrameKey = "tavolin-main-frame";
 
+using Value = tvl::GRef<JSCValue>;
+
 // The document's function that takes a value by number, once.
-JSCValue* takeValueFunction(JSCContext* context) {
-  JSCValue* take = jsc_context_get_value(context, tvl::kTakeValueFunction);
-  if (jsc_value_is_function(take)) return take;
-  g_object_unref(take);
+Value takeValueFunction(JSCContext* context) {
+  auto take = Value::adopt(jsc_context_get_value(context, tvl::kTakeValueFunction));
+  if (jsc_value_is_function(take.get())) return take;
   std::string source = std::string("(() => { const values = new Map(); const take = (n) => { const v = values.get(n); "
                                    "values.delete(n); return v; }; take.put = (n, v) => { values.set(n, v); }; "
                                    "Object.defineProperty(globalThis, '") +
                        tvl::kTakeValueFunction + "', {value: take}); return take; })()";
-  return jsc_context_evaluate(context, source.c_str(), gssize(source.size()));
+  return Value::adopt(jsc_context_evaluate(context, source.c_str(), gssize(source.size())));
 }
 
 // Parses the value's text, read from its memory file, into the main frame's document, where the
@@ -53,21 +55,16 @@ void receiveValue(WebKitWebPage* page, WebKitUserMessage* message) {
     munmap(text, size);
     return;
   }
-  JSCContext* context = webkit_frame_get_js_context(frame);
+  auto context = tvl::GRef<JSCContext>::adopt(webkit_frame_get_js_context(frame));
   // The text ends in a NUL, which the file's seals keep there.
-  JSCValue* value = static_cast<const char*>(text)[size - 1] == '\0'
-                        ? jsc_value_new_from_json(context, static_cast<const char*>(text))
-                        : nullptr;
+  auto value = Value::adopt(static_cast<const char*>(text)[size - 1] == '\0'
+                                ? jsc_value_new_from_json(context.get(), static_cast<const char*>(text))
+                                : nullptr);
   munmap(text, size);
-  JSCValue* take = takeValueFunction(context);
-  if (value && take) {
-    JSCValue* done = jsc_value_object_invoke_method(take, "put", G_TYPE_DOUBLE, double(number),
-                                                    JSC_TYPE_VALUE, value, G_TYPE_NONE);
-    if (done) g_object_unref(done);
-  }
-  if (take) g_object_unref(take);
-  if (value) g_object_unref(value);
-  g_object_unref(context);
+  auto take = takeValueFunction(context.get());
+  if (!value || !take) return;
+  auto stored = Value::adopt(jsc_value_object_invoke_method(
+      take.get(), "put", G_TYPE_DOUBLE, double(number), JSC_TYPE_VALUE, value.get(), G_TYPE_NONE));
 }
 
 gboolean userMessageReceived(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {

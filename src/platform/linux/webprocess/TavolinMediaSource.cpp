@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "TavolinMediaSource.h"
+#include "GOwned.h"
+#include "GRef.h"
 #include "platform/ConfinedPaths.h"
+#include "TavolinMediaSource.h"
 
 namespace {
 
@@ -51,18 +53,16 @@ std::string removingAll(std::string text, const std::string& part) {
 // absolute path inside the application's folders, or a path inside the site folder; nothing
 // for any other path.
 gchar* fileForURI(const gchar* uri) {
-  GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
+  auto parsed = tvl::GRef<GUri>::adopt(g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr));
   if (!parsed) return nullptr;
-  std::string path = g_uri_get_path(parsed);
-  g_uri_unref(parsed);
+  std::string path = g_uri_get_path(parsed.get());
   if (path.rfind(kAppFilePrefix, 0) == 0) {
     auto file = gAppFiles ? gAppFiles->resolve(removingAll(path, kAppFilePrefix)) : std::nullopt;
     return file ? g_strdup(file->c_str()) : nullptr;
   }
-  gchar** parts = g_strsplit(path.c_str(), "/", -1);
+  tvl::GStrvPtr parts(g_strsplit(path.c_str(), "/", -1));
   bool climbs = false;
-  for (gchar** part = parts; *part; ++part) climbs = climbs || g_strcmp0(*part, "..") == 0;
-  g_strfreev(parts);
+  for (gchar** part = parts.get(); *part; ++part) climbs = climbs || g_strcmp0(*part, "..") == 0;
   if (climbs || path.empty()) return nullptr;
   return g_build_filename(gRoot.c_str(), path.c_str(), nullptr);
 }

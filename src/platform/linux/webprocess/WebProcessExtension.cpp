@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "GOwned.h"
 #include "PageChannel.h"
 #include "TavolinMediaSource.h"
 
@@ -16,10 +17,11 @@ void windowObjectCleared(WebKitScriptWorld*, WebKitWebPage* page, WebKitFrame* f
   watchFrame(page, frame);
 }
 
+// Takes the list, whose texts belong to the variant.
 std::vector<std::string> textsOf(const gchar** list) {
+  tvl::GOwned<const gchar*, g_free> owned(list);
   std::vector<std::string> texts;
   for (const gchar** text = list; text && *text; ++text) texts.emplace_back(*text);
-  g_free(list);
   return texts;
 }
 

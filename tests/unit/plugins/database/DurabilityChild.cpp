@@ -5,13 +5,13 @@
 
 #include <string>
 
-#include "DatabaseTestHost.h"
+#include "DatabaseHost.h"
 
 using tvl::json;
 
 int main(int argc, char** argv) {
   if (argc != 3) return 2;
-  tvl::test::DatabaseTestHost host(true, argv[1]);
+  tvl::test::DatabaseHost host(true, argv[1]);
   if (host.open("durable.db").status != tvl::TVLResultStatus_OK) return 3;
   host.rows("durable.db", "CREATE TABLE IF NOT EXISTS t(batch INTEGER, item INTEGER, payload TEXT)");
   for (int batch = std::stoi(argv[2]);; ++batch) {

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include "DatabaseTestHost.h"
+#include "DatabaseHost.h"
 
 namespace tvl::test {
 namespace {
 
-constexpr unsigned OK = TVLResultStatus_OK;
-constexpr unsigned Error = TVLResultStatus_Error;
+constexpr int OK = TVLResultStatus_OK;
+constexpr int Error = TVLResultStatus_Error;
 
 class SQLiteBatch : public ::testing::Test {
  protected:
@@ -20,7 +20,7 @@ class SQLiteBatch : public ::testing::Test {
     return entry["error"];
   }
 
-  DatabaseTestHost host;
+  DatabaseHost host;
 };
 
 TEST_F(SQLiteBatch, EmptyOrMissingExecutesAnswerAnEmptyList) {

@@ -4,13 +4,13 @@
 #include <random>
 #include <set>
 
-#include "DatabaseTestHost.h"
+#include "DatabaseHost.h"
 #include "support/LogCapture.h"
 
 namespace tvl::test {
 namespace {
 
-constexpr unsigned OK = TVLResultStatus_OK;
+constexpr int OK = TVLResultStatus_OK;
 
 json insertBatch(const std::string& dbname, int id) {
   return {{"dbargs", {{"dbname", dbname}}},
@@ -31,7 +31,7 @@ json insertBatch(const std::string& dbname, int id) {
 // the databases that stay open lose no write.
 TEST(SQLiteConcurrency, BatchesRaceOpensClosesAndDeletes) {
   LogCapture log;
-  DatabaseTestHost host;
+  DatabaseHost host;
   const std::vector<std::string> stable = {"a.db", "b.db"};
   const std::vector<std::string> churned = {"c.db", "d.db"};
   for (const auto& name : stable) {
@@ -102,7 +102,7 @@ TEST(SQLiteConcurrency, BatchesRaceOpensClosesAndDeletes) {
 // A delete and an open of one name sent together, in either order: a connection that stays
 // registered is on the file at the path, so the page's writes land.
 TEST(SQLiteConcurrency, DeleteAndOpenOfOneNameSentTogetherLeaveNoConnectionOnARemovedFile) {
-  DatabaseTestHost host;
+  DatabaseHost host;
   const auto file = host.documents() / "race.db";
   for (int round = 0; round < 150; ++round) {
     // The file exists and the name is closed when the two are sent.
@@ -113,7 +113,7 @@ TEST(SQLiteConcurrency, DeleteAndOpenOfOneNameSentTogetherLeaveNoConnectionOnARe
     host.send("open", {{"name", "race.db"}}, "o" + id);
     if (!(round % 2)) host.send("delete", {{"path", "race.db"}}, "d" + id);
     host.settle();
-    if (!host.plugin().openDBs().objectForKey("race.db")) continue;
+    if (!host.service().openDBs().objectForKey("race.db")) continue;
     ASSERT_TRUE(std::filesystem::exists(file)) << "round " << round;
     json entry = host.run("race.db", "CREATE TABLE IF NOT EXISTS t(v)");
     ASSERT_EQ(entry["type"], "success") << "round " << round << ": " << entry.dump();

@@ -3,7 +3,7 @@
 
 #include <fstream>
 
-#include "DatabaseTestHost.h"
+#include "DatabaseHost.h"
 #include "support/LogCapture.h"
 #include "support/SimHost.h"
 
@@ -12,8 +12,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr unsigned OK = TVLResultStatus_OK;
-constexpr unsigned Error = TVLResultStatus_Error;
+constexpr int OK = TVLResultStatus_OK;
+constexpr int Error = TVLResultStatus_Error;
 
 std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -30,8 +30,8 @@ void makeDatabase(const fs::path& path, const std::string& marker) {
 }
 
 TEST(SQLitePluginLocations, DocumentsLibraryAndTaggedLocalDatabase) {
-  DatabaseTestHost host;
-  const auto& paths = host.plugin().appDBPaths();
+  DatabaseHost host;
+  const auto& paths = host.service().appDBPaths();
   ASSERT_EQ(paths.size(), 3u);
   EXPECT_EQ(paths.at("docs"), host.documents());
   EXPECT_EQ(paths.at("libs"), host.library());
@@ -48,11 +48,11 @@ TEST(SQLitePluginLocations, DocumentsLibraryAndTaggedLocalDatabase) {
 }
 
 TEST(SQLitePluginLocations, ExistingFolderIsReusedAndTaggedAgain) {
-  DatabaseTestHost host(false);
+  DatabaseHost host(false);
   fs::create_directories(host.library() / "LocalDatabase");
   std::ofstream(host.library() / "LocalDatabase" / "keep.db") << "x";
-  host.start();
-  EXPECT_TRUE(host.plugin().appDBPaths().count("nosync"));
+  host.startService();
+  EXPECT_TRUE(host.service().appDBPaths().count("nosync"));
   EXPECT_TRUE(fs::exists(host.library() / "LocalDatabase" / "keep.db"));
   EXPECT_TRUE(fs::exists(host.library() / "LocalDatabase" / "CACHEDIR.TAG"));
 }
@@ -72,10 +72,10 @@ TEST(SQLitePluginLocations, NoSyncLeftOutWhenFolderOrTagCannotBeMade) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     LogCapture log;
-    DatabaseTestHost host(false);
+    DatabaseHost host(false);
     c.prepare(host.library() / "LocalDatabase");
-    host.start();
-    EXPECT_FALSE(host.plugin().appDBPaths().count("nosync"));
+    host.startService();
+    EXPECT_FALSE(host.service().appDBPaths().count("nosync"));
     EXPECT_EQ(log.count(c.logPrefix), 1);
     Answer answer = host.open("n.db", "nosync");
     EXPECT_EQ(answer.status, Error);
@@ -85,7 +85,7 @@ TEST(SQLitePluginLocations, NoSyncLeftOutWhenFolderOrTagCannotBeMade) {
 
 TEST(SQLitePluginOpen, RefusesMissingNamesUnknownLocationsAndNamesOutsideTheFolder) {
   LogCapture log;
-  DatabaseTestHost host;
+  DatabaseHost host;
   const json options[] = {
       json::object(),
       {{"name", 5}},
@@ -111,12 +111,12 @@ TEST(SQLitePluginOpen, RefusesMissingNamesUnknownLocationsAndNamesOutsideTheFold
   EXPECT_FALSE(fs::exists(host.documents().parent_path() / "escaped.db"));
   EXPECT_FALSE(fs::exists(host.library() / "absolute.db"));
   EXPECT_TRUE(fs::is_empty(host.documents()));
-  EXPECT_EQ(host.plugin().openDBs().count(), 0u);
+  EXPECT_EQ(host.service().openDBs().count(), 0u);
 }
 
 TEST(SQLitePluginOpen, AlreadyOpenNameIsRefusedInAnyLocationAndKeepsWorking) {
   LogCapture log;
-  DatabaseTestHost host;
+  DatabaseHost host;
   ASSERT_EQ(host.open("a.db").status, OK);
   host.rows("a.db", "CREATE TABLE t(v)");
   for (const char* location : {"docs", "libs"}) {
@@ -131,7 +131,7 @@ TEST(SQLitePluginOpen, AlreadyOpenNameIsRefusedInAnyLocationAndKeepsWorking) {
 }
 
 TEST(SQLitePluginOpen, OpensOfOneNameSentTogetherRegisterOneConnection) {
-  DatabaseTestHost host;
+  DatabaseHost host;
   constexpr int kOpens = 24;
   for (int i = 0; i < kOpens; ++i) host.send("open", {{"name", "same.db"}}, "o" + std::to_string(i));
   host.settle();
@@ -146,18 +146,18 @@ TEST(SQLitePluginOpen, OpensOfOneNameSentTogetherRegisterOneConnection) {
 }
 
 TEST(SQLitePluginOpen, FileThatIsNoDatabaseIsNotRegistered) {
-  DatabaseTestHost host;
+  DatabaseHost host;
   std::ofstream(host.documents() / "junk.db") << std::string(8192, 'j');
   Answer answer = host.open("junk.db");
   EXPECT_EQ(answer.status, Error);
   EXPECT_EQ(answer.message, "Unable to open DB with key");
-  EXPECT_EQ(host.plugin().openDBs().count(), 0u);
+  EXPECT_EQ(host.service().openDBs().count(), 0u);
   EXPECT_EQ(openDescriptorsTo(host.documents() / "junk.db"), 0);
   EXPECT_EQ(host.open(".", "docs").message, "INTERNAL PLUGIN ERROR: open with database name missing");
 }
 
 TEST(SQLitePluginOpen, ConnectionBehavesAsTheServicePromises) {
-  DatabaseTestHost host;
+  DatabaseHost host;
   ASSERT_EQ(host.open("c.db").status, OK);
   EXPECT_EQ(host.rows("c.db", "PRAGMA synchronous"), json::parse(R"([{"synchronous":3}])"));
   EXPECT_EQ(host.rows("c.db", "PRAGMA temp_store"), json::parse(R"([{"temp_store":2}])"));
@@ -173,17 +173,17 @@ TEST(SQLitePluginOpen, ConnectionBehavesAsTheServicePromises) {
 
 TEST(SQLitePluginOpen, CreateFromResourceCopiesTheSitesFileOnlyWhenNoneExists) {
   LogCapture log;
-  DatabaseTestHost host(false);
-  host.start();
-  fs::create_directories(host.app().root() / "www");
-  makeDatabase(host.app().root() / "www" / "shipped.db", "shipped");
+  DatabaseHost host(false);
+  host.startService();
+  fs::create_directories(host.app.root() / "www");
+  makeDatabase(host.app.root() / "www" / "shipped.db", "shipped");
   makeDatabase(host.documents() / "mine.db", "mine");
-  fs::copy_file(host.app().root() / "www" / "shipped.db", host.app().root() / "www" / "mine.db");
+  fs::copy_file(host.app.root() / "www" / "shipped.db", host.app.root() / "www" / "mine.db");
 
   // The key counts, whatever its value.
   EXPECT_EQ(host.call("open", {{"name", "shipped.db"}, {"createFromResource", false}}).status, OK);
   EXPECT_EQ(host.rows("shipped.db", "SELECT v FROM t"), json::parse(R"([{"v":"shipped"}])"));
-  std::string source = (host.app().root() / "www" / "shipped.db").string();
+  std::string source = (host.app.root() / "www" / "shipped.db").string();
   EXPECT_TRUE(log.contains("Found prepopulated DB: " + source));
   EXPECT_TRUE(log.contains("Copied pre-populated DB content to: " +
                            (host.documents() / "shipped.db").string()));
@@ -196,7 +196,7 @@ TEST(SQLitePluginOpen, CreateFromResourceCopiesTheSitesFileOnlyWhenNoneExists) {
             json::parse(R"([{"n":0}])"));
 
   // Without the key nothing is copied.
-  fs::copy_file(host.app().root() / "www" / "shipped.db", host.app().root() / "www" / "plain.db");
+  fs::copy_file(host.app.root() / "www" / "shipped.db", host.app.root() / "www" / "plain.db");
   EXPECT_EQ(host.open("plain.db").status, OK);
   EXPECT_EQ(host.rows("plain.db", "SELECT count(*) AS n FROM sqlite_master"),
             json::parse(R"([{"n":0}])"));
@@ -204,7 +204,7 @@ TEST(SQLitePluginOpen, CreateFromResourceCopiesTheSitesFileOnlyWhenNoneExists) {
 }
 
 TEST(SQLitePluginClose, AnswersAndReopening) {
-  DatabaseTestHost host;
+  DatabaseHost host;
   EXPECT_EQ(host.call("close", json::object()).message,
             "INTERNAL PLUGIN ERROR: You must specify database path");
   EXPECT_EQ(host.call("close", {{"path", "never.db"}}).message,
@@ -227,7 +227,7 @@ TEST(SQLitePluginClose, AnswersAndReopening) {
 
 TEST(SQLitePluginDelete, Refusals) {
   LogCapture log;
-  DatabaseTestHost host;
+  DatabaseHost host;
   ASSERT_EQ(host.open("a.db").status, OK);
   struct Case {
     json options;
@@ -255,7 +255,7 @@ TEST(SQLitePluginDelete, Refusals) {
 }
 
 TEST(SQLitePluginDelete, OpenDatabaseIsClosedRemovedAndCanBeMadeAgain) {
-  DatabaseTestHost host;
+  DatabaseHost host;
   fs::path file = host.documents() / "gone.db";
   ASSERT_EQ(host.open("gone.db").status, OK);
   host.rows("gone.db", "CREATE TABLE t(v)");
@@ -274,18 +274,18 @@ TEST(SQLitePluginDelete, OpenDatabaseIsClosedRemovedAndCanBeMadeAgain) {
 }
 
 TEST(SQLitePluginDelete, OtherLocationsFileGoesAndTheNameIsDropped) {
-  DatabaseTestHost host;
+  DatabaseHost host;
   ASSERT_EQ(host.open("two.db").status, OK);
   makeDatabase(host.library() / "two.db", "libs");
   EXPECT_EQ(host.call("delete", {{"path", "two.db"}, {"dblocation", "libs"}}).status, OK);
   EXPECT_FALSE(fs::exists(host.library() / "two.db"));
   EXPECT_TRUE(fs::exists(host.documents() / "two.db"));
-  EXPECT_EQ(host.plugin().openDBs().count(), 0u);
+  EXPECT_EQ(host.service().openDBs().count(), 0u);
   EXPECT_EQ(openDescriptorsTo(host.documents() / "two.db"), 0);
 }
 
 TEST(SQLitePluginDelete, AFileThatCannotBeRemovedAnswersWhyAndKeepsTheDatabase) {
-  DatabaseTestHost host;
+  DatabaseHost host;
   ASSERT_EQ(host.open("kept.db", "libs").status, OK);
   fs::create_directories(host.documents() / "kept.db");
   std::ofstream(host.documents() / "kept.db" / "inside") << "x";
@@ -297,7 +297,7 @@ TEST(SQLitePluginDelete, AFileThatCannotBeRemovedAnswersWhyAndKeepsTheDatabase) 
 }
 
 TEST(SQLitePluginEcho, AnswersTheValue) {
-  DatabaseTestHost host;
+  DatabaseHost host;
   Answer answer = host.call("echoStringValue", {{"value", "hello \"page\""}});
   EXPECT_EQ(answer.status, OK);
   EXPECT_EQ(answer.message, "hello \"page\"");
@@ -312,8 +312,8 @@ std::string nested(std::size_t levels) { return std::string(levels, '[') + std::
 // never reaches it; at the limit, the command array and its arguments included, it runs.
 TEST(SQLitePluginNesting, TheServiceWritesValuesAsDeepAsTheBridgeTakes) {
   LogCapture log;
-  SimHost host({{"SQLitePlugin", "SQLitePlugin"}},
-               "<preference name='TavolinWebViewEngine' value='TVLWebViewEngine'/>");
+  SimHost host({.features = {{"SQLitePlugin", "SQLitePlugin"}},
+                .config = "<preference name='TavolinWebViewEngine' value='TVLWebViewEngine'/>"});
   auto post = [&](const std::string& text) {
     host.sim->webView()->postScriptMessage("tavolin", text);
     host.settle();
@@ -345,11 +345,11 @@ TEST(SQLitePluginNesting, TheServiceWritesValuesAsDeepAsTheBridgeTakes) {
 }
 
 TEST(SQLitePluginTeardown, ReleasingTheServiceClosesItsConnections) {
-  DatabaseTestHost host;
+  DatabaseHost host;
   ASSERT_EQ(host.open("x.db").status, OK);
   ASSERT_EQ(host.open("y.db", "nosync").status, OK);
   EXPECT_EQ(openDescriptorsTo(host.documents() / "x.db"), 1);
-  host.stopPlugin();
+  host.releaseService();
   EXPECT_EQ(openDescriptorsTo(host.documents() / "x.db"), 0);
   EXPECT_EQ(openDescriptorsTo(host.library() / "LocalDatabase" / "y.db"), 0);
 }

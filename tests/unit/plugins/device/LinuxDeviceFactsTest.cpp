@@ -1,17 +1,18 @@
-#include "platform/common/LinuxDeviceFacts.h"
+#include "LinuxDeviceFacts.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/utsname.h>
 
 #include <fstream>
-#include <regex>
 
 #include "support/TestApp.h"
 
 namespace tvl::test {
 namespace {
 
-const std::regex kCanonicalUUID("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}");
+// GoogleTest's own matcher: <regex> is the slowest header to compile.
+constexpr const char* kCanonicalUUID = "[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}";
 
 TEST(LinuxDeviceFacts, DescribesThisMachine) {
   LinuxDeviceFacts facts("org.example");
@@ -27,7 +28,7 @@ TEST(LinuxDeviceFacts, DescribesThisMachine) {
   if (!std::ifstream("/etc/machine-id")) GTEST_SKIP() << "no machine identifier here";
   auto identifier = facts.identifierForVendor();
   ASSERT_TRUE(identifier);
-  EXPECT_TRUE(std::regex_match(*identifier, kCanonicalUUID)) << *identifier;
+  EXPECT_THAT(*identifier, ::testing::MatchesRegex(kCanonicalUUID));
   EXPECT_EQ(LinuxDeviceFacts("org.example").identifierForVendor(), identifier);
   EXPECT_NE(LinuxDeviceFacts("org.other").identifierForVendor(), identifier);
 }

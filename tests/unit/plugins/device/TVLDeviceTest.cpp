@@ -1,6 +1,5 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <regex>
 
 #include "platform/UserDefaults.h"
 #include "plugins/device/TVLDevice.h"
@@ -10,11 +9,12 @@
 namespace tvl::test {
 namespace {
 
-const std::regex kCanonicalUUID("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}");
+// GoogleTest's own matcher: <regex> is the slowest header to compile.
+constexpr const char* kCanonicalUUID = "[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}";
 
 class TVLDeviceTest : public ::testing::Test {
  protected:
-  SimHost host{{{"Device", "TVLDevice"}}};
+  SimHost host{{.features = {{"Device", "TVLDevice"}}}};
 
   json info(const std::string& callbackId = "Dev1") {
     host.call(callbackId, "Device", "getDeviceInfo", json::array({"ignored", 42}));
@@ -63,7 +63,7 @@ TEST_F(TVLDeviceTest, MakesARandomIdentifierWhenTheVendorHasNone) {
     host.sim->platform.userDefaults->setString("TVLUUID", "");
     host.sim->deviceFacts->vendorIdentifier = vendor;
     std::string uuid = info("Dev" + std::to_string(host.answers().size()))["uuid"];
-    EXPECT_TRUE(std::regex_match(uuid, kCanonicalUUID)) << uuid;
+    EXPECT_THAT(uuid, ::testing::MatchesRegex(kCanonicalUUID));
     EXPECT_EQ(uuid[14], '4');
     EXPECT_EQ(stored(), uuid);
   }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "support/PluginHost.h"
+#include "support/SimHost.h"
 
 namespace tvl::test {
 namespace {
@@ -8,22 +8,23 @@ namespace {
 class NotificationTest : public ::testing::Test {
  protected:
   explicit NotificationTest(bool withBeep = true)
-      : host_("Notification", "TVLNotification", [withBeep](TestApp& app) {
-          if (withBeep) app.write("TVLNotification.bundle/beep.wav", "RIFF");
-        }) {}
+      : host_({.features = {{"Notification", "TVLNotification"}},
+               .prepare = [withBeep](TestApp& app) {
+                 if (withBeep) app.write("TVLNotification.bundle/beep.wav", "RIFF");
+               }}) {}
 
   SimAlertPresenter& alerts() { return *host_.sim->alerts; }
-  PluginHost::Answer onlyAnswer(const std::string& callbackId) {
-    auto answers = host_.answersTo(callbackId);
+  SimHost::Answer onlyAnswer(const std::string& callbackId) {
+    auto answers = host_.answersFor(callbackId);
     EXPECT_EQ(answers.size(), 1u);
-    return answers.empty() ? PluginHost::Answer{} : answers[0];
+    return answers.empty() ? SimHost::Answer{} : answers[0];
   }
 
-  PluginHost host_;
+  SimHost host_;
 };
 
 TEST_F(NotificationTest, ConfirmAnswersTheOneBasedNumberOfThePressedButton) {
-  host_.exec("c1", "confirm", {"Sure?", "Title", {"No", "Maybe", "Yes"}});
+  host_.post("c1", "Notification", "confirm", {"Sure?", "Title", {"No", "Maybe", "Yes"}});
   ASSERT_EQ(alerts().shown.size(), 1u);
   const auto& request = alerts().shown[0].request;
   EXPECT_EQ(request.title, "Title");
@@ -38,8 +39,8 @@ TEST_F(NotificationTest, ConfirmAnswersTheOneBasedNumberOfThePressedButton) {
 }
 
 TEST_F(NotificationTest, AlertAndSingleButtonConfirmAnswerANumberNeverARecord) {
-  host_.exec("a1", "alert", {"Hello", "Title", "Fine"});
-  host_.exec("c1", "confirm", {"Hello", nullptr, {"Only"}});
+  host_.post("a1", "Notification", "alert", {"Hello", "Title", "Fine"});
+  host_.post("c1", "Notification", "confirm", {"Hello", nullptr, {"Only"}});
   ASSERT_EQ(alerts().shown.size(), 2u);
   EXPECT_EQ(alerts().shown[0].request.buttons, std::vector<std::string>{"Fine"});
   EXPECT_EQ(alerts().shown[1].request.title, "");
@@ -61,7 +62,7 @@ TEST_F(NotificationTest, PromptAnswersButtonAndText) {
   };
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     std::string id = "p" + std::to_string(i);
-    host_.exec(id, "prompt", {"Name?", "Who", {"OK", "Cancel"}, "Ann"});
+    host_.post(id, "Notification", "prompt", {"Name?", "Who", {"OK", "Cancel"}, "Ann"});
     ASSERT_EQ(alerts().shown.size(), i + 1);
     EXPECT_EQ(alerts().shown[i].request.textFieldText, "Ann");
     alerts().press(i, cases[i].button, cases[i].typed);
@@ -81,12 +82,12 @@ TEST_F(NotificationTest, ConfirmAndPromptWithoutUsableLabelsGetOneOKButton) {
   std::size_t shown = 0;
   for (const auto& c : cases) {
     for (const char* action : {"confirm", "prompt"}) {
-      host_.exec("d", action, {"Message", "Title", c.labels, ""});
+      host_.post("d", "Notification", action, {"Message", "Title", c.labels, ""});
       ASSERT_EQ(alerts().shown.size(), ++shown);
       EXPECT_EQ(alerts().shown.back().request.buttons, c.buttons) << action << " " << c.labels;
     }
   }
-  host_.exec("d", "confirm", {"Message", "Title"});
+  host_.post("d", "Notification", "confirm", {"Message", "Title"});
   EXPECT_EQ(alerts().shown.back().request.buttons, std::vector<std::string>{"OK"});
 }
 
@@ -95,9 +96,9 @@ TEST_F(NotificationTest, ADialogClosedWithoutAButtonAnswersZero) {
     alerts().modernAlerts = modern;
     std::size_t first = alerts().shown.size();
     std::string suffix = modern ? "m" : "l";
-    host_.exec("a" + suffix, "alert", {"Hello", "Title", "OK"});
-    host_.exec("c" + suffix, "confirm", {"Sure?", "Title", {"No", "Yes"}});
-    host_.exec("p" + suffix, "prompt", {"Name?", "Title", {"OK", "Cancel"}, "Ann"});
+    host_.post("a" + suffix, "Notification", "alert", {"Hello", "Title", "OK"});
+    host_.post("c" + suffix, "Notification", "confirm", {"Sure?", "Title", {"No", "Yes"}});
+    host_.post("p" + suffix, "Notification", "prompt", {"Name?", "Title", {"OK", "Cancel"}, "Ann"});
     for (std::size_t i = first; i < alerts().shown.size(); ++i) alerts().dismiss(i);
     EXPECT_EQ(onlyAnswer("a" + suffix).message, 0) << suffix;
     EXPECT_EQ(onlyAnswer("c" + suffix).message, 0) << suffix;
@@ -108,7 +109,7 @@ TEST_F(NotificationTest, ADialogClosedWithoutAButtonAnswersZero) {
 
 TEST_F(NotificationTest, ThreeAlertsArePresentedInTurnEachOverThePrevious) {
   alerts().presentationsEndAtOnce = false;
-  for (auto id : {"a", "b", "c"}) host_.exec(id, "alert", {std::string("m") + id, "t", "OK"});
+  for (auto id : {"a", "b", "c"}) host_.post(id, "Notification", "alert", {std::string("m") + id, "t", "OK"});
   ASSERT_EQ(alerts().shown.size(), 1u);
   alerts().finishPresentation(0);
   ASSERT_EQ(alerts().shown.size(), 2u);
@@ -131,16 +132,16 @@ TEST_F(NotificationTest, ThreeAlertsArePresentedInTurnEachOverThePrevious) {
 
 TEST_F(NotificationTest, ADialogThatCannotBeShownDoesNotHoldUpLaterOnes) {
   alerts().canPresent = false;
-  host_.exec("a", "alert", {"m", "t", "OK"});
+  host_.post("a", "Notification", "alert", {"m", "t", "OK"});
   alerts().canPresent = true;
-  host_.exec("b", "alert", {"m", "t", "OK"});
+  host_.post("b", "Notification", "alert", {"m", "t", "OK"});
   EXPECT_EQ(alerts().shown.size(), 1u);
 }
 
 TEST_F(NotificationTest, LegacyAlertsSelectThePromptTextAndAnswerTheSameWay) {
   alerts().modernAlerts = false;
-  host_.exec("p", "prompt", {"Name?", "Who", {"OK"}, "Ann"});
-  host_.exec("c", "confirm", {"Sure?", "t", {"No", "Yes"}});
+  host_.post("p", "Notification", "prompt", {"Name?", "Who", {"OK"}, "Ann"});
+  host_.post("c", "Notification", "confirm", {"Sure?", "t", {"No", "Yes"}});
   ASSERT_EQ(alerts().shown.size(), 2u);
   EXPECT_TRUE(alerts().shown[0].request.selectsTextOnPresent);
   EXPECT_FALSE(alerts().shown[1].request.selectsTextOnPresent);
@@ -151,7 +152,7 @@ TEST_F(NotificationTest, LegacyAlertsSelectThePromptTextAndAnswerTheSameWay) {
 }
 
 TEST_F(NotificationTest, ButtonsOfADisposedServiceAnswerNothing) {
-  host_.exec("a", "alert", {"m", "t", "OK"});
+  host_.post("a", "Notification", "alert", {"m", "t", "OK"});
   host_.controller.reset();
   alerts().press(0, 0);
   EXPECT_EQ(alerts().openCount(), 0u);
@@ -167,7 +168,7 @@ TEST_F(NotificationTest, BeepPlaysTheCountInSequenceAndNeverAnswers) {
   auto& sound = *host_.sim->sound;
   for (const auto& c : cases) {
     sound.plays.clear();
-    host_.exec("b", "beep", c.arguments);
+    host_.post("b", "Notification", "beep", c.arguments);
     host_.sim->runLoop->advance(10);
     ASSERT_EQ(sound.plays.size(), c.plays) << c.arguments.dump();
     EXPECT_EQ(sound.plays[0].file.filename(), "beep.wav");
@@ -185,7 +186,7 @@ class NotificationWithoutSoundTest : public NotificationTest {
 };
 
 TEST_F(NotificationWithoutSoundTest, BeepWithoutItsSoundFilePlaysNothing) {
-  host_.exec("b", "beep", {2});
+  host_.post("b", "Notification", "beep", {2});
   host_.sim->runLoop->advance(10);
   EXPECT_TRUE(host_.sim->sound->plays.empty());
   EXPECT_TRUE(host_.answers().empty());

@@ -29,7 +29,7 @@ Location here(double latitude = 45.46) {
 class TVLLocationTest : public ::testing::Test {
  protected:
   explicit TVLLocationTest(json info = {{"NSLocationWhenInUseUsageDescription", "to show you"}})
-      : host({{"Geolocation", "TVLLocation"}}, "", info) {}
+      : host({.features = {{"Geolocation", "TVLLocation"}}, .info = info.dump()}) {}
 
   SimLocationManager& manager() { return *host.sim->locationManager; }
   std::shared_ptr<TVLLocation> plugin() { return host.plugin<TVLLocation>("Geolocation"); }

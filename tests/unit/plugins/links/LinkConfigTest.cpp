@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/common/FolderBundle.h"
+#include "FolderBundle.h"
 #include "plugins/links/TULConfigJsonParser.h"
 #include "plugins/links/TULConfigXmlParser.h"
 #include "support/LogCapture.h"

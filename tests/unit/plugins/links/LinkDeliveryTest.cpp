@@ -1,19 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "platform/NotificationCenter.h"
-#include "platform/sim/SimPlatform.h"
 #include "plugins/links/TULInvokedUrlCommand.h"
 #include "plugins/links/TULPlugin.h"
 #include "plugins/links/TULPluginResult.h"
 #include "runtime/AppDelegate.h"
 #include "runtime/TVLNotifications.h"
 #include "runtime/TVLViewController.h"
-#include "support/PageValue.h"
-#include "support/TestApp.h"
+#include "SimPlatform.h"
+#include "support/SimHost.h"
 
 namespace tvl {
 namespace {
@@ -108,74 +106,41 @@ TEST(LinkEventTest, NamesOfEventsAndCommands) {
 
 // The service in a running host.
 
-struct Delivered {
-  std::string callbackId;
-  int status;
-  json message;
-  bool keepCallback;
-};
-
-class LinksHost {
+// The service in an application the delegate launched; `hosts` goes inside the
+// universal-links block of config.xml. Write further files before `launch`.
+class LinksHost : public test::SimHost {
  public:
-  // `hosts` goes inside the universal-links block of config.xml.
-  explicit LinksHost(const std::string& hosts, bool mapService = true) {
-    app.write("www/index.html", "<html></html>");
-    std::string feature =
-        "<feature name='UniversalLinks'><param name='ios-package' value='TULPlugin'/>"
-        "<param name='onload' value='true'/></feature>";
-    app.writeConfig("<preference name='TavolinWebViewEngine' value='TestEngine'/>" +
-                    (mapService ? feature : "") + "<universal-links>" + hosts +
-                    "</universal-links>");
-  }
+  explicit LinksHost(const std::string& hosts, bool mapService = true)
+      : SimHost({.config = (mapService ? test::startupFeature("UniversalLinks", "TULPlugin") : "") +
+                           "<universal-links>" + hosts + "</universal-links>",
+                 .launch = true,
+                 .start = false,
+                 .parseDocument = true}) {}
 
   void launch() {
-    sim = std::make_unique<SimPlatform>(app.root());
-    delegate = std::make_unique<AppDelegate>(sim->platform);
-    delegate->applicationDidFinishLaunchingWithOptions(json::object());
-    sim->webView()->parseDocument();
-    sim->settle();
-    seen = sim->webView()->evaluations.size();
+    start();
+    settle();
+    newAnswers();
   }
 
   bool open(const std::string& url, const std::string& type = UserActivityTypeBrowsingWeb) {
-    bool taken = delegate->applicationContinueUserActivity(UserActivity{type, url});
-    sim->settle();
+    bool taken = appDelegate->applicationContinueUserActivity(UserActivity{type, url});
+    settle();
     return taken;
   }
 
   void call(const std::string& callbackId, const std::string& action, json arguments) {
-    sim->webView()->postScriptMessage(
-        "tavolin", json::array({callbackId, "UniversalLinks", action, arguments}));
-    sim->settle();
+    SimHost::call(callbackId, "UniversalLinks", action, std::move(arguments));
   }
   void subscribe(const std::string& callbackId, json name) {
     call(callbackId, "jsSubscribeForEvent", json::array({name}));
   }
   void unsubscribe(json name) { call("cbU", "jsUnsubscribeFromEvent", json::array({name})); }
 
-  std::shared_ptr<TULPlugin> plugin() const {
-    return std::dynamic_pointer_cast<TULPlugin>(
-        delegate->viewController()->getCommandInstance("UniversalLinks"));
-  }
+  std::shared_ptr<TULPlugin> plugin() { return SimHost::plugin<TULPlugin>("UniversalLinks"); }
 
   // Results that reached the page since the last call.
-  std::vector<Delivered> delivered() {
-    static const std::regex script(
-        R"(^tavolin\.require\('tavolin/exec'\)\.nativeCallback\('([^']*)',(\d+),(.*),([01]), 0\)$)");
-    std::vector<Delivered> results;
-    auto& evaluations = sim->webView()->evaluations;
-    for (; seen < evaluations.size(); ++seen) {
-      std::smatch m;
-      if (!std::regex_match(evaluations[seen].script, m, script)) continue;
-      results.push_back({m[1], std::stoi(m[2]), test::pageValueOf(m[3].str()), m[4] == "1"});
-    }
-    return results;
-  }
-
-  test::TestApp app;
-  std::unique_ptr<SimPlatform> sim;
-  std::unique_ptr<AppDelegate> delegate;
-  std::size_t seen = 0;
+  std::vector<Answer> delivered() { return newAnswers(); }
 };
 
 const char* kExampleHost = "<host name='example.com' event='ev'/>";
@@ -284,7 +249,7 @@ TEST(LinkServiceTest, PathRuleNamesTheEvent) {
 TEST(LinkServiceTest, OpenedUrlIsStoredLikeAnActivity) {
   LinksHost host(kExampleHost);
   host.launch();
-  host.delegate->applicationOpenURL("https://example.com/opened", json::object());
+  host.appDelegate->applicationOpenURL("https://example.com/opened", json::object());
   host.subscribe("cb1", "ev");
   auto results = host.delivered();
   ASSERT_EQ(results.size(), 1u);
@@ -295,7 +260,7 @@ TEST(LinkServiceTest, ActivitiesThatAreNotClaimed) {
   LinksHost host(kExampleHost);
   host.launch();
   EXPECT_FALSE(host.open("https://example.com/a", "SomeOtherActivity"));
-  EXPECT_FALSE(host.delegate->applicationContinueUserActivity(
+  EXPECT_FALSE(host.appDelegate->applicationContinueUserActivity(
       UserActivity{UserActivityTypeBrowsingWeb, std::nullopt}));
   EXPECT_FALSE(host.open("https://other.com/a"));
   EXPECT_FALSE(host.open("not a url"));
@@ -337,7 +302,7 @@ TEST(LinkServiceTest, TerminationDropsTheState) {
   EXPECT_FALSE(plugin->supportedHosts());
   EXPECT_FALSE(plugin->storedEvent());
   EXPECT_TRUE(plugin->subscribers().empty());
-  host.delegate->applicationOpenURL("https://example.com/late", json::object());
+  host.appDelegate->applicationOpenURL("https://example.com/late", json::object());
   EXPECT_FALSE(plugin->storedEvent());
 }
 

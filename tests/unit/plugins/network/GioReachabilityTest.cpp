@@ -1,7 +1,6 @@
-#include "platform/common/GioReachability.h"
+#include "GioReachability.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 
 #include "plugins/network/TVLReachability.h"
 #include "support/TestApp.h"
@@ -11,9 +10,7 @@ namespace {
 
 TEST(GioReachability, AnswersForThisMachineWithoutNeedingTheNetwork) {
   GioReachability system;
-  sockaddr_in zero{};
-  zero.sin_family = AF_INET;
-  auto target = system.targetWithAddress(reinterpret_cast<const sockaddr&>(zero));
+  auto target = system.targetWithAddress(IPAddress::zeroIPv4());
   ASSERT_TRUE(target);
   auto flags = target->flags();
   ASSERT_TRUE(flags);

@@ -38,7 +38,7 @@ TEST(TVLReachability, StatusFromFlagsFollowsTheFirstMatchingRule) {
 
 class TVLConnectionTest : public ::testing::Test {
  protected:
-  SimHost host{{{"NetworkStatus", "TVLConnection"}}};
+  SimHost host{{.features = {{"NetworkStatus", "TVLConnection"}}}};
   SimReachability& network() { return *host.sim->reachability; }
   std::shared_ptr<TVLConnection> connection() {
     return host.plugin<TVLConnection>("NetworkStatus");
@@ -104,7 +104,7 @@ TEST_F(TVLConnectionTest, WatchesTheDefaultRouteFromTheStart) {
   ASSERT_EQ(network().targets.size(), 1u);
   auto target = network().targets[0].lock();
   ASSERT_TRUE(target);
-  EXPECT_EQ(target->address, "0.0.0.0");
+  EXPECT_EQ(target->address, IPAddress::zeroIPv4());
   EXPECT_TRUE(target->scheduled);
   EXPECT_EQ(plugin->connectionType(), "wifi");
   // Changes before the page asks go to no callback.

@@ -16,9 +16,10 @@ class LaunchReviewTest : public ::testing::Test {
  protected:
   // The server is made first, so that its address can go into the information dictionary.
   explicit LaunchReviewTest(std::optional<std::string> lookup = std::nullopt)
-      : host({{"LaunchReview", "LaunchReview"}}, "",
-             {{"CFBundleIdentifier", "org.example.notes"},
-              {"LaunchReviewLookupURL", lookup.value_or(server.address())}}) {}
+      : host({.features = {{"LaunchReview", "LaunchReview"}},
+              .info = json{{"CFBundleIdentifier", "org.example.notes"},
+                           {"LaunchReviewLookupURL", lookup.value_or(server.address())}}
+                          .dump()}) {}
 
   void launch(const std::string& callbackId, json identifier = nullptr) {
     host.call(callbackId, "LaunchReview", "launch", json::array({identifier}));

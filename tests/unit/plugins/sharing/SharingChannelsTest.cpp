@@ -4,7 +4,7 @@
 #include "plugins/sharing/SocialSharing.h"
 #include "runtime/TVLBase64.h"
 #include "support/LogCapture.h"
-#include "support/PluginHost.h"
+#include "support/SimHost.h"
 
 namespace tvl::test {
 namespace {
@@ -18,7 +18,7 @@ std::vector<json> failed(const std::string& text) {
 
 class SharingChannelsTest : public ::testing::Test {
  protected:
-  SharingChannelsTest() : host_("SocialSharing", "SocialSharing") {
+  SharingChannelsTest() : host_({.features = {{"SocialSharing", "SocialSharing"}}}) {
     auto jpeg = host_.sim->platform.imageCodec->encodeJPEG(Image{1, 1, {0, 0, 0, 255}}, 1.0);
     image_ = "data:image/jpeg;base64," + base64Encode(*jpeg);
   }
@@ -27,17 +27,17 @@ class SharingChannelsTest : public ::testing::Test {
   void turn() { sim().runLoop->runUntilIdle(); }
   std::vector<json> messages(const std::string& id) {
     std::vector<json> found;
-    for (const auto& answer : host_.answersTo(id))
+    for (const auto& answer : host_.answersFor(id))
       found.push_back(answer.status == 1 ? answer.message : json{{"error", answer.message}});
     return found;
   }
 
-  PluginHost host_;
+  SimHost host_;
   std::string image_;
 };
 
 TEST_F(SharingChannelsTest, ComposeScreensAttachImagesOnlyAndAnswerByResult) {
-  host_.exec("t", "shareViaTwitter", {"Hi", nullptr, {image_, "data:text/plain;base64,aGk="},
+  host_.post("t", "SocialSharing", "shareViaTwitter", {"Hi", nullptr, {image_, "data:text/plain;base64,aGk="},
                                       "http://x.org/#a#b"});
   ASSERT_EQ(sim().social->shown.size(), 1u);
   const auto& post = sim().social->shown[0].post;
@@ -45,9 +45,9 @@ TEST_F(SharingChannelsTest, ComposeScreensAttachImagesOnlyAndAnswerByResult) {
   EXPECT_EQ(post.initialText, "Hi");
   EXPECT_EQ(post.images.size(), 1u);
   EXPECT_EQ(post.urls, std::vector<std::string>{"http://x.org/#a%23b"});
-  host_.exec("f", "shareViaFacebook", {"Hi", nullptr, nullptr, nullptr});
-  host_.exec("o", "shareVia", {"Hi", nullptr, nullptr, nullptr, "com.apple.social.sinaweibo"});
-  host_.exec("u", "shareVia", {"Hi", nullptr, nullptr, nullptr, "com.example.nothing"});
+  host_.post("f", "SocialSharing", "shareViaFacebook", {"Hi", nullptr, nullptr, nullptr});
+  host_.post("o", "SocialSharing", "shareVia", {"Hi", nullptr, nullptr, nullptr, "com.apple.social.sinaweibo"});
+  host_.post("u", "SocialSharing", "shareVia", {"Hi", nullptr, nullptr, nullptr, "com.example.nothing"});
   sim().social->finish(0, 1);
   sim().social->finish(1, 0);
   sim().social->finish(2, 5);
@@ -59,7 +59,7 @@ TEST_F(SharingChannelsTest, ComposeScreensAttachImagesOnlyAndAnswerByResult) {
 
 TEST_F(SharingChannelsTest, FacebookHintIsPastedAndShownForTwoPointEightSeconds) {
   sim().opener->handledSchemes.insert("fb");
-  host_.exec("f", "shareViaFacebookWithPasteMessageHint", {"Msg", nullptr, nullptr, nullptr, "Paste it"});
+  host_.post("f", "SocialSharing", "shareViaFacebookWithPasteMessageHint", {"Msg", nullptr, nullptr, nullptr, "Paste it"});
   EXPECT_EQ(sim().social->shown.size(), 1u);
   sim().runLoop->advance(0.99);
   EXPECT_TRUE(sim().pasteboard->values.empty());
@@ -75,11 +75,11 @@ TEST_F(SharingChannelsTest, FacebookHintIsPastedAndShownForTwoPointEightSeconds)
 }
 
 TEST_F(SharingChannelsTest, MailBodiesRecipientsAndAttachments) {
-  host_.exec("m", "shareViaEmail",
+  host_.post("m", "SocialSharing", "shareViaEmail",
              {"<b>bold</b>", "Subj", {"a@x.org"}, nullptr, {"c@x.org"},
               {"data:application/pdf;df:report.pdf;base64,JVBERg==",
                "data:image/png;base64,iVBO"}});
-  host_.exec("p", "shareViaEmail", {"a < b", nullptr, nullptr, nullptr, nullptr, nullptr});
+  host_.post("p", "SocialSharing", "shareViaEmail", {"a < b", nullptr, nullptr, nullptr, nullptr, nullptr});
   EXPECT_TRUE(sim().mail->shown.empty());
   turn();
   ASSERT_EQ(sim().mail->shown.size(), 2u);
@@ -104,7 +104,7 @@ TEST_F(SharingChannelsTest, MailBodiesRecipientsAndAttachments) {
 
 TEST_F(SharingChannelsTest, MailFromAFileTakesItsNameAndType) {
   host_.app.write("www/doc/notes.txt", "n");
-  host_.exec("m", "shareViaEmail", {nullptr, nullptr, nullptr, nullptr, nullptr, {"www/doc/notes.txt"}});
+  host_.post("m", "SocialSharing", "shareViaEmail", {nullptr, nullptr, nullptr, nullptr, nullptr, {"www/doc/notes.txt"}});
   turn();
   ASSERT_EQ(sim().mail->shown.size(), 1u);
   const auto& attachment = sim().mail->shown[0].draft.attachments.at(0);
@@ -113,18 +113,18 @@ TEST_F(SharingChannelsTest, MailFromAFileTakesItsNameAndType) {
 }
 
 TEST_F(SharingChannelsTest, MailRefusesUnreadableAttachmentsAndMissingMail) {
-  host_.exec("m", "shareViaEmail", {"b", nullptr, nullptr, nullptr, nullptr, {"/no/such/file.pdf"}});
+  host_.post("m", "SocialSharing", "shareViaEmail", {"b", nullptr, nullptr, nullptr, nullptr, {"/no/such/file.pdf"}});
   turn();
   EXPECT_TRUE(sim().mail->shown.empty());
   EXPECT_EQ(messages("m"), failed("invalid attachment"));
   sim().mail->canSend = false;
-  host_.exec("n", "shareViaEmail", {"b", nullptr, nullptr, nullptr, nullptr, nullptr});
+  host_.post("n", "SocialSharing", "shareViaEmail", {"b", nullptr, nullptr, nullptr, nullptr, nullptr});
   EXPECT_EQ(messages("n"), failed("not available"));
 }
 
 TEST_F(SharingChannelsTest, TextMessagesSplitRecipientsAndAttachTheImageFile) {
-  host_.exec("s", "shareViaSMS", {{{"message", "Hi"}, {"image", image_}}, "123,456"});
-  host_.exec("t", "shareViaSMS", {{{"subject", "S"}}, nullptr});
+  host_.post("s", "SocialSharing", "shareViaSMS", {{{"message", "Hi"}, {"image", image_}}, "123,456"});
+  host_.post("t", "SocialSharing", "shareViaSMS", {{{"subject", "S"}}, nullptr});
   turn();
   ASSERT_EQ(sim().messages->shown.size(), 2u);
   const auto& draft = sim().messages->shown[0].draft;
@@ -135,7 +135,7 @@ TEST_F(SharingChannelsTest, TextMessagesSplitRecipientsAndAttachTheImageFile) {
   sim().messages->finish(1, MessageComposeResult::Sent);
   EXPECT_EQ(messages("t"), std::vector<json>{true});
   sim().messages->canSend = false;
-  host_.exec("u", "shareViaSMS", {json::object(), nullptr});
+  host_.post("u", "SocialSharing", "shareViaSMS", {json::object(), nullptr});
   EXPECT_EQ(messages("u"), failed("not available"));
 }
 
@@ -157,7 +157,7 @@ TEST_F(SharingChannelsTest, WhatsAppTextGoesToTheSendURL) {
   };
   for (const auto& c : cases) {
     sim().opener->opened.clear();
-    host_.exec("w", "shareViaWhatsApp", c.arguments);
+    host_.post("w", "SocialSharing", "shareViaWhatsApp", c.arguments);
     ASSERT_EQ(sim().opener->opened.size(), 1u);
     EXPECT_EQ(sim().opener->opened[0], c.url);
   }
@@ -167,7 +167,7 @@ TEST_F(SharingChannelsTest, WhatsAppTextGoesToTheSendURL) {
 
 TEST_F(SharingChannelsTest, WhatsAppAndInstagramImagesGoThroughTheOpenInMenu) {
   LogCapture log;
-  host_.exec("w", "shareViaWhatsApp", {"Hi", nullptr, {image_}, nullptr, nullptr, nullptr});
+  host_.post("w", "SocialSharing", "shareViaWhatsApp", {"Hi", nullptr, {image_}, nullptr, nullptr, nullptr});
   ASSERT_EQ(sim().openIn->shown.size(), 1u);
   auto documents = sim().platform.appFolders->documentsFolder();
   EXPECT_EQ(sim().openIn->shown[0].request.uti, "net.whatsapp.image");
@@ -177,7 +177,7 @@ TEST_F(SharingChannelsTest, WhatsAppAndInstagramImagesGoThroughTheOpenInMenu) {
   EXPECT_TRUE(log.contains("SocialSharing app selected: net.whatsapp.WhatsApp"));
   EXPECT_EQ(messages("w"), std::vector<json>{nullptr});
 
-  host_.exec("i", "shareViaInstagram", {"Caption", nullptr, {image_}});
+  host_.post("i", "SocialSharing", "shareViaInstagram", {"Caption", nullptr, {image_}});
   turn();
   ASSERT_EQ(sim().openIn->shown.size(), 2u);
   const auto& request = sim().openIn->shown[1].request;
@@ -192,33 +192,33 @@ TEST_F(SharingChannelsTest, WhatsAppAndInstagramImagesGoThroughTheOpenInMenu) {
 
 TEST_F(SharingChannelsTest, OlderSystemsNeedTheApplicationInstalled) {
   sim().deviceFacts->version = "8.4";
-  host_.exec("w", "shareViaWhatsApp", {"Hi", nullptr, nullptr, nullptr, nullptr, nullptr});
-  host_.exec("i", "shareViaInstagram", {"Hi", nullptr, json::array()});
+  host_.post("w", "SocialSharing", "shareViaWhatsApp", {"Hi", nullptr, nullptr, nullptr, nullptr, nullptr});
+  host_.post("i", "SocialSharing", "shareViaInstagram", {"Hi", nullptr, json::array()});
   EXPECT_EQ(messages("w"), failed("not available"));
   EXPECT_EQ(messages("i"), failed("not available"));
   sim().opener->handledSchemes.insert("whatsapp");
-  host_.exec("x", "shareViaWhatsApp", {"Hi", nullptr, nullptr, nullptr, nullptr, nullptr});
+  host_.post("x", "SocialSharing", "shareViaWhatsApp", {"Hi", nullptr, nullptr, nullptr, nullptr, nullptr});
   EXPECT_EQ(messages("x"), std::vector<json>{nullptr});
 }
 
 TEST_F(SharingChannelsTest, PhotoAlbumAnswersOncePerSavedImage) {
-  host_.exec("p", "saveToPhotoAlbum", {{image_, "not an image", image_}});
+  host_.post("p", "SocialSharing", "saveToPhotoAlbum", {{image_, "not an image", image_}});
   sim().settle();
   EXPECT_EQ(sim().photos->saved().size(), 2u);
   EXPECT_EQ(messages("p"), (std::vector<json>{nullptr, nullptr}));
 
-  host_.exec("n", "saveToPhotoAlbum", {{"nothing"}});
+  host_.post("n", "SocialSharing", "saveToPhotoAlbum", {{"nothing"}});
   sim().settle();
   EXPECT_EQ(messages("n"), failed("no valid image was passed"));
 
   sim().photos->failure = "The disk is full.";
-  host_.exec("f", "saveToPhotoAlbum", {{image_}});
+  host_.post("f", "SocialSharing", "saveToPhotoAlbum", {{image_}});
   sim().settle();
   EXPECT_EQ(messages("f"), failed("The disk is full."));
 }
 
 TEST_F(SharingChannelsTest, OpenImageOffersTheImageWithoutAnswering) {
-  host_.pluginAs<SocialSharing>()->openImage(image_);
+  host_.plugin<SocialSharing>("SocialSharing")->openImage(image_);
   ASSERT_EQ(sim().openIn->shown.size(), 1u);
   EXPECT_EQ(sim().openIn->shown[0].request.uti, "");
   EXPECT_TRUE(std::filesystem::exists(sim().platform.appFolders->documentsFolder() / "myTempImage.jpg"));

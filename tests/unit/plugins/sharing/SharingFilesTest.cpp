@@ -7,7 +7,7 @@
 #include "plugins/sharing/SSURLEncoding.h"
 #include "plugins/sharing/SocialSharing.h"
 #include "runtime/TVLBase64.h"
-#include "support/PluginHost.h"
+#include "support/SimHost.h"
 #include "support/LocalHttpServer.h"
 
 namespace tvl::test {
@@ -27,9 +27,9 @@ std::string base64(const std::string& text) {
 class SharingFilesTest : public ::testing::Test {
  protected:
   SharingFilesTest()
-      : host_("SocialSharing", "SocialSharing",
-              [](TestApp& app) { app.write("www/img/a.txt", "packaged"); }),
-        sharing_(host_.pluginAs<SocialSharing>()),
+      : host_({.features = {{"SocialSharing", "SocialSharing"}},
+               .prepare = [](TestApp& app) { app.write("www/img/a.txt", "packaged"); }}),
+        sharing_(host_.plugin<SocialSharing>("SocialSharing")),
         documents_(host_.sim->platform.appFolders->documentsFolder()) {}
 
   fs::path pathOf(const std::optional<std::string>& fileURL) {
@@ -37,7 +37,7 @@ class SharingFilesTest : public ::testing::Test {
     return url ? fs::path(url->path()) : fs::path();
   }
 
-  PluginHost host_;
+  SimHost host_;
   std::shared_ptr<SocialSharing> sharing_;
   fs::path documents_;
 };

@@ -2,7 +2,7 @@
 
 #include "plugins/sharing/SocialSharing.h"
 #include "support/LogCapture.h"
-#include "support/PluginHost.h"
+#include "support/SimHost.h"
 
 namespace tvl::test {
 namespace {
@@ -10,35 +10,31 @@ namespace {
 class SharingSheetTest : public ::testing::Test {
  protected:
   explicit SharingSheetTest(std::function<void(SimPlatform&)> configure = {})
-      : host_(
-            "SocialSharing", "SocialSharing",
-            [](TestApp& app) {
-              app.write("Info.json",
-                        R"({"SocialSharingExcludeActivities": ["com.example.print"]})");
-            },
-            configure) {}
+      : host_({.features = {{"SocialSharing", "SocialSharing"}},
+               .info = R"({"SocialSharingExcludeActivities": ["com.example.print"]})",
+               .configure = std::move(configure)}) {}
 
   SimShareSheet& sheet() { return *host_.sim->shareSheet; }
   // Runs what is due (the sheet is presented in a later turn of the loop).
   void turn() { host_.sim->runLoop->runUntilIdle(); }
-  PluginHost::Answer onlyAnswer(const std::string& id) {
-    auto answers = host_.answersTo(id);
+  SimHost::Answer onlyAnswer(const std::string& id) {
+    auto answers = host_.answersFor(id);
     EXPECT_EQ(answers.size(), 1u);
-    return answers.empty() ? PluginHost::Answer{} : answers[0];
+    return answers.empty() ? SimHost::Answer{} : answers[0];
   }
 
-  PluginHost host_;
+  SimHost host_;
 };
 
 TEST_F(SharingSheetTest, AvailableAnswersAnInteger) {
-  host_.exec("a", "available", json::array());
+  host_.post("a", "SocialSharing", "available", json::array());
   auto answer = onlyAnswer("a");
   EXPECT_EQ(answer.message, 1);
   EXPECT_TRUE(answer.message.is_number_integer());
 }
 
 TEST_F(SharingSheetTest, ShareWithNothingOpensAnEmptySheetAndAnswersFalse) {
-  host_.exec("s", "share", {nullptr, nullptr, nullptr, nullptr, nullptr});
+  host_.post("s", "SocialSharing", "share", {nullptr, nullptr, nullptr, nullptr, nullptr});
   EXPECT_TRUE(sheet().shown.empty());  // presented after the action has returned
   turn();
   ASSERT_EQ(sheet().shown.size(), 1u);
@@ -51,12 +47,12 @@ TEST_F(SharingSheetTest, ShareWithNothingOpensAnEmptySheetAndAnswersFalse) {
 }
 
 TEST_F(SharingSheetTest, ShareWithOptionsListsTextFilesThenLinkAndAnswersARecord) {
-  host_.exec("o", "shareWithOptions",
+  host_.post("o", "SocialSharing", "shareWithOptions",
              {{{"message", "Look"},
                {"subject", "Subj"},
                {"files", {"data:text/plain;df:n.txt;base64,aGk=", nullptr}},
                {"url", "http://x.org/a b"}}});
-  host_.exec("c", "shareWithOptions", {{{"message", "Again"}}});
+  host_.post("c", "SocialSharing", "shareWithOptions", {{{"message", "Again"}}});
   turn();
   ASSERT_EQ(sheet().shown.size(), 2u);
   const auto& items = sheet().shown[0].request.items;
@@ -84,10 +80,10 @@ TEST_F(SharingSheetTest, TheStoredFileGoesUnlessThePickedTargetWasAbandoned) {
   } cases[] = {{std::nullopt, false, false}, {"com.x", true, false}, {"com.x", false, true}};
   std::size_t n = 0;
   for (const auto& c : cases) {
-    host_.exec("f", "share",
+    host_.post("f", "SocialSharing", "share",
                {nullptr, nullptr, {"data:text/plain;df:k.txt;base64,aGk="}, nullptr, nullptr});
     turn();
-    auto path = host_.pluginAs<SocialSharing>()->tempStoredFile();
+    auto path = host_.plugin<SocialSharing>("SocialSharing")->tempStoredFile();
     ASSERT_TRUE(path && std::filesystem::exists(*path));
     sheet().close(n++, c.activity, c.completed);
     EXPECT_EQ(std::filesystem::exists(*path), c.fileRemains);
@@ -97,8 +93,8 @@ TEST_F(SharingSheetTest, TheStoredFileGoesUnlessThePickedTargetWasAbandoned) {
 TEST_F(SharingSheetTest, PopoverPointsAtThePageRectangleOrBelowTheHostView) {
   sheet().popover = true;
   LogCapture log;
-  host_.exec("p", "share", {nullptr, nullptr, nullptr, nullptr, "10,20,30,40"});
-  host_.exec("q", "share", {nullptr, nullptr, nullptr, nullptr, "10,20,30"});
+  host_.post("p", "SocialSharing", "share", {nullptr, nullptr, nullptr, nullptr, "10,20,30,40"});
+  host_.post("q", "SocialSharing", "share", {nullptr, nullptr, nullptr, nullptr, "10,20,30"});
   turn();
   ASSERT_EQ(sheet().shown.size(), 2u);
   EXPECT_EQ(sheet().shown[0].request.popoverSourceRect, (Rect{10, 20, 30, 40}));
@@ -127,8 +123,8 @@ TEST_F(SharingSheetTest, CanShareViaChecksEachChannelThenTheSocialServices) {
                {"carrier pigeon", false},
                {nullptr, false}};
   for (const auto& c : cases) {
-    host_.exec("v", "canShareVia", {nullptr, nullptr, nullptr, nullptr, c.channel});
-    auto answers = host_.answersTo("v");
+    host_.post("v", "SocialSharing", "canShareVia", {nullptr, nullptr, nullptr, nullptr, c.channel});
+    auto answers = host_.answersFor("v");
     ASSERT_FALSE(answers.empty());
     EXPECT_EQ(answers.back().status, c.available ? 1 : 9) << c.channel;
     if (!c.available) {
@@ -136,10 +132,10 @@ TEST_F(SharingSheetTest, CanShareViaChecksEachChannelThenTheSocialServices) {
     }
     sim.webView()->evaluations.clear();
   }
-  host_.exec("e", "canShareViaEmail", json::array());
+  host_.post("e", "SocialSharing", "canShareViaEmail", json::array());
   EXPECT_EQ(onlyAnswer("e").message, "not available");
-  host_.exec("i", "setIPadPopupCoordinates", {"1,2,3,4"});
-  EXPECT_TRUE(host_.answersTo("i").empty());
+  host_.post("i", "SocialSharing", "setIPadPopupCoordinates", {"1,2,3,4"});
+  EXPECT_TRUE(host_.answersFor("i").empty());
 }
 
 class SharingWithoutSheetTest : public SharingSheetTest {
@@ -149,9 +145,9 @@ class SharingWithoutSheetTest : public SharingSheetTest {
 };
 
 TEST_F(SharingWithoutSheetTest, SharingIsNotAvailable) {
-  host_.exec("a", "available", json::array());
-  host_.exec("s", "share", {"m", nullptr, nullptr, nullptr, nullptr});
-  host_.exec("o", "shareWithOptions", {{{"message", "m"}}});
+  host_.post("a", "SocialSharing", "available", json::array());
+  host_.post("s", "SocialSharing", "share", {"m", nullptr, nullptr, nullptr, nullptr});
+  host_.post("o", "SocialSharing", "shareWithOptions", {{{"message", "m"}}});
   EXPECT_EQ(onlyAnswer("a").message, 0);
   EXPECT_EQ(onlyAnswer("s").message, "not available");
   EXPECT_EQ(onlyAnswer("o").status, 9);

@@ -10,7 +10,7 @@ namespace {
 class TVLStatusBarTest : public ::testing::Test {
  protected:
   explicit TVLStatusBarTest(const std::string& preferences = "", json info = json::object())
-      : host({{"StatusBar", "TVLStatusBar"}}, preferences, info) {}
+      : host({.features = {{"StatusBar", "TVLStatusBar"}}, .config = preferences, .info = info.dump()}) {}
 
   SimStatusBar& bar() { return *host.sim->statusBar; }
   SimView& web() { return *host.sim->webView(); }

@@ -2,7 +2,7 @@
 
 #include "plugins/toast/ViewToast.h"
 #include "support/LogCapture.h"
-#include "support/PluginHost.h"
+#include "support/SimHost.h"
 
 namespace tvl::test {
 namespace {
@@ -13,7 +13,7 @@ constexpr double kHelloWidth = 33, kHelloHeight = 17;
 
 class ToastTest : public ::testing::Test {
  protected:
-  ToastTest() : host_("Toast", "Toast") {}
+  ToastTest() : host_({.features = {{"Toast", "Toast"}}}) {}
 
   // Bubbles on screen, oldest first.
   std::vector<SimView*> bubbles() {
@@ -26,21 +26,21 @@ class ToastTest : public ::testing::Test {
     }
     return found;
   }
-  void show(const std::string& id, json options) { host_.exec(id, "show", json::array({options})); }
+  void show(const std::string& id, json options) { host_.post(id, "Toast", "show", json::array({options})); }
   void advance(double seconds) { host_.sim->runLoop->advance(seconds); }
   std::vector<json> events(const std::string& id) {
     std::vector<json> found;
-    for (const auto& answer : host_.answersTo(id))
+    for (const auto& answer : host_.answersFor(id))
       if (!answer.keepCallback) found.push_back(answer.message);
     return found;
   }
 
-  PluginHost host_;
+  SimHost host_;
 };
 
 TEST_F(ToastTest, ShortBottomToastIsPlacedFadedInTimedAndThenHidden) {
   show("t", {{"message", "Hello"}, {"duration", "SHORT"}, {"position", "bottom"}});
-  auto answers = host_.answersTo("t");
+  auto answers = host_.answersFor("t");
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_EQ(answers[0].status, 1);
   EXPECT_TRUE(answers[0].message.is_null());
@@ -89,9 +89,9 @@ TEST_F(ToastTest, PositionsMustBeExactNames) {
   for (json arguments :
        {json::array({{{"message", "m"}, {"position", "Top"}}}), json::array({{{"message", "m"}}}),
         json::array({nullptr}), json::array()}) {
-    host_.exec("bad", "show", arguments);
+    host_.post("bad", "Toast", "show", arguments);
   }
-  auto answers = host_.answersTo("bad");
+  auto answers = host_.answersFor("bad");
   ASSERT_EQ(answers.size(), 4u);
   for (const auto& answer : answers) {
     EXPECT_EQ(answer.status, 9);
@@ -150,8 +150,8 @@ TEST_F(ToastTest, ASecondToastReplacesTheFirstWhoseTimerReportsForTheSecond) {
 TEST_F(ToastTest, HideFadesOutButTheTimerStillReportsHide) {
   show("t", {{"message", "m"}, {"duration", "short"}, {"position", "bottom"}});
   advance(1);
-  host_.exec("h", "hide", json::array());
-  auto hidden = host_.answersTo("h");
+  host_.post("h", "Toast", "hide", json::array());
+  auto hidden = host_.answersFor("h");
   ASSERT_EQ(hidden.size(), 1u);
   EXPECT_EQ(hidden[0].status, 1);
   advance(0.3);

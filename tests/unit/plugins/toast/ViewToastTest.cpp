@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/sim/SimPlatform.h"
 #include "plugins/toast/ViewToast.h"
+#include "SimPlatform.h"
 #include "support/LogCapture.h"
 #include "support/TestApp.h"
 

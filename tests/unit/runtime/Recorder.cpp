@@ -1,9 +1,8 @@
-#include "Host.h"
+#include "Recorder.h"
 
 #include <stdexcept>
 #include <thread>
 
-#include "runtime/MainViewController.h"
 #include "runtime/TVLCommandDelegateImpl.h"
 #include "runtime/TVLCommandQueue.h"
 #include "runtime/TVLPluginClasses.h"
@@ -91,54 +90,19 @@ void Recorder::nest(const TVLInvokedUrlCommand& command) {
   journal().push_back(text + ">");
 }
 
-Host::Host(Options options) {
+namespace {
+
+SimHost::Options withRecorder(SimHost::Options options) {
   journal().clear();
-  app.writeConfig(
-      "<preference name='TavolinWebViewEngine' value='TestEngine' />"
-      "<feature name='Recorder'><param name='ios-package' value='Recorder' /></feature>" +
-      options.config);
-  app.write("Info.json", options.info);
-  if (options.writeIndex) app.write("www/index.html", "<html></html>");
-  sim = std::make_unique<SimPlatform>(app.root());
-  if (options.manualQueue) {
-    manual = std::make_shared<ManualQueue>();
-    sim->platform.backgroundQueue = manual;
-  }
-  if (options.mainController) {
-    controller = std::make_shared<MainViewController>(sim->platform);
-  } else {
-    controller = std::make_shared<TVLViewController>(sim->platform);
-  }
-  if (!options.load) return;
-  controller->view();
-  // The page is parsed: the host's scripts reach it from here on.
-  if (auto web = sim->webView()) web->parseDocument();
+  options.features.emplace("Recorder", "Recorder");
+  options.captureLog = true;
+  options.parseDocument = true;
+  return options;
 }
 
-Host::~Host() {
-  controller.reset();
-  if (manual) manual->runAll();
-  sim->settle();
-}
+}  // namespace
 
-TVLCommandQueue& Host::queue() {
-  return *controller->commandQueue();
-}
-
-TVLCommandDelegateImpl& Host::delegate() {
-  return *controller->commandDelegate();
-}
-
-std::vector<std::string> Host::evaluatedScripts() const {
-  std::vector<std::string> scripts;
-  for (const auto& evaluation : sim->webView()->evaluations) scripts.push_back(evaluation.script);
-  return scripts;
-}
-
-json command(const std::string& service, const std::string& action, json arguments,
-             json callbackId) {
-  return json::array({callbackId, service, action, arguments});
-}
+RecorderHost::RecorderHost(Options options) : SimHost(withRecorder(std::move(options))) {}
 
 std::string batch(std::initializer_list<json> commands) {
   json list = json::array();

@@ -3,17 +3,17 @@
 #include <glib.h>
 
 #include <algorithm>
-#include <memory>
 #include <string_view>
+
+#include "GOwned.h"
+#include "GRef.h"
+#include "platform/Text.h"
 
 namespace tvl {
 
 namespace {
 
-struct UriDeleter {
-  void operator()(GUri* uri) const { g_uri_unref(uri); }
-};
-using UriHandle = std::unique_ptr<GUri, UriDeleter>;
+using UriHandle = GRef<GUri>;
 
 constexpr GUriFlags kParseFlags =
     GUriFlags(G_URI_FLAGS_ENCODED | G_URI_FLAGS_PARSE_RELAXED | G_URI_FLAGS_SCHEME_NORMALIZE);
@@ -21,7 +21,7 @@ constexpr GUriFlags kParseFlags =
 std::string text(const char* s) { return s ? s : ""; }
 
 UriHandle parseUri(const std::string& s) {
-  return UriHandle(g_uri_parse(s.c_str(), kParseFlags, nullptr));
+  return UriHandle::adopt(g_uri_parse(s.c_str(), kParseFlags, nullptr));
 }
 
 const char* allowedCharacters(URLCharacters allowed) {
@@ -121,12 +121,10 @@ std::optional<URL> URL::parseEncodingInvalidCharacters(const std::string& s) {
 std::optional<URL> URL::resolve(const std::string& relative, const URL& base) {
   auto baseUri = parseUri(base.text_);
   if (!baseUri) return std::nullopt;
-  UriHandle resolved(g_uri_parse_relative(baseUri.get(), relative.c_str(), kParseFlags, nullptr));
+  auto resolved =
+      UriHandle::adopt(g_uri_parse_relative(baseUri.get(), relative.c_str(), kParseFlags, nullptr));
   if (!resolved) return std::nullopt;
-  char* joined = g_uri_to_string(resolved.get());
-  URL url(joined);
-  g_free(joined);
-  return url;
+  return URL(takeText(g_uri_to_string(resolved.get())));
 }
 
 URL URL::fileURLWithPath(const std::string& path) {
@@ -134,9 +132,7 @@ URL URL::fileURLWithPath(const std::string& path) {
   // would become the URL's host.
   std::string absolute = path;
   if (absolute.empty() || absolute[0] != '/') {
-    char* current = g_get_current_dir();
-    absolute = std::string(current) + "/" + path;
-    g_free(current);
+    absolute = takeText(g_get_current_dir()) + "/" + path;
   }
   return URL("file://" + percentEncode(absolute, URLCharacters::Path));
 }
@@ -167,7 +163,7 @@ std::string URL::path() const {
 }
 std::string URL::writtenPath() const {
   constexpr auto flags = GUriFlags(G_URI_FLAGS_ENCODED | G_URI_FLAGS_PARSE_RELAXED);
-  UriHandle uri(g_uri_parse(text_.c_str(), flags, nullptr));
+  auto uri = UriHandle::adopt(g_uri_parse(text_.c_str(), flags, nullptr));
   std::string encoded = uri ? text(g_uri_get_path(uri.get())) : "";
   return percentDecode(encoded).value_or(encoded);
 }
@@ -217,14 +213,11 @@ URL URL::appendingPathComponent(const std::string& component) const {
   if (path.empty() || path.back() != '/') path += '/';
   while (!addition.empty() && addition.front() == '/') addition.erase(0, 1);
   path += addition;
-  UriHandle built(g_uri_build(kParseFlags, p.scheme.c_str(), nullptr,
-                              p.host.empty() ? nullptr : p.host.c_str(), p.port, path.c_str(),
-                              p.query ? p.query->c_str() : nullptr,
-                              p.fragment ? p.fragment->c_str() : nullptr));
-  char* joined = g_uri_to_string(built.get());
-  URL url(joined);
-  g_free(joined);
-  return url;
+  auto built = UriHandle::adopt(g_uri_build(kParseFlags, p.scheme.c_str(), nullptr,
+                                            p.host.empty() ? nullptr : p.host.c_str(), p.port,
+                                            path.c_str(), p.query ? p.query->c_str() : nullptr,
+                                            p.fragment ? p.fragment->c_str() : nullptr));
+  return URL(takeText(g_uri_to_string(built.get())));
 }
 
 URL URL::deletingLastPathComponent() const {
@@ -233,19 +226,14 @@ URL URL::deletingLastPathComponent() const {
 }
 
 std::string percentEncode(const std::string& s, URLCharacters allowed) {
-  char* escaped = g_uri_escape_string(s.c_str(), allowedCharacters(allowed), FALSE);
-  std::string result(escaped);
-  g_free(escaped);
-  return result;
+  return takeText(g_uri_escape_string(s.c_str(), allowedCharacters(allowed), FALSE));
 }
 
 std::optional<std::string> percentDecode(const std::string& s) {
-  char* decoded = g_uri_unescape_string(s.c_str(), nullptr);
+  GCharPtr decoded(g_uri_unescape_string(s.c_str(), nullptr));
   if (!decoded) return std::nullopt;
-  std::string result(decoded);
-  g_free(decoded);
-  if (!g_utf8_validate(result.data(), static_cast<gssize>(result.size()), nullptr))
-    return std::nullopt;
+  std::string result(decoded.get());
+  if (!isValidUTF8(result)) return std::nullopt;
   return result;
 }
 

@@ -1,7 +1,8 @@
 #include "platform/MimeTypes.h"
 
-#include <algorithm>
 #include <unordered_map>
+
+#include "platform/Text.h"
 
 namespace tvl {
 
@@ -59,10 +60,7 @@ std::string mimeTypeForExtension(const std::string& extension) {
       {"db", "application/vnd.sqlite3"},
   };
   if (extension.empty()) return "text/html";
-  std::string key = extension;
-  std::transform(key.begin(), key.end(), key.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  auto it = types.find(key);
+  auto it = types.find(asciiLowercase(extension));
   return it == types.end() ? "application/octet-stream" : it->second;
 }
 

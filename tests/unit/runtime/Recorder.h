@@ -1,16 +1,11 @@
 #pragma once
 
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/BackgroundQueue.h"
-#include "platform/sim/SimPlatform.h"
 #include "runtime/TVLPlugin.h"
-#include "runtime/TVLViewController.h"
-#include "support/LogCapture.h"
-#include "support/TestApp.h"
+#include "support/SimHost.h"
 
 namespace tvl::test {
 
@@ -18,20 +13,6 @@ namespace tvl::test {
 std::vector<std::string>& journal();
 // The journal without the plugins' start-ups: what the actions did.
 std::vector<std::string> actions();
-
-// Holds submitted tasks until the test runs them, so that background parsing is seen waiting.
-class ManualQueue : public BackgroundQueue {
- public:
-  void submit(Task task) override { tasks.push_back(std::move(task)); }
-  void runAll() {
-    while (!tasks.empty()) {
-      auto task = std::move(tasks.front());
-      tasks.pop_front();
-      task();
-    }
-  }
-  std::deque<Task> tasks;
-};
 
 // A service the tests call. Actions:
 //   record: [text, ms?]   journals "text", spending ms of virtual time
@@ -65,39 +46,14 @@ class Recorder : public TVLPlugin {
   bool pageBlankAtDispose = false;
 };
 
-// An application folder, a sim platform over it and a host controller with its view loaded.
-// The engine is the TestEngine; Recorder is mapped to the service "Recorder".
-class Host {
+// The sim host with Recorder mapped to the service "Recorder", the page's document parsed and
+// the log captured; the journal starts empty.
+class RecorderHost : public SimHost {
  public:
-  struct Options {
-    std::string config = "";  // extra config.xml elements
-    std::string info = "{}";
-    bool writeIndex = true;
-    bool manualQueue = false;
-    bool mainController = false;
-    bool load = true;
-  };
-
-  Host() : Host(Options{}) {}
-  explicit Host(Options options);
-  ~Host();
-
-  SimWebView& web() { return *sim->webView(); }
-  TVLCommandQueue& queue();
-  TVLCommandDelegateImpl& delegate();
-  // Runs one command array as the bridge intake would.
-  bool post(const json& commandArray) { return web().postScriptMessage("tavolin", commandArray); }
-  std::vector<std::string> evaluatedScripts() const;
-
-  LogCapture log;
-  TestApp app;
-  std::unique_ptr<SimPlatform> sim;
-  std::shared_ptr<ManualQueue> manual;
-  std::shared_ptr<TVLViewController> controller;
+  RecorderHost() : RecorderHost(Options{}) {}
+  explicit RecorderHost(Options options);
 };
 
-json command(const std::string& service, const std::string& action, json arguments,
-             json callbackId = nullptr);
 std::string batch(std::initializer_list<json> commands);
 
 }  // namespace tvl::test

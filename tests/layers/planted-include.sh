@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The layer check fails on a copy of the sources with forbidden includes planted in it, and
+# names each of them.
+# planted-include.sh CHECK SOURCE_DIR
+set -euo pipefail
+check=$1 src=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp -r "$src" "$work/src"
+
+plant() {  # plant FILE INCLUDE
+  sed -i "1i #include $2" "$work/src/$1"
+}
+plant runtime/TVLLog.cpp '"SimPlatform.h"'
+plant runtime/TVLLog.cpp '<glib.h>'
+plant web/TVLWebViewEngine.cpp '"platform/linux/LinuxWebView.h"'
+plant plugins/toast/Toast.cpp '<unistd.h>'
+plant platform/WebView.h '"GRef.h"'
+plant platform/sim/SimWebView.cpp '"LinuxWebView.h"'
+
+if report=$(bash "$check" "$work/src" 2>&1); then
+  echo "the check passed a tree with planted includes" >&2
+  exit 1
+fi
+expected=(
+  'runtime/TVLLog.cpp:1: includes <glib.h>'
+  'runtime/TVLLog.cpp:2: includes "SimPlatform.h"'
+  'web/TVLWebViewEngine.cpp:1: includes "platform/linux/LinuxWebView.h"'
+  'plugins/toast/Toast.cpp:1: includes <unistd.h>'
+  'platform/WebView.h:1: includes "GRef.h"'
+  'platform/sim/SimWebView.cpp:1: includes "LinuxWebView.h"'
+  'check-layers: 6 include(s)'
+)
+for line in "${expected[@]}"; do
+  grep -qF -- "$line" <<<"$report" || { echo "not reported: $line" >&2; echo "$report" >&2; exit 1; }
+done
