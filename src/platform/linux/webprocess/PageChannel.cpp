@@ -55,7 +55,9 @@ void receiveValue(WebKitWebPage* page, WebKitUserMessage* message) {
 gboolean postCommand(const char* name, JSCValue* bytes, const char* frame, gpointer data) {
   auto page = tvl::GRef<WebKitWebPage>::adopt(
       static_cast<WebKitWebPage*>(g_weak_ref_get(static_cast<GWeakRef*>(data))));
-  if (!page || !name || !frame || !jsc_value_is_typed_array(bytes) ||
+  // The message's texts must be UTF-8; a frame line that is not goes the other way.
+  if (!page || !name || !frame || !g_utf8_validate(name, -1, nullptr) ||
+      !g_utf8_validate(frame, -1, nullptr) || !jsc_value_is_typed_array(bytes) ||
       jsc_value_typed_array_get_type(bytes) != JSC_TYPED_ARRAY_UINT8)
     return FALSE;
   gsize size = 0;
