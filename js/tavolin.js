@@ -55,7 +55,10 @@
   // ---- base64 and binary values --------------------------------------------------------
 
   const isArrayBuffer = (value) => Object.prototype.toString.call(value) === '[object ArrayBuffer]';
-  const isBinary = (value) => isArrayBuffer(value) || ArrayBuffer.isView(value);
+  // Most values checked are primitives (every SQL parameter is), told apart here without the
+  // tag string, which costs a batch of inserts more than the rest of its checks.
+  const isBinary = (value) => value !== null && typeof value === 'object' &&
+    (isArrayBuffer(value) || ArrayBuffer.isView(value));
 
   function bytesOf(value) {
     if (isArrayBuffer(value)) return new Uint8Array(value);

@@ -35,6 +35,27 @@ TEST(BridgeE2E, RowsArriveAsJSONWouldGiveThem) {
   EXPECT_EQ(host.log.count("E2E: rows 700000 true true true 1400000"), 1);
 }
 
+TEST(BridgeE2E, LargeCommandsArriveWholeAndInTheOrderPosted) {
+  // From 64 KiB up a command travels as a memory file beside WebKit's messages, and a smaller
+  // one posted after it must not overtake it. Plain ASCII, characters of every UTF-8 length and
+  // a cut emoji each take their own way through the encoding.
+  ServiceHarness host(R"(
+    const cases = [['', 70000], ['é', 1000], ['é€😀 \ud83d ', 400000, 'é€😀 \ufffd '], ['', 65536]];
+    const order = [];
+    const echoes = cases.map(([head, size, answer], i) => {
+      const tail = 'x'.repeat(size);
+      return tavolin.sqlite.echo(head + tail).then((echoed) => {
+        order.push(i);
+        return echoed === (answer === undefined ? head : answer) + tail;
+      });
+    });
+    report('large ' + (await Promise.all(echoes)).join(' ') + ' in order ' + order.join(','));
+  )");
+  ASSERT_TRUE(host.waitForLog("E2E: large", 10));
+  EXPECT_EQ(host.log.count("E2E: large true true true true in order 0,1,2,3"), 1)
+      << host.log.lines().back();
+}
+
 TEST(BridgeE2E, TextCutInsideAnEmojiIsAnsweredWithTheReplacementCharacter) {
   ServiceHarness host(R"(
     const echoed = await tavolin.sqlite.echo('cut \ud83d');

@@ -22,15 +22,19 @@ std::string bridgeModule() {
   return text.str();
 }
 
-// A command posted straight to the handler, as embedded content would.
-std::string rawCommand(const std::string& line) {
+// A command posted straight to the handler, as embedded content would; one of `padding` more
+// characters goes the way of large commands.
+std::string rawCommand(const std::string& line, int padding = 0) {
   return "<script>window.webkit.messageHandlers.tavolin.postMessage(JSON.stringify("
-         "[null, 'Console', 'logLevel', ['LOG', '" + line + "']]));</script>";
+         "[null, 'Console', 'logLevel', ['LOG', '" + line + "' + ' '.repeat(" +
+         std::to_string(padding) + ")]]));</script>";
 }
 
 TEST(TrustE2E, ARemoteFrameGetsNoServicesWhileAFrameOfTheAppDoes) {
   LocalHttpServer remote;
   remote.answer("/frame.html", html(rawCommand("E2E: the remote frame ran a command")));
+  LocalHttpServer large;
+  large.answer("/frame.html", html(rawCommand("E2E: the remote frame ran a large command", 70000)));
   // The page itself is the app's frame: within a frame it posts straight to the handler and
   // calls a service through the module.
   ServiceHarness host(R"(
@@ -42,14 +46,21 @@ TEST(TrustE2E, ARemoteFrameGetsNoServicesWhileAFrameOfTheAppDoes) {
     }
     window.webkit.messageHandlers.tavolin.postMessage(
       JSON.stringify([null, 'Console', 'logLevel', ['LOG', 'E2E: the app frame posted']]));
+    // The host's way for large commands is its own world's, out of the page's reach.
+    report('the app frame sees ' + typeof window.__tavolinPostCommand);
     report('the app frame got ' + await tavolin.sqlite.echo('x'));
-  )", "<allow-navigation href='" + remote.address() + "/*' />", {},
-                      "<iframe src='" + remote.address() + "/frame.html'></iframe>");
+  )", "<allow-navigation href='" + remote.address() + "/*' /><allow-navigation href='" +
+             large.address() + "/*' />", {},
+      "<iframe src='" + remote.address() + "/frame.html'></iframe><iframe src='" + large.address() +
+          "/frame.html'></iframe>");
   ASSERT_TRUE(host.waitForLog("E2E: the app frame got x", 10));
   EXPECT_TRUE(host.waitForLog("Dropped a bridge message from a document the app does not trust: "
                               "origin '" + remote.address() + "'", 5));
   EXPECT_EQ(host.log.count("E2E: the app frame posted"), 1);
-  EXPECT_EQ(host.log.count("E2E: the remote frame ran a command"), 0);
+  EXPECT_EQ(host.log.count("E2E: the remote frame ran a"), 0);
+  EXPECT_TRUE(host.waitForLog("Dropped a bridge message from a document the app does not trust: "
+                              "origin '" + large.address() + "'", 5));
+  EXPECT_EQ(host.log.count("E2E: the app frame sees undefined"), 1);
 }
 
 TEST(TrustE2E, AMainFramePageThatAllowNavigationNamesReachesTheBridge) {

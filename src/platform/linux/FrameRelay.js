@@ -4,9 +4,31 @@
 // reads, so the host can tell a message of its own documents from one of embedded content.
 (() => {
   const handler = window.webkit.messageHandlers[name];
+  // The host's web-process module posts large texts as memory files, which costs a fraction of
+  // what a script message of that size does; when it cannot, they go as one.
+  const postLarge = globalThis.__tavolinPostCommand;
+  const large = 1 << 16;
+  const encoder = new TextEncoder();
+  // Encoding into a buffer kept for the next text costs a third of encoding into a new one. An
+  // ASCII text fits in as many bytes as it has characters; any other gets room for the most.
+  const keptLimit = 1 << 22;
+  let kept = new Uint8Array(0);
+  const utf8 = (text) => {
+    let buffer = kept.length >= text.length ? kept : new Uint8Array(text.length);
+    const first = encoder.encodeInto(text, buffer);
+    let { written } = first;
+    if (first.read < text.length) {
+      buffer = new Uint8Array(text.length * 3);
+      ({ written } = encoder.encodeInto(text, buffer));
+    }
+    if (buffer.length <= keptLimit) kept = buffer;
+    return buffer.subarray(0, written);
+  };
   window.addEventListener('tavolin-message:' + name, (event) => {
-    if (typeof event.detail !== 'string') return;
+    const text = event.detail;
+    if (typeof text !== 'string') return;
     const frame = (window.top === window ? '1 ' : '0 ') + self.origin + ' ' + location.href;
-    handler.postMessage(event.detail + '\n' + frame);
+    if (postLarge && text.length >= large && postLarge(name, utf8(text), frame)) return;
+    handler.postMessage(text + '\n' + frame);
   });
 })();

@@ -1,13 +1,15 @@
 #include "LinuxFrameRelay.h"
 
+#include <gio/gunixfdlist.h>
+
 #include "FrameScripts.h"
 #include "LinuxHandles.h"
+#include "SealedFile.h"
+#include "webprocess/WebProcessMessages.h"
 
 namespace tvl {
 
 namespace {
-
-constexpr const char* kHostWorld = "tavolin";
 
 // A script for every frame's document start, in `world` (nothing: the page's).
 void addUserScript(WebKitUserContentManager* content, const std::string& source, const char* world) {
@@ -19,14 +21,22 @@ void addUserScript(WebKitUserContentManager* content, const std::string& source,
   webkit_user_content_manager_add_script(content, script.get());
 }
 
+// "1|0 ORIGIN URL", as the relay writes it.
+std::optional<ScriptFrame> frameOf(std::string_view line) {
+  auto space = line.find(' ', 2);
+  if (line.size() < 2 || space == std::string_view::npos) return std::nullopt;
+  return ScriptFrame{line[0] == '1', std::string(line.substr(2, space - 2)),
+                     std::string(line.substr(space + 1))};
+}
+
 }  // namespace
 
 bool LinuxFrameRelay::install(WebKitUserContentManager* content, const std::string& name) {
   if (!webkit_user_content_manager_register_script_message_handler(content, name.c_str(),
-                                                                   kHostWorld))
+                                                                   kHostWorldName))
     return false;
   std::string prelude = "const name = " + nlohmann::json(name).dump() + ";\n";
-  addUserScript(content, prelude + std::string(kFrameRelayJS), kHostWorld);
+  addUserScript(content, prelude + std::string(kFrameRelayJS), kHostWorldName);
   addUserScript(content, prelude + std::string(kFrameShimJS), nullptr);
   return true;
 }
@@ -41,13 +51,27 @@ std::optional<ScriptMessage> LinuxFrameRelay::messageOf(const std::string& name,
   raw.reset();
   auto end = text.rfind('\n');
   if (end == std::string::npos) return std::nullopt;
-  std::string frame = text.substr(end + 1);
+  auto frame = frameOf(std::string_view(text).substr(end + 1));
+  if (!frame) return std::nullopt;
   text.resize(end);
-  auto space = frame.find(' ', 2);
-  if (frame.size() < 2 || space == std::string::npos) return std::nullopt;
-  ScriptMessage message{name, nlohmann::json(std::move(text))};
-  message.frame = ScriptFrame{frame[0] == '1', frame.substr(2, space - 2), frame.substr(space + 1)};
-  return message;
+  return ScriptMessage{name, nlohmann::json(std::move(text)), std::move(*frame)};
+}
+
+std::optional<ScriptMessage> LinuxFrameRelay::messageOf(WebKitUserMessage* message) {
+  GVariant* parameters = webkit_user_message_get_parameters(message);
+  GUnixFDList* files = webkit_user_message_get_fd_list(message);
+  if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ss)")) || !files ||
+      g_unix_fd_list_get_length(files) != 1)
+    return std::nullopt;
+  const char* name = nullptr;
+  const char* line = nullptr;
+  g_variant_get(parameters, "(&s&s)", &name, &line);
+  auto frame = frameOf(line);
+  MappedText text(g_unix_fd_list_get(files, 0, nullptr));
+  if (!frame || !text.text()) return std::nullopt;
+  // Up to the first NUL, as the script message's text would be. The copy costs less than
+  // reading the mapped file in place does.
+  return ScriptMessage{name, nlohmann::json(text.text()), std::move(*frame)};
 }
 
 }  // namespace tvl

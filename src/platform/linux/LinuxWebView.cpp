@@ -18,6 +18,9 @@ namespace tvl {
 namespace {
 
 constexpr const char* kWebViewKey = "tvl-web-view";
+// On a user content manager: the web view that installed its message handlers, and so takes the
+// messages of every web view sharing it.
+constexpr const char* kHandlersOwnerKey = "tvl-handlers-owner";
 
 // The value's JSON form, decoded; undefined and values without one give null.
 nlohmann::json jsonOf(JSCValue* value) {
@@ -122,6 +125,9 @@ LinuxWebView::LinuxWebView(Rect frame, WebViewConfiguration configuration, WebKi
 
 LinuxWebView::~LinuxWebView() {
   connections_.clear();
+  auto* content = G_OBJECT(webkit_web_view_get_user_content_manager(webView_.get()));
+  if (g_object_get_data(content, kHandlersOwnerKey) == this)
+    g_object_set_data(content, kHandlersOwnerKey, nullptr);
   g_object_set_data(G_OBJECT(webView_.get()), kWebViewKey, nullptr);
 }
 
@@ -139,6 +145,7 @@ void LinuxWebView::installContent() {
   applyUserAgent();
 
   auto* content = webkit_web_view_get_user_content_manager(webView_.get());
+  g_object_set_data(G_OBJECT(content), kHandlersOwnerKey, this);
   for (const auto& script : configuration().userScripts) {
     auto userScript = GRef<WebKitUserScript>::adopt(webkit_user_script_new(
         script.source.c_str(),
@@ -292,6 +299,7 @@ void LinuxWebView::doEvaluateJavaScript(std::string script, EvaluationCompletion
 void LinuxWebView::doAddScriptMessageName(const std::string& name) {
   auto* content = webkit_web_view_get_user_content_manager(webView_.get());
   if (!LinuxFrameRelay::install(content, name)) return;
+  relayedNames_.insert(name);
   std::string signal = "script-message-received::" + name;
   connections_.push_back(connectSignal<void, JSCValue*>(
       content, signal.c_str(), [this, name](JSCValue* value) {
@@ -301,7 +309,16 @@ void LinuxWebView::doAddScriptMessageName(const std::string& name) {
 
 // Messages of the host's module in the web process.
 gboolean LinuxWebView::userMessage(WebKitUserMessage* message) {
-  if (g_strcmp0(webkit_user_message_get_name(message), kDocumentReadyMessage) != 0) return FALSE;
+  const char* name = webkit_user_message_get_name(message);
+  if (g_strcmp0(name, kCommandMessage) == 0) {
+    auto* content = G_OBJECT(webkit_web_view_get_user_content_manager(webView_.get()));
+    auto* owner = static_cast<LinuxWebView*>(g_object_get_data(content, kHandlersOwnerKey));
+    auto relayed = LinuxFrameRelay::messageOf(message);
+    if (owner && relayed && owner->relayedNames_.count(relayed->name))
+      owner->didReceiveScriptMessage(*relayed);
+    return TRUE;
+  }
+  if (g_strcmp0(name, kDocumentReadyMessage) != 0) return FALSE;
   values_.moduleDidAnswer();
   documentDidBecomeReady();
   return TRUE;

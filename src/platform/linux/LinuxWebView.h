@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,8 @@ class LinuxWebView : public WebView, public LinuxView,
   bool hostLoadPending_ = false;
   GRef<GtkGesture> longPress_;
   LinuxValueChannel values_;
+  // The handlers whose relays this view installed.
+  std::set<std::string> relayedNames_;
 };
 
 }  // namespace tvl

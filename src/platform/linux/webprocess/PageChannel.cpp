@@ -1,13 +1,11 @@
 #include "PageChannel.h"
 
 #include <gio/gunixfdlist.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 
 #include "GRef.h"
+#include "SealedFile.h"
 #include "WebProcessMessages.h"
 
 namespace {
@@ -40,31 +38,56 @@ void receiveValue(WebKitWebPage* page, WebKitUserMessage* message) {
   if (!files || !parameters || g_unix_fd_list_get_length(files) != 1) return;
   guint64 number = 0;
   g_variant_get(parameters, "(t)", &number);
-  int fd = g_unix_fd_list_get(files, 0, nullptr);
-  struct stat status;
-  if (fd < 0 || fstat(fd, &status) != 0 || status.st_size < 1) {
-    if (fd >= 0) close(fd);
-    return;
-  }
-  auto size = std::size_t(status.st_size);
-  void* text = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-  close(fd);
-  if (text == MAP_FAILED) return;
+  tvl::MappedText text(g_unix_fd_list_get(files, 0, nullptr));
   auto* frame = static_cast<WebKitFrame*>(g_object_get_data(G_OBJECT(page), kMainFrameKey));
-  if (!frame) {
-    munmap(text, size);
-    return;
-  }
+  if (!text.text() || !frame) return;
   auto context = tvl::GRef<JSCContext>::adopt(webkit_frame_get_js_context(frame));
-  // The text ends in a NUL, which the file's seals keep there.
-  auto value = Value::adopt(static_cast<const char*>(text)[size - 1] == '\0'
-                                ? jsc_value_new_from_json(context.get(), static_cast<const char*>(text))
-                                : nullptr);
-  munmap(text, size);
+  auto value = Value::adopt(jsc_value_new_from_json(context.get(), text.text()));
   auto take = takeValueFunction(context.get());
   if (!value || !take) return;
   auto stored = Value::adopt(jsc_value_object_invoke_method(
       take.get(), "put", G_TYPE_DOUBLE, double(number), JSC_TYPE_VALUE, value.get(), G_TYPE_NONE));
+}
+
+// Sends the relay's large command to the web view as a memory file. WebKit's own script
+// message would copy the text into its message, then into a value of the web view's, then once
+// more into the host's string.
+gboolean postCommand(const char* name, JSCValue* bytes, const char* frame, gpointer data) {
+  auto page = tvl::GRef<WebKitWebPage>::adopt(
+      static_cast<WebKitWebPage*>(g_weak_ref_get(static_cast<GWeakRef*>(data))));
+  // The message's texts must be UTF-8; a frame line that is not goes the other way.
+  if (!page || !name || !frame || !g_utf8_validate(name, -1, nullptr) ||
+      !g_utf8_validate(frame, -1, nullptr) || !jsc_value_is_typed_array(bytes) ||
+      jsc_value_typed_array_get_type(bytes) != JSC_TYPED_ARRAY_UINT8)
+    return FALSE;
+  gsize size = 0;
+  auto* text = static_cast<const char*>(jsc_value_typed_array_get_data(bytes, &size));
+  int fd = tvl::sealedFileOf(std::string_view(text, size));
+  if (fd < 0) return FALSE;
+  // The list takes the descriptor; the message, which is floating, goes with the send.
+  auto files = tvl::GRef<GUnixFDList>::adopt(g_unix_fd_list_new_from_array(&fd, 1));
+  auto* message = webkit_user_message_new_with_fd_list(
+      tvl::kCommandMessage, g_variant_new("(ss)", name, frame), files.get());
+  webkit_web_page_send_message_to_view(page.get(), message, nullptr, nullptr, nullptr);
+  return TRUE;
+}
+
+void freeWeakRef(gpointer data) {
+  auto* ref = static_cast<GWeakRef*>(data);
+  g_weak_ref_clear(ref);
+  delete ref;
+}
+
+// Only the host's world gets the function: the page's scripts cannot post under the host's
+// frame facts.
+void hostWorldCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
+  auto context = tvl::GRef<JSCContext>::adopt(webkit_frame_get_js_context_for_script_world(frame, world));
+  auto* ref = new GWeakRef;
+  g_weak_ref_init(ref, page);
+  auto function = Value::adopt(jsc_value_new_function(
+      context.get(), tvl::kPostCommandFunction, G_CALLBACK(postCommand), ref, freeWeakRef,
+      G_TYPE_BOOLEAN, 3, G_TYPE_STRING, JSC_TYPE_VALUE, G_TYPE_STRING));
+  jsc_context_set_value(context.get(), tvl::kPostCommandFunction, function.get());
 }
 
 gboolean userMessageReceived(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
@@ -84,4 +107,11 @@ void watchFrame(WebKitWebPage* page, WebKitFrame* frame) {
 void watchPage(WebKitWebPage* page) {
   g_signal_connect(page, "document-loaded", G_CALLBACK(documentLoaded), nullptr);
   g_signal_connect(page, "user-message-received", G_CALLBACK(userMessageReceived), nullptr);
+}
+
+void watchHostWorld() {
+  // The world of this name is the one the web view's relays run in; it lives as long as the
+  // process does.
+  g_signal_connect(webkit_script_world_new_with_name(tvl::kHostWorldName), "window-object-cleared",
+                   G_CALLBACK(hostWorldCleared), nullptr);
 }

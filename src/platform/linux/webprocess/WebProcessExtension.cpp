@@ -39,6 +39,7 @@ extern "C" G_MODULE_EXPORT void webkit_web_process_extension_initialize_with_use
   registerMediaSource(textsOf(schemes), root ? root : "",
                       std::vector<std::filesystem::path>(roots.begin(), roots.end()));
   g_signal_connect(extension, "page-created", G_CALLBACK(pageCreated), nullptr);
+  watchHostWorld();
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
                    G_CALLBACK(windowObjectCleared), nullptr);
 }
