@@ -7,9 +7,6 @@
 #include "LinuxSchemeTask.h"
 #include "LinuxWebViewFactory.h"
 #include "platform/JSONNesting.h"
-#include "LinuxFrameRelay.h"
-#include "LinuxSchemeTask.h"
-#include "LinuxWebViewFactory.h"
 #include "platform/MainThread.h"
 #include "webprocess/WebProcessMessages.h"
 
