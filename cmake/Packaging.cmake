@@ -4,7 +4,8 @@ set(TAVOLIN_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/tavolin)
 
 install(TARGETS tavolin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS tavolin-web-process LIBRARY DESTINATION ${TAVOLIN_WEB_PROCESS_INSTALL_DIR})
-install(FILES ${PROJECT_SOURCE_DIR}/js/tavolin.js DESTINATION ${CMAKE_INSTALL_DATADIR}/tavolin)
+install(FILES ${PROJECT_SOURCE_DIR}/js/tavolin.js ${PROJECT_SOURCE_DIR}/js/tavolin.d.ts
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/tavolin)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${TAVOLIN_DOC_DIR})
 
 # Debian wants the changelog compressed at the highest level, without a time stamp.

@@ -226,6 +226,7 @@ bool AppFolderTemplate::write(const fs::path& folder, std::string& error) const 
          writeFile(folder / "Info.json", infoJSON(), error) &&
          writeFile(folder / "www" / "index.html", indexHTML(), error) &&
          writeFile(folder / "www" / "tavolin.js", std::string(kTavolinJS), error) &&
+         writeFile(folder / "www" / "tavolin.d.ts", std::string(kTavolinDeclarations), error) &&
          writeFile(folder / "TVLNotification.bundle" / "beep.wav", beepWAV(), error);
 }
 

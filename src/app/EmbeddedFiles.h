@@ -4,7 +4,9 @@
 
 namespace tvl {
 
-// js/tavolin.js as it was at build time; new application folders get a copy.
+// js/tavolin.js and js/tavolin.d.ts as they were at build time; new application folders get a
+// copy of each.
 extern const std::string_view kTavolinJS;
+extern const std::string_view kTavolinDeclarations;
 
 }  // namespace tvl

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# A folder written by "create" runs as it is: its page reaches the bridge and logs through it.
+# A folder written by "create" runs as it is: its page reaches the bridge and logs through it,
+# and the page module's declarations sit beside it.
 # An identifier that is no application id is refused with one line, and nothing is written.
 # create-and-run.sh LAUNCHER
 set -euo pipefail
@@ -7,6 +8,9 @@ launcher=$1
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 "$launcher" create "$dir/app" --id org.tavolin.e2e.created --name "Created App"
+# The page module comes with its declarations, for editors and TypeScript.
+grep -q "^declare namespace Tavolin" "$dir/app/www/tavolin.d.ts" \
+  || { echo "create wrote no declarations of the page module"; exit 1; }
 log=$("$launcher" run "$dir/app" --headless --timeout 20 2>&1)
 grep -q "^LOG: Created App is ready$" <<<"$log" || { echo "$log"; exit 1; }
 # A start is quiet: lines that only report a default need --verbose.

@@ -23,7 +23,7 @@ contains() {  # contains DEB PATH...
 (cd "$build" && "$cpack" -G DEB -B "$work/host-package" >/dev/null)
 host_deb=$(ls "$work"/host-package/tavolin_*.deb)
 contains "$host_deb" ./usr/bin/tavolin ./usr/lib/tavolin/web-process/tavolin-web-process.so \
-  ./usr/share/tavolin/tavolin.js ./usr/share/doc/tavolin/copyright ./usr/share/doc/tavolin/changelog.gz
+  ./usr/share/tavolin/tavolin.js ./usr/share/tavolin/tavolin.d.ts ./usr/share/doc/tavolin/copyright ./usr/share/doc/tavolin/changelog.gz
 dpkg-deb --field "$host_deb" Depends | grep -q "libwebkitgtk-6.0-4"
 lintian --fail-on error "$host_deb"
 
