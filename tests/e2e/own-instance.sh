@@ -16,7 +16,11 @@ for _ in $(seq 100); do
   sleep 0.2
 done
 
-"$launcher" run "$app" --headless --self-test --timeout 30
+# A hand-over exits 0 too: each run must show its own page's verdict.
+out=$("$launcher" run "$app" --headless --self-test --timeout 30 2>&1) || { echo "$out"; exit 1; }
+grep -q "SELF-TEST: PASS ran its own page" <<<"$out" || { echo "$out"; exit 1; }
+if grep -q "handed over" <<<"$out"; then echo "$out"; exit 1; fi
 
 out=$("$launcher" run "$copy/app" --headless --self-test --timeout 30 2>&1) || { echo "$out"; exit 1; }
 grep -q "already runs from $app; this run is an instance of its own" <<<"$out" || { echo "$out"; exit 1; }
+grep -q "SELF-TEST: PASS ran its own page" <<<"$out" || { echo "$out"; exit 1; }
