@@ -301,7 +301,8 @@ declare namespace Tavolin {
     /**
      * "DB deleted".
      * @rejects "The database does not exist on that path", "INTERNAL PLUGIN ERROR: You must
-     * specify database path", "INTERNAL PLUGIN ERROR: delete with no valid database path found"
+     * specify database path", "INTERNAL PLUGIN ERROR: delete with no valid database path found",
+     * "Unable to delete DB: " and the reason the file could not be removed (it stays open)
      */
     deleteDatabase(options: { name: string; location?: DatabaseLocation } | string): Promise<string>;
     /**
@@ -330,7 +331,9 @@ declare namespace Tavolin {
     sqlBatch(list: BatchStatement[]): Promise<BatchEntry[]>;
     /**
      * The results of the statements `fn` ran, in order. The transaction stays open while the
-     * Promise `fn` returns is pending and while answered statements lead to further ones.
+     * Promise `fn` returns is pending and while answered statements lead to further ones. Inside
+     * `fn` use `tx`: a call on the database waits for the transaction, so awaiting one there
+     * never ends.
      * @rejects the first failure: a statement's error, what `fn` threw or rejected with, or a
      * COMMIT's error; the transaction is then rolled back
      */
