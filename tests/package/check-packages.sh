@@ -41,3 +41,5 @@ lintian --fail-on error "$app_deb"
 dpkg-deb -x "$app_deb" "$work/root"
 TAVOLIN_PANEL_ANSWERS="OK;One;OK=Ann" "$work/host/bin/tavolin" run "$work/root/usr/share/org.tavolin.showcase" \
   --headless --self-test --timeout 100 >"$work/run.log" 2>&1 || { cat "$work/run.log"; exit 1; }
+# Pages run without the web-process module too, so its absence must fail the check itself.
+if grep -q "web-process module" "$work/run.log"; then cat "$work/run.log"; exit 1; fi
