@@ -1027,7 +1027,7 @@
   };
 
   // Logging never throws: what JSON cannot write (cycles, BigInt, undefined, functions) is
-  // written as String() gives it.
+  // written as String() gives it, and what not even that can read (a revoked proxy) by its type.
   function text(value) {
     if (typeof value === 'string') return value;
     try {
@@ -1040,7 +1040,12 @@
     try {
       return String(value);
     } catch (error) {
+      // Falls back to the tag, and to the type where even that throws.
+    }
+    try {
       return Object.prototype.toString.call(value);
+    } catch (error) {
+      return '[unprintable ' + typeof value + ']';
     }
   }
 

@@ -333,7 +333,9 @@ test('logging never throws and writes what it cannot encode as text', () => {
   const circular = page.evaluate('const c = { name: "c" }; c.self = c; c');
   const bare = page.evaluate('Object.create(null)');
   const jscError = page.evaluate('const e = new Error("boom"); e.stack = "f@app://localhost/a.js:1:2"; e');
+  const revoked = page.evaluate('const r = Proxy.revocable({}, {}); r.revoke(); r.proxy');
   const cases = [
+    [revoked, '[unprintable object]'],
     [undefined, 'undefined'],
     [circular, '[object Object]'],
     [10n, '10'],
