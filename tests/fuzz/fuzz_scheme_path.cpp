@@ -44,7 +44,8 @@ class Places {
 
  private:
   static void replace(std::string& text, const char* token, const std::string& path) {
-    for (auto at = text.find(token); at != std::string::npos; at = text.find(token, at + path.size()))
+    for (auto at = text.find(token); at != std::string::npos;
+         at = text.find(token, at + path.size()))
       text.replace(at, std::strlen(token), path);
   }
 
