@@ -1,21 +1,46 @@
 #include "ThreadPoolQueue.h"
 
 #include <algorithm>
+#include <system_error>
+#include <thread>
 
 namespace tvl {
 
 ThreadPoolQueue::ThreadPoolQueue(unsigned threads) {
   if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
-  for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, kStackBytes);
+  int error = 0;
+  for (unsigned i = 0; i < threads && error == 0; ++i) {
+    pthread_t worker;
+    error = pthread_create(&worker, &attributes, &ThreadPoolQueue::runWorker, this);
+    if (error == 0) workers_.push_back(worker);
+  }
+  pthread_attr_destroy(&attributes);
+  // As std::thread would: a pool short of workers could leave tasks waiting for good.
+  if (error != 0) {
+    stop();
+    throw std::system_error(error, std::generic_category(), "cannot start a worker thread");
+  }
+}
+
+void* ThreadPoolQueue::runWorker(void* queue) {
+  static_cast<ThreadPoolQueue*>(queue)->work();
+  return nullptr;
 }
 
 ThreadPoolQueue::~ThreadPoolQueue() {
+  stop();
+}
+
+void ThreadPoolQueue::stop() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
   wake_.notify_all();
-  for (auto& worker : workers_) worker.join();
+  for (pthread_t worker : workers_) pthread_join(worker, nullptr);
 }
 
 void ThreadPoolQueue::submit(Task task) {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <pthread.h>
+
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "platform/BackgroundQueue.h"
@@ -13,6 +15,10 @@ namespace tvl {
 // A fixed pool of worker threads taking tasks in no set order.
 class ThreadPoolQueue : public BackgroundQueue {
  public:
+  // Tasks copy and write page values recursively, up to the page's nesting limit: the workers'
+  // stacks have this size whatever the process's stack limit gives new threads.
+  static constexpr std::size_t kStackBytes = std::size_t(8) << 20;
+
   explicit ThreadPoolQueue(unsigned threads = 0);
   ~ThreadPoolQueue() override;
 
@@ -21,7 +27,9 @@ class ThreadPoolQueue : public BackgroundQueue {
   void waitUntilIdle();
 
  private:
+  static void* runWorker(void* queue);
   void work();
+  void stop();
 
   std::mutex mutex_;
   std::condition_variable wake_;
@@ -29,7 +37,7 @@ class ThreadPoolQueue : public BackgroundQueue {
   std::deque<Task> tasks_;
   unsigned running_ = 0;
   bool stopping_ = false;
-  std::vector<std::thread> workers_;
+  std::vector<pthread_t> workers_;
 };
 
 }  // namespace tvl

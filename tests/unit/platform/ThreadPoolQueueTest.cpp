@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <atomic>
 #include <latch>
@@ -21,6 +22,32 @@ TEST(ThreadPoolQueue, RunsTasksAtTheSameTime) {
     });
   queue.waitUntilIdle();
   EXPECT_EQ(done, 2);
+}
+
+// Tasks write page values recursively, up to the nesting limit: the workers' stacks must not
+// shrink with what the process's stack limit gives new threads.
+TEST(ThreadPoolQueue, WorkersHaveTheirOwnStackWhateverNewThreadsGet) {
+  pthread_attr_t defaults;
+  pthread_attr_t small;
+  ASSERT_EQ(pthread_getattr_default_np(&defaults), 0);
+  pthread_attr_init(&small);
+  pthread_attr_setstacksize(&small, std::size_t(256) << 10);
+  ASSERT_EQ(pthread_setattr_default_np(&small), 0);
+  std::size_t size = 0;
+  {
+    ThreadPoolQueue queue(1);
+    queue.submit([&] {
+      pthread_attr_t own;
+      pthread_getattr_np(pthread_self(), &own);
+      pthread_attr_getstacksize(&own, &size);
+      pthread_attr_destroy(&own);
+    });
+    queue.waitUntilIdle();
+  }
+  pthread_setattr_default_np(&defaults);
+  pthread_attr_destroy(&small);
+  pthread_attr_destroy(&defaults);
+  EXPECT_GE(size, ThreadPoolQueue::kStackBytes);
 }
 
 TEST(ThreadPoolQueue, SurvivesTasksThatThrowAndRunsEverythingSubmitted) {
