@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PathCase{"/css/%2E%2E/%2e%2e/secret.txt", 404, "text/plain", ""},
                     PathCase{"/css/..%2f..%2fsecret.txt", 404, "text/plain", ""}));
 
-TEST_F(SchemeHandlerTest, ServesAnyLocalFileUnderTheAppFilePrefix) {
+TEST_F(SchemeHandlerTest, ServesAFileOfTheAppFolderUnderTheAppFilePrefixWithItsType) {
   std::string file = (host.app.root() / "photos" / "x.jpg").string();
   auto task = request("app://localhost/_app_file_" + file);
   ASSERT_EQ(task->responses.size(), 1u);
