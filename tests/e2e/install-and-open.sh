@@ -8,7 +8,12 @@ if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then exec dbus-run-session -- "$0" "$
 launcher=$1
 home=$(mktemp -d)
 opened=""
-trap '[ -z "$opened" ] || kill "$opened" 2>/dev/null || true; rm -rf "$home"' EXIT
+# xdg-open runs the app in the foreground; the app goes by its folder, which is this run's own.
+stop() {
+  [ -z "$opened" ] || kill "$opened" 2>/dev/null || true
+  pkill -f -- "run $home/app" 2>/dev/null || true
+}
+trap 'stop; rm -rf "$home"' EXIT
 export XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_CURRENT_DESKTOP=""
 # A copy under an identifier of its own, so that no other test's run of the folder takes the URL,
 # and with a scheme of letters only, the only ones the generic xdg-open takes for a scheme.
@@ -32,8 +37,7 @@ for _ in $(seq 150); do
   sleep 0.2
 done
 grep -q "SELF-TEST: PASS opened $scheme://opened/path?q=1" "$home/run.log" || { cat "$home/run.log"; exit 1; }
-kill "$opened" 2>/dev/null || true
-pkill -f -- "run $app" 2>/dev/null || true
+stop
 
 "$launcher" uninstall "$app"
 [ ! -e "$entry" ] || { echo "uninstall left $entry"; exit 1; }
