@@ -23,11 +23,9 @@ std::size_t afterString(std::string_view text, std::size_t at) {
   return text.size();
 }
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+  while (!text.empty() && isJSONSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isJSONSpace(text.back())) text.remove_suffix(1);
   return text;
 }
 
@@ -92,7 +90,7 @@ bool jsonValueNestsDeeperThan(const nlohmann::json& value, std::size_t limit) {
 
 std::optional<std::vector<std::string_view>> jsonArrayElementTexts(std::string_view text) {
   std::size_t i = 0;
-  while (i < text.size() && isSpace(text[i])) ++i;
+  while (i < text.size() && isJSONSpace(text[i])) ++i;
   if (i == text.size() || text[i] != '[') return std::nullopt;
   std::vector<std::string_view> elements;
   std::size_t depth = 0;

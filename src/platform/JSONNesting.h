@@ -20,6 +20,8 @@ inline constexpr std::size_t kJSONNestingLimit = 512;
 bool jsonTextNestsDeeperThan(std::string_view text, std::size_t limit);
 // The same for a decoded value, walked without recursion.
 bool jsonValueNestsDeeperThan(const nlohmann::json& value, std::size_t limit);
+// The blanks JSON allows between tokens.
+inline bool isJSONSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 // The texts of the elements of a JSON array text, found by the same scan; nothing when the
 // text is not an array. The elements themselves are not checked.
 std::optional<std::vector<std::string_view>> jsonArrayElementTexts(std::string_view text);

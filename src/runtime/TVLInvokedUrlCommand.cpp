@@ -1,5 +1,6 @@
 #include "runtime/TVLInvokedUrlCommand.h"
 
+#include "platform/JSONNesting.h"
 #include "runtime/TVLBase64.h"
 
 namespace tvl {
@@ -25,14 +26,12 @@ bool isOfKind(const json& value, TVLArgumentKind kind) {
 // Valid callback ids are at most this long.
 constexpr std::size_t kLongestCallbackId = 100;
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 }  // namespace
 
 std::optional<std::string> TVLInvokedUrlCommand::callbackIdOfText(std::string_view text) {
   std::size_t i = 0;
   auto skipSpace = [&] {
-    while (i < text.size() && isSpace(text[i])) ++i;
+    while (i < text.size() && isJSONSpace(text[i])) ++i;
   };
   skipSpace();
   if (i == text.size() || text[i++] != '[') return std::nullopt;
