@@ -1,15 +1,34 @@
 #include "runtime/TVLInvokedUrlCommand.h"
 
+#include <mutex>
+
 #include "platform/JSONNesting.h"
 #include "runtime/TVLBase64.h"
+#include "runtime/TVLJSONDocument.h"
 
 namespace tvl {
+
+struct TVLInvokedUrlCommand::Arguments {
+  json value;
+  // For arguments as read: the document that holds them, and `value` built once, by whichever
+  // thread asks first.
+  std::shared_ptr<const TVLJSONDocument> document;
+  simdjson::dom::element asReadValue;
+  simdjson::dom::array asRead;
+  std::once_flag built;
+};
 
 namespace {
 
 std::optional<std::string> optionalString(const json& value) {
   if (value.is_string()) return value.get<std::string>();
   return std::nullopt;
+}
+
+std::optional<std::string> optionalString(simdjson::dom::element value) {
+  std::string_view text;
+  if (value.get_string().get(text)) return std::nullopt;
+  return std::string(text);
 }
 
 bool isOfKind(const json& value, TVLArgumentKind kind) {
@@ -69,14 +88,52 @@ TVLInvokedUrlCommand TVLInvokedUrlCommand::commandFromJson(json commandArray) {
   return TVLInvokedUrlCommand(std::move(arguments), text(0), text(1), text(2));
 }
 
+std::optional<TVLInvokedUrlCommand> TVLInvokedUrlCommand::commandFromDocument(
+    std::shared_ptr<const TVLJSONDocument> document) {
+  simdjson::dom::array command;
+  auto arguments = std::make_shared<Arguments>();
+  if (!document || document->root().get_array().get(command) || command.size() < 4 ||
+      command.at(3).get(arguments->asReadValue) ||
+      arguments->asReadValue.get_array().get(arguments->asRead))
+    return std::nullopt;
+  auto text = [&](std::size_t i) { return optionalString(command.at(i).value_unsafe()); };
+  auto callbackId = text(0), className = text(1), methodName = text(2);
+  arguments->document = std::move(document);
+  return TVLInvokedUrlCommand(std::move(arguments), std::move(callbackId), std::move(className),
+                              std::move(methodName));
+}
+
 TVLInvokedUrlCommand::TVLInvokedUrlCommand(json arguments, std::optional<std::string> callbackId,
+                                           std::optional<std::string> className,
+                                           std::optional<std::string> methodName)
+    : TVLInvokedUrlCommand(std::make_shared<Arguments>(), std::move(callbackId),
+                           std::move(className), std::move(methodName)) {
+  massageArguments(arguments);
+  arguments_->value = std::move(arguments);
+}
+
+TVLInvokedUrlCommand::TVLInvokedUrlCommand(std::shared_ptr<Arguments> arguments,
+                                           std::optional<std::string> callbackId,
                                            std::optional<std::string> className,
                                            std::optional<std::string> methodName)
     : callbackId_(std::move(callbackId)),
       className_(std::move(className)),
-      methodName_(std::move(methodName)) {
-  massageArguments(arguments);
-  arguments_ = std::make_shared<const json>(std::move(arguments));
+      methodName_(std::move(methodName)),
+      arguments_(std::move(arguments)) {}
+
+const json& TVLInvokedUrlCommand::arguments() const {
+  Arguments& held = *arguments_;
+  if (held.document) {
+    std::call_once(held.built, [&held] {
+      held.value = TVLJSONDocument::converted(held.asReadValue);
+      massageArguments(held.value);
+    });
+  }
+  return held.value;
+}
+
+const simdjson::dom::array* TVLInvokedUrlCommand::argumentsAsRead() const {
+  return arguments_->document ? &arguments_->asRead : nullptr;
 }
 
 void TVLInvokedUrlCommand::massageArguments(json& arguments) {
@@ -94,8 +151,9 @@ void TVLInvokedUrlCommand::massageArguments(json& arguments) {
 
 json TVLInvokedUrlCommand::argumentAtIndex(std::size_t index, const json& defaultValue,
                                            std::optional<TVLArgumentKind> kind) const {
-  if (index >= arguments_->size()) return defaultValue;
-  const json& argument = (*arguments_)[index];
+  const json& all = arguments();
+  if (index >= all.size()) return defaultValue;
+  const json& argument = all[index];
   if (argument.is_null()) return defaultValue;
   if (kind && !isOfKind(argument, *kind)) return defaultValue;
   return argument;

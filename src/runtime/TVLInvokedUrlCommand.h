@@ -7,7 +7,13 @@
 
 #include "runtime/TVLJSON.h"
 
+namespace simdjson::dom {
+class array;
+}
+
 namespace tvl {
+
+class TVLJSONDocument;
 
 // The kinds an argument may be required to have.
 enum class TVLArgumentKind { String, Number, List, Object, Bytes };
@@ -19,6 +25,10 @@ class TVLInvokedUrlCommand {
   // The caller makes sure that the array has four elements and element 3 is an array.
   // Taken by value, so that a caller who is done with the array hands over its arguments.
   static TVLInvokedUrlCommand commandFromJson(json commandArray);
+  // The command array that `document` holds, its arguments left as read; nothing when it holds
+  // none.
+  static std::optional<TVLInvokedUrlCommand> commandFromDocument(
+      std::shared_ptr<const TVLJSONDocument> document);
 
   TVLInvokedUrlCommand(json arguments, std::optional<std::string> callbackId,
                        std::optional<std::string> className,
@@ -27,7 +37,11 @@ class TVLInvokedUrlCommand {
   const std::optional<std::string>& callbackId() const { return callbackId_; }
   const std::optional<std::string>& className() const { return className_; }
   const std::optional<std::string>& methodName() const { return methodName_; }
-  const json& arguments() const { return *arguments_; }
+  // Built at the first call for a command from a document.
+  const json& arguments() const;
+  // The arguments as read, for a command from a document (nothing for any other): a service
+  // that walks them itself saves building their value. They live as long as the command.
+  const simdjson::dom::array* argumentsAsRead() const;
 
   // The argument at `index`, or the default when there is none, it is null, or it is not of
   // the required kind.
@@ -44,6 +58,10 @@ class TVLInvokedUrlCommand {
   static std::optional<std::string> callbackIdOfArray(const json& commandArray);
 
  private:
+  struct Arguments;
+
+  TVLInvokedUrlCommand(std::shared_ptr<Arguments> arguments, std::optional<std::string> callbackId,
+                       std::optional<std::string> className, std::optional<std::string> methodName);
   static void massageArguments(json& arguments);
 
   std::optional<std::string> callbackId_;
@@ -51,7 +69,7 @@ class TVLInvokedUrlCommand {
   std::optional<std::string> methodName_;
   // Shared by copies: a command handed to background work is copied, and its arguments (a
   // batch of thousands of statements) never change after construction.
-  std::shared_ptr<const json> arguments_;
+  std::shared_ptr<Arguments> arguments_;
 };
 
 }  // namespace tvl

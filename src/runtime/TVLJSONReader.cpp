@@ -1,9 +1,9 @@
 #include "runtime/TVLJSONReader.h"
 
-#include <simdjson.h>
-
 #include <cstring>
 #include <memory>
+
+#include "runtime/TVLJSONDocument.h"
 
 namespace tvl {
 
@@ -13,61 +13,17 @@ namespace {
 // small texts of the bridge, and a passing one for large texts, so that their memory goes.
 constexpr std::size_t kKeptCapacity = 1 << 20;
 
-// Values as nlohmann's own reader makes them: non-negative integers are unsigned.
-json converted(simdjson::dom::element element) {
-  using Type = simdjson::dom::element_type;
-  switch (element.type()) {
-    case Type::ARRAY: {
-      simdjson::dom::array items = element.get_array().value_unsafe();
-      json list = json::array();
-      auto& elements = list.get_ref<json::array_t&>();
-      elements.reserve(items.size());
-      for (simdjson::dom::element item : items) elements.push_back(converted(item));
-      return list;
-    }
-    case Type::OBJECT: {
-      simdjson::dom::object fields = element.get_object().value_unsafe();
-      json object = json::object();
-      auto& members = object.get_ref<json::object_t&>();
-      // A repeated key keeps its last value, as nlohmann's own reader does.
-      for (simdjson::dom::key_value_pair field : fields)
-        members.insert_or_assign(std::string(field.key), converted(field.value));
-      return object;
-    }
-    case Type::INT64: {
-      std::int64_t value = element.get_int64().value_unsafe();
-      if (value >= 0) return json(static_cast<std::uint64_t>(value));
-      return json(value);
-    }
-    case Type::UINT64: return json(element.get_uint64().value_unsafe());
-    case Type::DOUBLE: return json(element.get_double().value_unsafe());
-    case Type::STRING: return json(std::string(element.get_string().value_unsafe()));
-    case Type::BOOL: return json(element.get_bool().value_unsafe());
-    case Type::NULL_VALUE: return json();
-  }
-  return json();
-}
-
 std::optional<json> readFast(std::string_view text, std::size_t nestingLimit) {
-  thread_local std::unique_ptr<simdjson::dom::parser> kept;
-  std::unique_ptr<simdjson::dom::parser> passing;
-  simdjson::dom::parser* parser;
-  if (text.size() <= kKeptCapacity) {
-    if (!kept) kept = std::make_unique<simdjson::dom::parser>();
-    parser = kept.get();
-  } else {
-    passing = std::make_unique<simdjson::dom::parser>();
-    parser = passing.get();
+  if (text.size() > kKeptCapacity) {
+    auto document = TVLJSONDocument::read(text, nestingLimit);
+    if (!document) return std::nullopt;
+    return TVLJSONDocument::converted(document->root());
   }
-  // simdjson counts the document as a level, but not an empty array or object at the deepest
-  // one: at this depth it refuses everything nested deeper than the limit, and a few texts at
-  // the limit, which the exact scan then lets the tolerant reader take. Its limit also bounds
-  // converted()'s recursion.
-  if (parser->max_depth() != nestingLimit && parser->allocate(parser->capacity(), nestingLimit))
-    return std::nullopt;
-  simdjson::dom::element root;
-  if (parser->parse(text.data(), text.size()).get(root)) return std::nullopt;
-  return converted(root);
+  thread_local std::unique_ptr<simdjson::dom::parser> kept;
+  if (!kept) kept = std::make_unique<simdjson::dom::parser>();
+  auto root = TVLJSONDocument::parse(*kept, text, nestingLimit);
+  if (!root) return std::nullopt;
+  return TVLJSONDocument::converted(*root);
 }
 
 std::optional<json> readTolerant(std::string_view text) {

@@ -11,6 +11,7 @@
 #include "platform/URL.h"
 #include "runtime/TVLCommandDelegate.h"
 #include "runtime/TVLCommandQueue.h"
+#include "runtime/TVLJSONDocument.h"
 #include "runtime/TVLJSONReader.h"
 #include "runtime/TVLLog.h"
 #include "runtime/TVLNotifications.h"
@@ -29,6 +30,8 @@ TVL_REGISTER_PLUGIN(TVLWebViewEngine)
 namespace {
 
 constexpr const char* kBridgeMessageName = "tavolin";
+// Commands from this size on keep their arguments as read.
+constexpr std::size_t kArgumentsAsReadSize = 1 << 16;
 constexpr const char* kNavigationFilterFeature =
     "<feature name=\"IntentAndNavigationFilter\"><param name=\"ios-package\" "
     "value=\"TVLIntentAndNavigationFilter\" /><param name=\"onload\" value=\"true\" /></feature>";
@@ -352,13 +355,30 @@ void TVLWebViewEngine::didReceiveScriptMessage(const ScriptMessage& message) {
     return;
   }
   auto queue = viewController()->commandQueue();
-  auto command = commandArrayOf(message.body, *queue);
-  if (!command) return;
+  if (auto command = commandOf(message.body, *queue)) queue->execute(*command);
+}
+
+std::optional<TVLInvokedUrlCommand> TVLWebViewEngine::commandOf(const json& body,
+                                                                TVLCommandQueue& queue) {
+  const auto* text = body.get_ptr<const std::string*>();
+  // A large command's arguments stay as read: a service that walks them itself (a batch of
+  // 10,000 statements) then does not wait for their value to be built first. A text the fast
+  // reader refuses goes the common way.
+  if (text && text->size() >= kArgumentsAsReadSize &&
+      text->size() <= TVLCommandQueue::kMaxMessageBytes) {
+    if (auto document = TVLJSONDocument::read(*text, kJSONNestingLimit)) {
+      auto command = TVLInvokedUrlCommand::commandFromDocument(std::move(document));
+      if (!command) TVLLog("ERROR: Dropped a bridge message that is not a command array.");
+      return command;
+    }
+  }
+  auto command = commandArrayOf(body, queue);
+  if (!command) return std::nullopt;
   if (!TVLInvokedUrlCommand::isCommandArray(*command)) {
     TVLLog("ERROR: Dropped a bridge message that is not a command array.");
-    return;
+    return std::nullopt;
   }
-  queue->execute(TVLInvokedUrlCommand::commandFromJson(std::move(*command)));
+  return TVLInvokedUrlCommand::commandFromJson(std::move(*command));
 }
 
 std::optional<json> TVLWebViewEngine::commandArrayOf(const json& body, TVLCommandQueue& queue) {

@@ -88,6 +88,9 @@ class TVLWebViewEngine : public TVLPlugin,
   std::optional<std::string> ownOriginBaseURL() const;
   void loadErrorPage(WebView& webView, NavigationId failed, const WebError& error);
   bool trusts(const ScriptFrame& frame) const;
+  // The command of a bridge message's body; nothing when the bridge refused or dropped it (and
+  // said so).
+  std::optional<TVLInvokedUrlCommand> commandOf(const json& body, TVLCommandQueue& queue);
   // The command array of a bridge message's body; nothing when the bridge refused it (and said
   // so) for its size or depth.
   std::optional<json> commandArrayOf(const json& body, TVLCommandQueue& queue);

@@ -10,6 +10,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The page module posts each command as its JSON text.
   std::string text(reinterpret_cast<const char*>(data), size);
   host.webView()->postScriptMessage("tavolin", text);
+  // Large enough that the bridge keeps its arguments as read.
+  if (size < (1 << 16))
+    host.webView()->postScriptMessage("tavolin", text + std::string(1 << 16, ' '));
   // The decoded form too, nested as deep as it takes to pass the bridge's limit well: reading
   // and freeing 100,000 levels with nlohmann's reader would cost the fuzzer seconds an input.
   if (!tvl::jsonTextNestsDeeperThan(text, 4 * tvl::kJSONNestingLimit)) {

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "FuzzHost.h"
+#include "runtime/TVLCommandQueue.h"
+#include "runtime/TVLJSONDocument.h"
 
 namespace {
 
@@ -61,6 +63,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (input.is_array()) options = {{"dbargs", {{"dbname", "fuzz.db"}}}, {"executes", input}};
   if (options.is_object() && options.contains("executes")) pickStatements(options["executes"]);
   host.post("fuzz1", "SQLitePlugin", "backgroundExecuteSqlBatch", tvl::json::array({options}));
+  // The same batch with its arguments as read, as the bridge keeps those of a large text.
+  tvl::json command = {"fuzz1", "SQLitePlugin", "backgroundExecuteSqlBatch",
+                       tvl::json::array({options})};
+  auto text = command.dump(-1, ' ', false, tvl::json::error_handler_t::replace);
+  if (auto asRead = tvl::TVLInvokedUrlCommand::commandFromDocument(
+          tvl::TVLJSONDocument::read(text, tvl::kJSONNestingLimit)))
+    host.controller->commandQueue()->execute(*asRead);
   if (input.is_array() && !input.empty()) {
     tvl::json single = {{"dbargs", {{"dbname", "fuzz.db"}}}, {"ex", input[0]}};
     tvl::json one = tvl::json::array({single["ex"]});

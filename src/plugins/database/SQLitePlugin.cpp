@@ -9,6 +9,7 @@
 #include "platform/Bundle.h"
 #include "plugins/database/SQLiteFunctions.h"
 #include "plugins/database/SQLiteJSONWriter.h"
+#include "runtime/TVLJSONDocument.h"
 #include "runtime/TVLLog.h"
 #include "runtime/TVLPluginClasses.h"
 
@@ -46,6 +47,17 @@ const json& optionsOf(const TVLInvokedUrlCommand& command) {
   return arguments[0];
 }
 
+// The options of a command whose arguments are as read; nothing for any other, and for options
+// that the host's value of them would change (bytes sent as {"TVLType": ...}).
+std::optional<simdjson::dom::element> optionsAsRead(const TVLInvokedUrlCommand& command) {
+  const simdjson::dom::array* arguments = command.argumentsAsRead();
+  simdjson::dom::element options;
+  if (!arguments || arguments->at(0).get(options) || !options.is_object() ||
+      TVLJSONDocument::member(options, "TVLType"))
+    return std::nullopt;
+  return options;
+}
+
 // Never throws: bytes that are not UTF-8 (an engine message quoting a blob) are replaced.
 std::string encodeSafely(const json& value) {
   return value.dump(-1, ' ', false, json::error_handler_t::replace);
@@ -53,6 +65,82 @@ std::string encodeSafely(const json& value) {
 
 TVLPluginResult stringResult(unsigned status, std::string message) {
   return TVLPluginResult::resultWithStatusMessageAsString(status, std::move(message));
+}
+
+// A batch's requests are read alike from the host's value and from arguments as read, so that a
+// batch of 10,000 statements binds its parameters without their value being built first.
+std::optional<std::string_view> textMember(const json& object, const char* key) {
+  const json& value = member(object, key);
+  if (!value.is_string()) return std::nullopt;
+  return value.get_ref<const std::string&>();
+}
+
+std::optional<std::string_view> textMember(simdjson::dom::element object, const char* key) {
+  std::string_view text;
+  auto value = TVLJSONDocument::member(object, key);
+  if (!value || value->get_string().get(text)) return std::nullopt;
+  return text;
+}
+
+template <typename Visit>
+void forEachElement(const json& list, Visit visit) {
+  if (list.is_array())
+    for (const json& element : list) visit(element);
+}
+
+template <typename Visit>
+void forEachElement(std::optional<simdjson::dom::element> list, Visit visit) {
+  simdjson::dom::array elements;
+  if (list && !list->get_array().get(elements))
+    for (simdjson::dom::element element : elements) visit(element);
+}
+
+std::optional<std::string> databaseNameOf(const json& options) {
+  return stringMember(member(options, "dbargs"), "dbname");
+}
+
+std::optional<std::string> databaseNameOf(simdjson::dom::element options) {
+  auto dbargs = TVLJSONDocument::member(options, "dbargs");
+  auto name = dbargs ? textMember(*dbargs, "dbname") : std::nullopt;
+  return name ? std::optional<std::string>(*name) : std::nullopt;
+}
+
+const json& paramsOf(const json& request) {
+  return member(request, "params");
+}
+
+std::optional<simdjson::dom::element> paramsOf(simdjson::dom::element request) {
+  return TVLJSONDocument::member(request, "params");
+}
+
+int bind(sqlite3_stmt* statement, const json& arg, int index) {
+  return SQLitePlugin::bindStatement(statement, arg, index);
+}
+
+// As SQLitePlugin::bindStatement binds the host's value of `arg`.
+int bind(sqlite3_stmt* statement, simdjson::dom::element arg, int index) {
+  using Type = simdjson::dom::element_type;
+  switch (arg.type()) {
+    case Type::NULL_VALUE:
+      return sqlite3_bind_null(statement, index);
+    case Type::INT64:
+      return sqlite3_bind_int64(statement, index, arg.get_int64().value_unsafe());
+    case Type::UINT64:  // only integers beyond the signed range are read as unsigned
+      return sqlite3_bind_double(statement, index,
+                                 static_cast<double>(arg.get_uint64().value_unsafe()));
+    case Type::DOUBLE:
+      return sqlite3_bind_double(statement, index, arg.get_double().value_unsafe());
+    case Type::BOOL:
+      return sqlite3_bind_double(statement, index, arg.get_bool().value_unsafe() ? 1.0 : 0.0);
+    case Type::STRING: {
+      // The text lives in the command's document, which outlives the batch.
+      std::string_view text = arg.get_string().value_unsafe();
+      return sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_STATIC,
+                                 SQLITE_UTF8);
+    }
+    default:
+      return SQLitePlugin::bindStatement(statement, TVLJSONDocument::converted(arg), index);
+  }
 }
 
 // Holds a shared connection for one statement, so that no other thread's call lands between
@@ -303,31 +391,39 @@ TVLPluginResult SQLitePlugin::deleteUnderLock(const std::string& name, const fs:
 
 void SQLitePlugin::executeSqlBatchNow(const TVLInvokedUrlCommand& command,
                                       TVLCommandDelegate& delegate) {
-  const json& options = optionsOf(command);
-  const json& dbargs = member(options, "dbargs");
-  const json& executes = member(options, "executes");
   // The answer is written as JSON text while the rows are read; key order carries no meaning.
   std::string out = "[";
-  SQLiteStatementCache statements;
-  if (executes.is_array()) {
-    for (std::size_t i = 0; i < executes.size(); ++i) {
-      if (i > 0) out += ',';
-      out += "{\"result\":";
-      const std::size_t start = out.size();
-      if (runStatement(executes[i], dbargs, statements, out) == TVLResultStatus_Error) {
-        std::string error = out.substr(start);
-        out += ",\"error\":";
-        out += error;
-        out += ",\"type\":\"error\"}";
-      } else {
-        out += ",\"type\":\"success\"}";
-      }
-    }
+  if (auto asRead = optionsAsRead(command)) {
+    runBatch(TVLJSONDocument::member(*asRead, "executes"), databaseNameOf(*asRead), out);
+  } else {
+    const json& options = optionsOf(command);
+    runBatch(member(options, "executes"), databaseNameOf(options), out);
   }
   out += ']';
   delegate.sendPluginResult(
       TVLPluginResult::resultWithStatusMessageAsJSONText(TVLResultStatus_OK, std::move(out)),
       command.callbackId());
+}
+
+template <typename List>
+void SQLitePlugin::runBatch(const List& executes, const std::optional<std::string>& dbname,
+                            std::string& out) {
+  SQLiteStatementCache statements;
+  bool first = true;
+  forEachElement(executes, [&](const auto& request) {
+    if (!first) out += ',';
+    first = false;
+    out += "{\"result\":";
+    const std::size_t start = out.size();
+    if (runStatement(request, dbname, statements, out) == TVLResultStatus_Error) {
+      std::string error = out.substr(start);
+      out += ",\"error\":";
+      out += error;
+      out += ",\"type\":\"error\"}";
+    } else {
+      out += ",\"type\":\"success\"}";
+    }
+  });
 }
 
 void SQLitePlugin::executeSql(const TVLInvokedUrlCommand& command) {
@@ -339,29 +435,30 @@ void SQLitePlugin::executeSql(const TVLInvokedUrlCommand& command) {
 TVLPluginResult SQLitePlugin::executeSqlWithDict(const json& request, const json& dbargs) {
   std::string out;
   SQLiteStatementCache statements;
-  unsigned status = runStatement(request, dbargs, statements, out);
+  unsigned status = runStatement(request, stringMember(dbargs, "dbname"), statements, out);
   return TVLPluginResult::resultWithStatusMessageAsJSONText(status, std::move(out));
 }
 
-unsigned SQLitePlugin::runStatement(const json& request, const json& dbargs,
+template <typename Request>
+unsigned SQLitePlugin::runStatement(const Request& request,
+                                    const std::optional<std::string>& dbname,
                                     SQLiteStatementCache& statements, std::string& out) {
   auto fail = [&](const char* text) {
     out += encodeSafely(text);
     return TVLResultStatus_Error;
   };
-  const json& name = member(dbargs, "dbname");
-  if (!name.is_string()) return fail("INTERNAL PLUGIN ERROR: You must specify database path");
-  const json& params = member(request, "params");
+  if (!dbname) return fail("INTERNAL PLUGIN ERROR: You must specify database path");
   // Looked up at every statement, so that a close in the middle of a batch fails the rest.
-  std::optional<Connection> db = openDBs_.objectForKey(name.get_ref<const std::string&>());
+  std::optional<Connection> db = openDBs_.objectForKey(*dbname);
   if (!db) return fail("INTERNAL PLUGIN ERROR: No such database, you must open it first");
-  const json& sql = member(request, "sql");
-  if (!sql.is_string()) return fail("INTERNAL PLUGIN ERROR: You must specify a sql query to execute");
-  return stepStatement(*db, sql.get_ref<const std::string&>(), params, statements, out);
+  auto sql = textMember(request, "sql");
+  if (!sql) return fail("INTERNAL PLUGIN ERROR: You must specify a sql query to execute");
+  return stepStatement(*db, *sql, request, statements, out);
 }
 
-unsigned SQLitePlugin::stepStatement(const Connection& connection, const std::string& sql,
-                                     const json& params, SQLiteStatementCache& statements,
+template <typename Request>
+unsigned SQLitePlugin::stepStatement(const Connection& connection, std::string_view sql,
+                                     const Request& request, SQLiteStatementCache& statements,
                                      std::string& out) {
   sqlite3* db = connection.get();
   ConnectionUse use(db);
@@ -370,10 +467,10 @@ unsigned SQLitePlugin::stepStatement(const Connection& connection, const std::st
   // Nothing for an empty text or one that holds only a comment.
   sqlite3_stmt* statement = statements.prepare(connection, sql);
   bool ok = statement != nullptr;
-  if (ok && params.is_array()) {
-    for (std::size_t i = 0; ok && i < params.size(); ++i)
-      ok = bindStatement(statement, params[i], static_cast<int>(i + 1)) == SQLITE_OK;
-  }
+  int index = 0;
+  forEachElement(paramsOf(request), [&](const auto& param) {
+    ok = ok && bind(statement, param, ++index) == SQLITE_OK;
+  });
   if (ok) {
     SQLiteJSONWriter writer(out);
     writer.raw("{\"rows\":[");

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "plugins/database/CustomOrvelThreadSafeMutableDictionary.h"
 #include "plugins/database/SQLiteStatementCache.h"
@@ -69,10 +70,16 @@ class SQLitePlugin : public TVLPlugin {
                                 const json& options);
   TVLPluginResult deleteUnderLock(const std::string& name, const std::filesystem::path& path);
   static Connection openConnection(const std::filesystem::path& path, const char*& failure);
+  // The requests are the host's values or arguments as read (see the .cpp file).
+  // Appends the entry of each request of `executes` (a list; any other value has none) to `out`.
+  template <typename List>
+  void runBatch(const List& executes, const std::optional<std::string>& dbname, std::string& out);
   // Appends the statement's result (OK) or error value (Error) to `out`; answers the status.
-  unsigned runStatement(const json& request, const json& dbargs, SQLiteStatementCache& statements,
-                        std::string& out);
-  unsigned stepStatement(const Connection& db, const std::string& sql, const json& params,
+  template <typename Request>
+  unsigned runStatement(const Request& request, const std::optional<std::string>& dbname,
+                        SQLiteStatementCache& statements, std::string& out);
+  template <typename Request>
+  unsigned stepStatement(const Connection& db, std::string_view sql, const Request& request,
                          SQLiteStatementCache& statements, std::string& out);
 
   Registry openDBs_;

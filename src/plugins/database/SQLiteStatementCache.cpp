@@ -8,7 +8,7 @@ SQLiteStatementCache::~SQLiteStatementCache() {
   for (auto& entry : entries_) sqlite3_finalize(entry.statement);
 }
 
-sqlite3_stmt* SQLiteStatementCache::prepare(const Connection& db, const std::string& sql) {
+sqlite3_stmt* SQLiteStatementCache::prepare(const Connection& db, std::string_view sql) {
   for (auto it = entries_.begin(); it != entries_.end(); ++it) {
     if (it->db != db || it->sql != sql) continue;
     sqlite3_stmt* statement = it->statement;
@@ -18,8 +18,10 @@ sqlite3_stmt* SQLiteStatementCache::prepare(const Connection& db, const std::str
     return statement;
   }
   sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare_v3(db.get(), sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement,
-                         nullptr) != SQLITE_OK ||
+  // The engine reads a text up to its first NUL.
+  std::string_view text = sql.substr(0, sql.find('\0'));
+  if (sqlite3_prepare_v3(db.get(), text.data(), static_cast<int>(text.size()),
+                         SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK ||
       !statement) {
     return nullptr;
   }
@@ -27,7 +29,7 @@ sqlite3_stmt* SQLiteStatementCache::prepare(const Connection& db, const std::str
     sqlite3_finalize(entries_.front().statement);
     entries_.erase(entries_.begin());
   }
-  entries_.push_back(Entry{db, sql, statement});
+  entries_.push_back(Entry{db, std::string(sql), statement});
   return statement;
 }
 

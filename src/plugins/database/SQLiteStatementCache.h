@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tvl {
@@ -25,7 +26,7 @@ class SQLiteStatementCache {
 
   // The statement for the first SQL statement of `sql`, or nothing (and the connection's error)
   // when it does not prepare or holds no statement.
-  sqlite3_stmt* prepare(const Connection& db, const std::string& sql);
+  sqlite3_stmt* prepare(const Connection& db, std::string_view sql);
 
  private:
   struct Entry {

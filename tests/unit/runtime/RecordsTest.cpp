@@ -7,6 +7,7 @@
 
 #include "runtime/TVLInvokedUrlCommand.h"
 #include "runtime/TVLJSON.h"
+#include "runtime/TVLJSONDocument.h"
 #include "runtime/TVLLog.h"
 #include "runtime/TVLPluginResult.h"
 #include "support/LogCapture.h"
@@ -58,6 +59,41 @@ TEST(InvokedUrlCommand, ConvertsOnlyTopLevelBinaryArgumentsWithValidData) {
     TVLInvokedUrlCommand command(arguments, "cb", "S", "a");
     EXPECT_EQ(command.arguments(), json::array({"before", c.expected, 7})) << c.argument;
   }
+}
+
+TEST(InvokedUrlCommand, ACommandFromADocumentHoldsWhatOneFromTheTextsValueHolds) {
+  const char* texts[] = {
+      R"(["cb1","S","a",[1,-2,18446744073709551615,2.5,"é",{"b":1,"b":[true]},
+         {"TVLType":"ArrayBuffer","data":"AAEC"},[{"TVLType":"ArrayBuffer","data":"AAEC"}]]])",
+      R"([null,5,"a",[],"ignored"])",
+  };
+  for (const char* text : texts) {
+    auto asRead = TVLInvokedUrlCommand::commandFromDocument(TVLJSONDocument::read(text, 32));
+    ASSERT_TRUE(asRead) << text;
+    auto fromValue = TVLInvokedUrlCommand::commandFromJson(json::parse(text));
+    EXPECT_EQ(asRead->callbackId(), fromValue.callbackId()) << text;
+    EXPECT_EQ(asRead->className(), fromValue.className()) << text;
+    EXPECT_EQ(asRead->methodName(), fromValue.methodName()) << text;
+    EXPECT_EQ(asRead->arguments().dump(), fromValue.arguments().dump()) << text;
+    EXPECT_TRUE(asRead->argumentsAsRead()) << text;
+    EXPECT_FALSE(fromValue.argumentsAsRead()) << text;
+  }
+  for (const char* notACommand : {R"([1,2,3])", R"(["cb","S","a",{}])", R"({"a":1})"})
+    EXPECT_FALSE(TVLInvokedUrlCommand::commandFromDocument(TVLJSONDocument::read(notACommand, 32)))
+        << notACommand;
+}
+
+TEST(InvokedUrlCommand, CopiesOfACommandAsReadBuildItsValueOnceWhicheverThreadAsksFirst) {
+  auto command = TVLInvokedUrlCommand::commandFromDocument(
+      TVLJSONDocument::read(R"(["cb","S","a",[{"k":[1,2,3]},"x"]])", 32));
+  ASSERT_TRUE(command);
+  TVLInvokedUrlCommand copy = *command;
+  const json* inThread = nullptr;
+  std::thread other([&] { inThread = &copy.arguments(); });
+  const json* here = &command->arguments();
+  other.join();
+  EXPECT_EQ(inThread, here);
+  EXPECT_EQ(*here, json::parse(R"([{"k":[1,2,3]},"x"])"));
 }
 
 TEST(InvokedUrlCommand, AnswersTheDefaultForMissingNullOrMistypedArguments) {

@@ -358,17 +358,25 @@ TEST(WebViewEngine, BridgeMessagesReachTheCommandQueue) {
   // A lone surrogate the page's encoder escaped is read as U+FFFD, not a reason to drop it.
   web->postScriptMessage("tavolin", R"(["cb1","Logger","logLevel",["LOG","cut \ud83d"]])");
   EXPECT_TRUE(host.log->contains("LOG: cut \uFFFD"));
+  // A large text keeps its arguments as read, and one the fast reader refuses goes the same way.
+  const std::string padding(1 << 16, ' ');
+  web->postScriptMessage("tavolin", R"(["cb1","Logger","logLevel",["LOG","large"]])" + padding);
+  EXPECT_TRUE(host.log->contains("LOG: large"));
+  web->postScriptMessage("tavolin",
+                         R"(["cb1","Logger","logLevel",["LOG","large \ud83d"]])" + padding);
+  EXPECT_TRUE(host.log->contains("LOG: large \uFFFD"));
   // Other names have no handler at all.
   EXPECT_FALSE(web->postScriptMessage("other", {"cb2", "Logger", "logLevel", {"LOG", "x"}}));
   host.log->clear();
   for (const json& body :
        {json("text"), json("[\"cb3\",\"Logger\""), json("{}"), json{"cb3", "Logger", "logLevel"},
-        json{"cb3", "Logger", "logLevel", "not a list"}}) {
+        json{"cb3", "Logger", "logLevel", "not a list"}, json("{}" + padding),
+        json(R"(["cb3","Logger","logLevel","not a list"])" + padding)}) {
     web->postScriptMessage("tavolin", body);
   }
   EXPECT_EQ(host.log->lines(),
             (std::vector<std::string>{"ERROR: Dropped a bridge message that is not a command array.",
-                                      "... repeated 4 times"}));
+                                      "... repeated 6 times"}));
 }
 
 // A value nested `levels` deep, built without the recursion a copy would do.

@@ -5,6 +5,8 @@
 #include <stdexcept>
 
 #include "platform/AppFolders.h"
+#include "runtime/TVLCommandQueue.h"
+#include "runtime/TVLJSONDocument.h"
 #include "XdgAppFolders.h"
 
 namespace tvl::test {
@@ -70,6 +72,21 @@ json DatabaseHost::batch(const std::string& dbname, const json& executes) {
                        {{"dbargs", {{"dbname", dbname}}}, {"executes", executes}});
   EXPECT_EQ(answer.status, TVLResultStatus_OK);
   return answer.message;
+}
+
+Answer DatabaseHost::batchOfText(const std::string& optionsText, bool asRead) {
+  std::string id = "cb" + std::to_string(++nextCallback_);
+  std::string text = "[\"" + id + "\",\"" + kService + "\",\"backgroundExecuteSqlBatch\",[" +
+                     optionsText + "]]";
+  auto command = asRead ? TVLInvokedUrlCommand::commandFromDocument(
+                              TVLJSONDocument::read(text, kJSONNestingLimit))
+                        : TVLInvokedUrlCommand::commandFromJson(json::parse(text));
+  EXPECT_TRUE(command && (command->argumentsAsRead() != nullptr) == asRead) << optionsText;
+  if (command) controller->commandQueue()->execute(*command);
+  settle();
+  auto found = answersFor(id);
+  EXPECT_EQ(found.size(), 1u) << optionsText;
+  return found.empty() ? Answer{} : found.front();
 }
 
 json DatabaseHost::run(const std::string& dbname, const std::string& sql, json params) {

@@ -35,6 +35,9 @@ class DatabaseHost : public SimHost {
   Answer open(const std::string& name, std::optional<std::string> location = std::nullopt);
   // The batch answer's entries.
   json batch(const std::string& dbname, const json& executes);
+  // The answer to a batch whose options are `optionsText`: a command with its arguments as read,
+  // as the bridge makes it of a large text, or one with the value of that text.
+  Answer batchOfText(const std::string& optionsText, bool asRead);
   // One statement's batch entry.
   json run(const std::string& dbname, const std::string& sql, json params = json::array());
   // The rows of a statement that must succeed.

@@ -222,5 +222,51 @@ TEST_F(SQLiteBatch, SingleStatementAnswersWithItsOwnStatus) {
   EXPECT_EQ(closed.message, "INTERNAL PLUGIN ERROR: No such database, you must open it first");
 }
 
+// The service binds a large command's parameters from its arguments as read: every request
+// answers as it does from the value of the same text.
+TEST_F(SQLiteBatch, ABatchAsReadAnswersAsTheValueOfItsTextDoes) {
+  const std::string bound = R"("SELECT typeof(?1) AS type, quote(?1) AS v, ?1 AS same")";
+  const std::string on = R"("dbargs":{"dbname":"b.db"},"executes":)";
+  const std::string cases[] = {
+      // Every kind of parameter.
+      "{" + on + "[" + [&] {
+        std::string requests;
+        for (const char* param :
+             {"null", "42", "-9007199254740993", "9223372036854775807", "9223372036854775808",
+              "18446744073709551615", "-9223372036854775808", "2.5", "1.0", "-0", "1e300",
+              "true", "false", R"("text é 😀")", R"("a\u0000b")", R"("\ud83d\ude00")",
+              R"([1,"two",{"b":1,"a":[2.5]}])", R"({"z":1,"a":null,"z":2})"})
+          requests += std::string(requests.empty() ? "" : ",") + R"({"sql":)" + bound +
+                      R"(,"params":[)" + param + "]}";
+        return requests;
+      }() + "]}",
+      // Requests the service refuses or runs without parameters, and repeated keys.
+      "{" + on + R"([5,null,{},{"sql":7},{"params":[1]},{"sql":"SELECT ? AS v","params":{"0":1}},
+        {"sql":"SELECT 1 AS a","sql":"SELECT 2 AS a"},
+        {"sql":"SELECT ? AS v","params":[1],"params":[2]},{"sql":"SELECT 3 AS a\u0000 garbage"},
+        {"sql":"SELEC 1"},{"sql":"SELECT ?","params":[1,2]}]})",
+      // The database named or not.
+      R"({"executes":[{"sql":"SELECT 1"}]})",
+      R"({"dbargs":{"dbname":"other.db"},"executes":[{"sql":"SELECT 1"}]})",
+      R"({"dbargs":{"dbname":5},"dbargs":{"dbname":"b.db"},
+          "executes":[{"sql":"SELECT 1 AS a"}]})",
+      // Options without a list of requests, or that the host's value turns into bytes.
+      "{" + on + "{}}",
+      R"({"dbargs":{"dbname":"b.db"}})",
+      R"({"TVLType":"ArrayBuffer","data":"AAEC","dbargs":{"dbname":"b.db"},
+          "executes":[{"sql":"SELECT 1"}]})",
+  };
+  for (const auto& options : cases) {
+    Answer asRead = host.batchOfText(options, true);
+    Answer asValue = host.batchOfText(options, false);
+    EXPECT_EQ(asRead.status, OK) << options;
+    EXPECT_EQ(asRead.message.dump(), asValue.message.dump()) << options;
+  }
+  EXPECT_EQ(host.batchOfText(cases[0], true).message[17]["result"]["rows"][0]["same"],
+            R"({"a":null,"z":2})");
+  EXPECT_EQ(host.batchOfText(cases[1], true).message[6]["result"]["rows"][0]["a"], 2);
+  EXPECT_EQ(host.batchOfText(cases[1], true).message[7]["result"]["rows"][0]["v"], 2);
+}
+
 }  // namespace
 }  // namespace tvl::test
