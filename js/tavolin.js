@@ -130,7 +130,9 @@
 
   function jsonText(value) {
     const text = JSON.stringify(value);
-    return loneSurrogateEscape.test(text) ? JSON.stringify(value, wellFormedStrings) : text;
+    // A plain search rules out most texts faster than the pattern does.
+    const lone = text.indexOf('\\ud') >= 0 && loneSurrogateEscape.test(text);
+    return lone ? JSON.stringify(value, wellFormedStrings) : text;
   }
 
   function post(command) {
