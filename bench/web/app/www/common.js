@@ -1,5 +1,8 @@
 // The work both programs do; `report(line)` reaches the program's output.
-const ROUND_TRIPS = 2000;
+// Sequential round trips, timed in windows: the median window leaves out the machine's
+// scheduling spikes, which moved one long run's mean by a third from run to run.
+const ROUND_TRIP_WINDOWS = 9;
+const ROUND_TRIPS_PER_WINDOW = 500;
 async function serving(report) {
   // The earlier phases' trailing messages and garbage settle first, so that each program is
   // measured serving files from a quiet page.
