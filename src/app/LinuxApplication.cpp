@@ -86,9 +86,10 @@ LinuxApplication::LinuxApplication(RunCommand command) : command_(std::move(comm
 LinuxApplication::~LinuxApplication() { TVLSetLogSink({}); }
 
 int LinuxApplication::run() {
-  // A large command frees an argument tree of some 100,000 small blocks; with glibc's fast bins
-  // the next large message's allocation first merges them all, a stall of several ms on the
-  // main thread. Without them the worker that frees the tree merges as it goes.
+  // A large command whose arguments' value was built frees a tree of some 100,000 small blocks;
+  // with glibc's fast bins the next large message's allocation first merges them all, a stall
+  // of several ms on the main thread. Without them the thread that frees the tree merges as it
+  // goes.
   mallopt(M_MXFAST, 0);
   TVLSetLogVerbose(command_.verbose);
   if (auto problem = problemWithAppFolder(command_.appFolder)) {

@@ -13,7 +13,6 @@ struct TVLInvokedUrlCommand::Arguments {
   // For arguments as read: the document that holds them, and `value` built once, by whichever
   // thread asks first.
   std::shared_ptr<const TVLJSONDocument> document;
-  simdjson::dom::element asReadValue;
   simdjson::dom::array asRead;
   std::once_flag built;
 };
@@ -93,8 +92,7 @@ std::optional<TVLInvokedUrlCommand> TVLInvokedUrlCommand::commandFromDocument(
   simdjson::dom::array command;
   auto arguments = std::make_shared<Arguments>();
   if (!document || document->root().get_array().get(command) || command.size() < 4 ||
-      command.at(3).get(arguments->asReadValue) ||
-      arguments->asReadValue.get_array().get(arguments->asRead))
+      command.at(3).get_array().get(arguments->asRead))
     return std::nullopt;
   auto text = [&](std::size_t i) { return optionalString(command.at(i).value_unsafe()); };
   auto callbackId = text(0), className = text(1), methodName = text(2);
@@ -125,7 +123,7 @@ const json& TVLInvokedUrlCommand::arguments() const {
   Arguments& held = *arguments_;
   if (held.document) {
     std::call_once(held.built, [&held] {
-      held.value = TVLJSONDocument::converted(held.asReadValue);
+      held.value = TVLJSONDocument::converted(held.asRead);
       massageArguments(held.value);
     });
   }

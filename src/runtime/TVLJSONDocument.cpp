@@ -28,14 +28,7 @@ std::optional<simdjson::dom::element> TVLJSONDocument::parse(simdjson::dom::pars
 json TVLJSONDocument::converted(simdjson::dom::element element) {
   using Type = simdjson::dom::element_type;
   switch (element.type()) {
-    case Type::ARRAY: {
-      simdjson::dom::array items = element.get_array().value_unsafe();
-      json list = json::array();
-      auto& elements = list.get_ref<json::array_t&>();
-      elements.reserve(items.size());
-      for (simdjson::dom::element item : items) elements.push_back(converted(item));
-      return list;
-    }
+    case Type::ARRAY: return converted(element.get_array().value_unsafe());
     case Type::OBJECT: {
       simdjson::dom::object fields = element.get_object().value_unsafe();
       json object = json::object();
@@ -56,6 +49,14 @@ json TVLJSONDocument::converted(simdjson::dom::element element) {
     case Type::NULL_VALUE: return json();
   }
   return json();
+}
+
+json TVLJSONDocument::converted(simdjson::dom::array items) {
+  json list = json::array();
+  auto& elements = list.get_ref<json::array_t&>();
+  elements.reserve(items.size());
+  for (simdjson::dom::element item : items) elements.push_back(converted(item));
+  return list;
 }
 
 std::optional<simdjson::dom::element> TVLJSONDocument::member(simdjson::dom::element object,

@@ -27,6 +27,7 @@ class TVLJSONDocument {
   // A value read as the host's value, made as nlohmann's own reader makes it: non-negative
   // integers are unsigned, and of a repeated key the last value counts.
   static json converted(simdjson::dom::element element);
+  static json converted(simdjson::dom::array items);
   // The value of `object`'s member `key` (the last one, as converted() keeps it); nothing when
   // it has none or is not an object.
   static std::optional<simdjson::dom::element> member(simdjson::dom::element object,
