@@ -242,13 +242,13 @@ declare namespace Tavolin {
     /**
      * "requested", at once; `onStatus` gets "requested", then "shown" and "dismissed" if the
      * system shows its prompt (a newer call takes these over).
-     * @rejects "Rating dialog requires iOS 10.3+": the system has no review prompt
+     * @rejects "This system has no in-app rating dialog": the system has no review prompt
      */
     rating(onStatus?: (status: RatingStatus) => void): Promise<'requested'>;
     /**
      * `null` once the store page is open; without an id, the id is looked up from the bundle
      * identifier.
-     * @rejects the lookup failed: "The application could not be found on the App Store.", "The
+     * @rejects the lookup failed: "The application could not be found in the store.", "The
      * server returned a 404 error", "An unknown server error occurred"
      */
     launch(appStoreId?: string | number | null): Promise<null>;

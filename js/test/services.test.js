@@ -214,8 +214,8 @@ test('the rating prompt resolves with "requested" and releases an earlier call\'
   assert.equal(page.errors.length, 1, 'the throwing onStatus is reported');
 
   const refused = page.tavolin.review.rating();
-  page.answer(page.last('LaunchReview', 'rating')[0], 9, '"Rating dialog requires iOS 10.3+"', false);
-  await assert.rejects(refused, (error) => error.name === 'BridgeError' && /requires/.test(error.message));
+  page.answer(page.last('LaunchReview', 'rating')[0], 9, '"This system has no in-app rating dialog"', false);
+  await assert.rejects(refused, (error) => error.name === 'BridgeError' && /no in-app rating dialog/.test(error.message));
 });
 
 test('sharing availability answers become booleans', async () => {

@@ -10,6 +10,10 @@ class DeviceFacts {
  public:
   virtual ~DeviceFacts() = default;
 
+  // The operating system's family, such as "Linux".
+  virtual std::string platformName() const = 0;
+  // Who made the machine; empty when the system does not say.
+  virtual std::string manufacturer() const = 0;
   virtual std::string model() const = 0;
   virtual std::string systemVersion() const = 0;
   // Shared by the applications of one vendor on this machine; absent when it cannot be made.

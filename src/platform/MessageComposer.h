@@ -20,7 +20,8 @@ enum class MessageComposeResult : int { Cancelled = 0, Sent = 1, Failed = 2 };
 // A screen for writing a text message. Main thread only.
 class MessageComposer {
  public:
-  using Completion = std::function<void(MessageComposeResult result)>;
+  // `failure` says why a draft failed to reach the screen, where the composer knows.
+  using Completion = std::function<void(MessageComposeResult result, const std::string& failure)>;
 
   virtual ~MessageComposer() = default;
   virtual bool canSendText() const = 0;

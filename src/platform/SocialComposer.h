@@ -29,7 +29,8 @@ using SocialComposeResult = int;
 // A screen for posting to a social service. Main thread only.
 class SocialComposer {
  public:
-  using Completion = std::function<void(SocialComposeResult result)>;
+  // `failure`, when not empty, says why the screen could not be shown.
+  using Completion = std::function<void(SocialComposeResult result, const std::string& failure)>;
 
   virtual ~SocialComposer() = default;
   virtual bool isAvailableForServiceType(const std::string& serviceType) const = 0;

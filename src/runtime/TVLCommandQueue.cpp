@@ -44,6 +44,7 @@ bool TVLCommandQueue::execute(const TVLInvokedUrlCommand& command) {
         "ERROR: Plugin '{}' not found, or is not a TVLPlugin. Check your plugin mapping in "
         "config.xml.",
         className);
+    answerMissingClass(command);
     return false;
   }
   auto delegate = viewController_->commandDelegate();
@@ -54,6 +55,24 @@ bool TVLCommandQueue::execute(const TVLInvokedUrlCommand& command) {
   // round trip a pass of the main loop. Within executePending the run's end flushes.
   if (!runningCommands_ && !currentlyExecuting() && delegate) delegate->flushHeldResults();
   return found;
+}
+
+// A service that config.xml maps to a class the host lacks would leave its caller waiting for
+// good; the caller learns which class is missing. An unmapped service stays unanswered.
+void TVLCommandQueue::answerMissingClass(const TVLInvokedUrlCommand& command) {
+  if (!viewController_) return;
+  const auto& map = viewController_->pluginsMap();
+  auto mapped = map.find(asciiLowercase(*command.className()));
+  if (mapped == map.end()) return;
+  auto delegate = viewController_->commandDelegate();
+  if (!delegate || !delegate->isValidCallbackId(command.callbackId())) return;
+  delegate->sendPluginResult(
+      TVLPluginResult::resultWithStatusMessageAsString(
+          TVLResultStatus_Error,
+          fmt::format("service \"{}\" is mapped in config.xml to the class \"{}\", which does not "
+                      "exist",
+                      *command.className(), mapped->second)),
+      command.callbackId());
 }
 
 bool TVLCommandQueue::run(TVLPlugin& plugin, const TVLInvokedUrlCommand& command) {

@@ -47,6 +47,7 @@ class TVLCommandQueue : public std::enable_shared_from_this<TVLCommandQueue> {
   static std::string tooManyWaiting();
 
  private:
+  void answerMissingClass(const TVLInvokedUrlCommand& command);
   struct Batch {
     std::deque<json> commands;
     // The callback ids of commands refused while the batch was read.

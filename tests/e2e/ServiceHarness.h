@@ -20,9 +20,9 @@ namespace tvl::test {
 // Records the URLs the host hands to the desktop, instead of handing them over.
 class RecordingOpener : public SystemOpener {
  public:
-  void openURL(const std::string& url, std::function<void(bool)> completion) override {
+  void openURL(const std::string& url, std::function<void(const Failure&)> completion) override {
     opened.push_back(url);
-    if (completion) completion(true);
+    if (completion) completion(std::nullopt);
   }
   bool canOpenURL(const std::string&) const override { return true; }
   std::vector<std::string> opened;

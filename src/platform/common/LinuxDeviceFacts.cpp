@@ -76,6 +76,10 @@ std::string canonicalUUID(const std::array<std::uint8_t, 16>& bytes) {
 LinuxDeviceFacts::LinuxDeviceFacts(std::string vendor, fs::path root)
     : vendor_(std::move(vendor)), root_(std::move(root)) {}
 
+std::string LinuxDeviceFacts::manufacturer() const {
+  return firstLine(root_ / "sys/class/dmi/id/sys_vendor");
+}
+
 std::string LinuxDeviceFacts::model() const {
   std::string product = firstLine(root_ / "sys/class/dmi/id/product_name");
   if (!product.empty()) return product;
@@ -84,10 +88,13 @@ std::string LinuxDeviceFacts::model() const {
   return names.machine;
 }
 
+// The distribution's version number; a distribution without one may still name its version.
 std::string LinuxDeviceFacts::systemVersion() const {
-  for (const char* file : {"etc/os-release", "usr/lib/os-release"}) {
-    std::string version = osReleaseValue(root_ / file, "VERSION_ID");
-    if (!version.empty()) return version;
+  for (const char* key : {"VERSION_ID", "VERSION"}) {
+    for (const char* file : {"etc/os-release", "usr/lib/os-release"}) {
+      std::string version = osReleaseValue(root_ / file, key);
+      if (!version.empty()) return version;
+    }
   }
   utsname names{};
   if (uname(&names) != 0) return "";

@@ -1,5 +1,6 @@
 #include "GioSystemOpener.h"
 
+#include <fmt/format.h>
 #include <gio/gio.h>
 
 #include <memory>
@@ -9,19 +10,33 @@
 
 namespace tvl {
 
-void GioSystemOpener::openURL(const std::string& url, std::function<void(bool)> completion) {
+namespace {
+
+struct Opening {
+  std::string scheme;
+  std::function<void(const SystemOpener::Failure&)> completion;
+};
+
+}  // namespace
+
+void GioSystemOpener::openURL(const std::string& url,
+                              std::function<void(const Failure&)> completion) {
   TVL_ASSERT_MAIN_THREAD();
-  using Completion = std::function<void(bool)>;
+  GCharPtr scheme(g_uri_parse_scheme(url.c_str()));
   g_app_info_launch_default_for_uri_async(
       url.c_str(), nullptr, nullptr,
       [](GObject*, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<Completion> completion(static_cast<Completion*>(data));
+        std::unique_ptr<Opening> opening(static_cast<Opening*>(data));
         GError* raw = nullptr;
         bool launched = g_app_info_launch_default_for_uri_finish(result, &raw);
         GErrorPtr error(raw);
-        if (*completion) (*completion)(launched);
+        if (!opening->completion) return;
+        if (launched) return opening->completion(std::nullopt);
+        opening->completion(fmt::format("the desktop could not open the {}: URL: {}",
+                                        opening->scheme,
+                                        error ? error->message : "no application took it"));
       },
-      new Completion(std::move(completion)));
+      new Opening{scheme ? scheme.get() : "", std::move(completion)});
 }
 
 bool GioSystemOpener::canOpenURL(const std::string& url) const {

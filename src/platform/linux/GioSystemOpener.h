@@ -8,7 +8,7 @@ namespace tvl {
 // through the open-URI portal). Main thread only.
 class GioSystemOpener : public SystemOpener {
  public:
-  void openURL(const std::string& url, std::function<void(bool)> completion) override;
+  void openURL(const std::string& url, std::function<void(const Failure&)> completion) override;
   bool canOpenURL(const std::string& url) const override;
 };
 

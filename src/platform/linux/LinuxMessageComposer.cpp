@@ -19,8 +19,11 @@ std::string LinuxMessageComposer::addressFor(const MessageDraft& draft) {
 
 void LinuxMessageComposer::present(const MessageDraft& draft, Completion completion) {
   TVL_ASSERT_MAIN_THREAD();
-  opener_->openURL(addressFor(draft), [completion = std::move(completion)](bool opened) {
-    if (completion) completion(opened ? MessageComposeResult::Sent : MessageComposeResult::Failed);
+  opener_->openURL(addressFor(draft), [completion = std::move(completion)](
+                                          const SystemOpener::Failure& failure) {
+    if (!completion) return;
+    if (failure) return completion(MessageComposeResult::Failed, *failure);
+    completion(MessageComposeResult::Sent, "");
   });
 }
 

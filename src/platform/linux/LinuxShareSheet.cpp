@@ -197,8 +197,8 @@ class LinuxShareSheet::Sheet : public std::enable_shared_from_this<Sheet> {
     std::string url;
     for (const auto& item : request_.items)
       if (url.empty() && (item.kind == Kind::Link || item.kind == Kind::File)) url = item.text;
-    owner_.opener_->openURL(url, [weak = weak_from_this()](bool opened) {
-      if (auto self = weak.lock()) self->finish(ActivityOpen, opened);
+    owner_.opener_->openURL(url, [weak = weak_from_this()](const SystemOpener::Failure& failure) {
+      if (auto self = weak.lock()) self->finish(ActivityOpen, !failure);
     });
   }
 

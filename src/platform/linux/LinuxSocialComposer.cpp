@@ -7,7 +7,7 @@ namespace tvl {
 
 namespace {
 
-// A result other than posted or cancelled: the service then answers by availability.
+// A result other than posted or cancelled, given with the reason.
 constexpr SocialComposeResult kNotOpened = -1;
 
 std::string encoded(const std::string& text) {
@@ -43,8 +43,9 @@ bool LinuxSocialComposer::present(const SocialPost& post, Completion completion)
   TVL_ASSERT_MAIN_THREAD();
   auto address = addressFor(post);
   if (address.empty()) return false;
-  opener_->openURL(address, [completion = std::move(completion)](bool opened) {
-    if (completion) completion(opened ? 1 : kNotOpened);
+  opener_->openURL(address, [completion = std::move(completion)](
+                                const SystemOpener::Failure& failure) {
+    if (completion) completion(failure ? kNotOpened : 1, failure.value_or(""));
   });
   return true;
 }

@@ -20,11 +20,11 @@ class SimMessageComposer : public MessageComposer {
     TVL_ASSERT_MAIN_THREAD();
     shown.push_back(Shown{draft, std::move(completion)});
   }
-  void finish(std::size_t index, MessageComposeResult result) {
+  void finish(std::size_t index, MessageComposeResult result, const std::string& failure = "") {
     if (index >= shown.size() || !shown[index].completion) return;
     auto completion = std::move(shown[index].completion);
     shown[index].completion = nullptr;
-    completion(result);
+    completion(result, failure);
   }
 
   bool canSend = true;

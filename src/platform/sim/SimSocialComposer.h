@@ -25,11 +25,11 @@ class SimSocialComposer : public SocialComposer {
     shown.push_back(Shown{post, std::move(completion)});
     return true;
   }
-  void finish(std::size_t index, SocialComposeResult result) {
+  void finish(std::size_t index, SocialComposeResult result, const std::string& failure = "") {
     if (index >= shown.size() || !shown[index].completion) return;
     auto completion = std::move(shown[index].completion);
     shown[index].completion = nullptr;
-    completion(result);
+    completion(result, failure);
   }
 
   std::set<std::string> screens = {SLServiceTypeFacebook, SLServiceTypeTwitter,

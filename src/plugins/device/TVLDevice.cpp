@@ -47,9 +47,9 @@ void TVLDevice::getDeviceInfo(const TVLInvokedUrlCommand& command) {
 json TVLDevice::deviceProperties() {
   const DeviceFacts* device = platform().deviceFacts.get();
   json record = json::object();
-  record["manufacturer"] = "Apple";
+  record["manufacturer"] = device ? device->manufacturer() : "";
   record["model"] = modelVersion();
-  record["platform"] = "iOS";
+  record["platform"] = device ? device->platformName() : "";
   record["version"] = device ? device->systemVersion() : "";
   record["uuid"] = uniqueAppInstanceIdentifier(device);
   record["tavolin"] = tavolinVersion();

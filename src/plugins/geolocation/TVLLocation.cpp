@@ -15,6 +15,11 @@ TVL_REGISTER_PLUGIN(TVLLocation)
 namespace {
 
 constexpr unsigned kPermissionDenied = 1;
+constexpr const char* kWhenInUseKey = "NSLocationWhenInUseUsageDescription";
+constexpr const char* kAlwaysKey = "NSLocationAlwaysUsageDescription";
+constexpr const char* kUndeclaredUse =
+    "Info.json has no NSLocationWhenInUseUsageDescription (or NSLocationAlwaysUsageDescription) "
+    "key, the reason given to the user for the location; without it nobody is asked";
 constexpr unsigned kPositionUnavailable = 2;
 
 // A number's truth, or a text's as the system reads it ("true", "YES", "1").
@@ -53,6 +58,12 @@ bool isFinite(const Location& l) {
 TVLPluginResult errorResult(unsigned code, const std::optional<std::string>& message) {
   return TVLPluginResult::resultWithStatusMessageAsDictionary(
       TVLResultStatus_Error, json{{"code", code}, {"message", message.value_or("")}});
+}
+
+// The answer to a request that nobody may be asked about, logged for the developer.
+TVLPluginResult undeclaredUse() {
+  TVLLog("[Warning] {}.", kUndeclaredUse);
+  return errorResult(kPermissionDenied, kUndeclaredUse);
 }
 
 }  // namespace
@@ -127,17 +138,13 @@ void TVLLocation::startLocation(bool enableHighAccuracy) {
        locationManager_->canRequestWhenInUseAuthorization())) {
     // Updates start from the authorization change once the user has answered.
     __highAccuracyEnabled = enableHighAccuracy;
-    const Bundle* bundle = platform().bundle.get();
-    auto has = [&](const char* key) {
-      return bundle && !bundle->objectForInfoDictionaryKey(key).is_null();
-    };
-    if (has("NSLocationWhenInUseUsageDescription")) {
+    if (declares(kWhenInUseKey)) {
       locationManager_->requestWhenInUseAuthorization();
-    } else if (has("NSLocationAlwaysUsageDescription")) {
+    } else if (declares(kAlwaysKey)) {
       locationManager_->requestAlwaysAuthorization();
     } else {
-      TVLLog("[Warning] No NSLocationAlwaysUsageDescription or "
-             "NSLocationWhenInUseUsageDescription key is defined in the Info.plist file.");
+      TVLLog("[Warning] {}.", kUndeclaredUse);
+      returnLocationError(kPermissionDenied, kUndeclaredUse);
     }
     return;
   }
@@ -150,6 +157,18 @@ void TVLLocation::startLocation(bool enableHighAccuracy) {
   locationManager_->startUpdatingLocation();
   __locationStarted = true;
   __highAccuracyEnabled = enableHighAccuracy;
+}
+
+bool TVLLocation::declares(const char* key) const {
+  const Bundle* bundle = platform().bundle.get();
+  return bundle && !bundle->objectForInfoDictionaryKey(key).is_null();
+}
+
+// Only a user who is asked can give the location, and nobody is asked without a reason.
+bool TVLLocation::isUseUndeclared() const {
+  return locationManager_ &&
+         locationManager_->authorizationStatus() == AuthorizationStatus::NotDetermined &&
+         !declares(kWhenInUseKey) && !declares(kAlwaysKey);
 }
 
 void TVLLocation::_stopLocation() {
@@ -175,6 +194,10 @@ void TVLLocation::getLocation(const TVLInvokedUrlCommand& command) {
 void TVLLocation::getLocationInBackground(const TVLInvokedUrlCommand& command,
                                           TVLCommandDelegate& delegate, RunLoop& runLoop) {
   bool high = boolValue(command.argumentAtIndex(0));
+  if (isUseUndeclared()) {
+    delegate.sendPluginResult(undeclaredUse(), command.callbackId());
+    return;
+  }
   if (!isLocationServicesEnabled()) {
     delegate.sendPluginResult(errorResult(kPermissionDenied, "Location services are disabled."),
                               command.callbackId());
@@ -202,6 +225,10 @@ void TVLLocation::addWatch(const TVLInvokedUrlCommand& command) {
   std::string watchId = textOf(command.argumentAtIndex(0));
   bool high = boolValue(command.argumentAtIndex(1));
   makeLocationData()->watchCallbacks[watchId] = command.callbackId();
+  if (isUseUndeclared()) {
+    sendPluginResult(undeclaredUse(), command.callbackId());
+    return;
+  }
   if (!isLocationServicesEnabled()) {
     sendPluginResult(errorResult(kPermissionDenied, "Location services are disabled."),
                      command.callbackId());

@@ -32,6 +32,8 @@ class TVLLocation : public TVLPlugin, public LocationManagerDelegate {
   void stopLocation(const TVLInvokedUrlCommand& command);
 
   bool isAuthorized() const;
+  bool declares(const char* key) const;
+  bool isUseUndeclared() const;
   bool isLocationServicesEnabled() const;
   void startLocation(bool enableHighAccuracy);
   void _stopLocation();

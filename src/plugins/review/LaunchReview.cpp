@@ -21,7 +21,7 @@ TVL_REGISTER_PLUGIN(LaunchReview)
 
 namespace {
 
-constexpr const char* kNotFound = "The application could not be found on the App Store.";
+constexpr const char* kNotFound = "The application could not be found in the store.";
 constexpr const char* kUnknownError = "An unknown server error occurred";
 constexpr const char* kNotJSON = "The data is not valid JSON.";
 constexpr double kLookupTimeout = 60;
@@ -230,10 +230,22 @@ void LaunchReview::launchAppStore(const json& identifier) {
   openStorePage(identifier, callbackId);
 }
 
+// The page learns whether the desktop took the address: with no store application, nothing
+// opens.
 void LaunchReview::openStorePage(const json& identifier,
                                  const std::optional<std::string>& callbackId) {
-  if (const auto& opener = platform().systemOpener) opener->openURL(storePageURL(identifier));
-  sendPluginResult(TVLPluginResult::resultWithStatus(TVLResultStatus_OK), callbackId);
+  const auto& opener = platform().systemOpener;
+  if (!opener) return handlePluginError("this system opens no store pages", callbackId);
+  std::weak_ptr<TVLPlugin> weak = weak_from_this();
+  opener->openURL(storePageURL(identifier),
+                  [weak, callbackId](const SystemOpener::Failure& failure) {
+                    auto self = weak.lock();
+                    if (!self) return;
+                    auto& review = static_cast<LaunchReview&>(*self);
+                    if (failure) return review.handlePluginError(*failure, callbackId);
+                    review.sendPluginResult(TVLPluginResult::resultWithStatus(TVLResultStatus_OK),
+                                            callbackId);
+                  });
 }
 
 // The lookup takes up to a minute, so it runs on the background queue and the page is opened
@@ -341,7 +353,7 @@ void LaunchReview::handlePluginException(const std::exception& exception,
 void LaunchReview::rating(const TVLInvokedUrlCommand& command) {
   try {
     if (!reviewController_) {
-      handlePluginError("Rating dialog requires iOS 10.3+", command.callbackId());
+      handlePluginError("This system has no in-app rating dialog", command.callbackId());
       return;
     }
     {

@@ -141,10 +141,13 @@ void SocialSharing::shareViaInternal(const TVLInvokedUrlCommand& command, const 
       post.urls.push_back(link->absoluteString());
   auto weak = weakSelf();
   auto callbackId = command.callbackId();
-  auto completion = [weak, callbackId, command, type](SocialComposeResult result) {
+  auto completion = [weak, callbackId, command, type](SocialComposeResult result,
+                                                      const std::string& failure) {
     auto self = weak.lock();
     if (!self) return;
-    if (result == 1) {
+    if (!failure.empty()) {
+      self->sendPluginResult(error(failure), callbackId);
+    } else if (result == 1) {
       self->sendPluginResult(okBool(true), callbackId);
     } else if (result == 0) {
       self->sendPluginResult(error("cancelled"), callbackId);
@@ -225,9 +228,11 @@ void SocialSharing::shareViaSMS(const TVLInvokedUrlCommand& command) {
   setCommand(command);
   auto weak = weakSelf();
   platform().runLoop->post([weak, messages, draft] {
-    messages->present(draft, [weak](MessageComposeResult result) {
-      if (auto self = weak.lock())
-        self->answerCommand(okBool(result == MessageComposeResult::Sent));
+    messages->present(draft, [weak](MessageComposeResult result, const std::string& failure) {
+      auto self = weak.lock();
+      if (!self) return;
+      self->answerCommand(failure.empty() ? okBool(result == MessageComposeResult::Sent)
+                                          : error(failure));
     });
   });
 }
@@ -310,9 +315,21 @@ void SocialSharing::shareViaWhatsApp(const TVLInvokedUrlCommand& command) {
     receiver = "abid=" + whatsAppEscaped(*abid) + "&";
   if (auto number = stringOrNothing(argument(command, 5)))
     phone = "phone=" + whatsAppEscaped(*number) + "&";
-  if (auto opener = platform().systemOpener)
-    opener->openURL("whatsapp://send?" + receiver + phone + "text=" + whatsAppEscaped(text));
-  sendPluginResult(TVLPluginResult::resultWithStatus(TVLResultStatus_OK), command.callbackId());
+  auto opener = platform().systemOpener;
+  if (!opener) {
+    sendPluginResult(error("not available"), command.callbackId());
+    return;
+  }
+  auto weak = weakSelf();
+  auto callbackId = command.callbackId();
+  opener->openURL("whatsapp://send?" + receiver + phone + "text=" + whatsAppEscaped(text),
+                  [weak, callbackId](const SystemOpener::Failure& failure) {
+                    if (auto self = weak.lock())
+                      self->sendPluginResult(
+                          failure ? error(*failure)
+                                  : TVLPluginResult::resultWithStatus(TVLResultStatus_OK),
+                          callbackId);
+                  });
 }
 
 void SocialSharing::openImage(const std::string& imageName) {

@@ -39,6 +39,20 @@ TEST(CommandQueue, ExecuteLogsEachKindOfMissAndSendsNothing) {
   }
 }
 
+TEST(CommandQueue, AServiceMappedToAMissingClassIsAnsweredWithAnErrorNamingBoth) {
+  RecorderHost host({.features = {{"Device", "TVLDevise"}}});
+  host.log->clear();
+  EXPECT_FALSE(host.queue().execute(
+      TVLInvokedUrlCommand::commandFromJson(command("Device", "getDeviceInfo", json::array(), "cb"))));
+  auto answers = host.answersFor("cb");
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0].status, TVLResultStatus_Error);
+  EXPECT_EQ(answers[0].message,
+            "service \"Device\" is mapped in config.xml to the class \"TVLDevise\", which does "
+            "not exist");
+  EXPECT_EQ(host.log->count("TVLPlugin class TVLDevise (pluginName: Device) does not exist."), 1);
+}
+
 TEST(CommandQueue, ExecuteFindsTheServiceInAnyCase) {
   RecorderHost host;
   EXPECT_TRUE(host.queue().execute(

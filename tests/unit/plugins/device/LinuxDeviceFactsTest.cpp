@@ -23,6 +23,7 @@ TEST(LinuxDeviceFacts, DescribesThisMachine) {
     EXPECT_EQ(facts.model(), names.machine);
   }
   EXPECT_FALSE(facts.systemVersion().empty());
+  EXPECT_EQ(facts.platformName(), "Linux");
   EXPECT_FALSE(facts.isiOSAppOnMac());
 
   if (!std::ifstream("/etc/machine-id")) GTEST_SKIP() << "no machine identifier here";
@@ -36,9 +37,11 @@ TEST(LinuxDeviceFacts, DescribesThisMachine) {
 TEST(LinuxDeviceFacts, ReadsTheFilesOfAGivenRoot) {
   TestApp root;
   root.write("sys/class/dmi/id/product_name", "  Laptop X1 \n");
+  root.write("sys/class/dmi/id/sys_vendor", "Example Computers Ltd\n");
   root.write("etc/os-release", "NAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"\nVERSION=\"12 (bookworm)\"\n");
   root.write("etc/machine-id", "3d1219c7c4c5404aaa1f6d2a48adfda4\n");
   LinuxDeviceFacts facts("org.example", root.root());
+  EXPECT_EQ(facts.manufacturer(), "Example Computers Ltd");
   EXPECT_EQ(facts.model(), "Laptop X1");
   EXPECT_EQ(facts.systemVersion(), "12");
   auto identifier = facts.identifierForVendor();
@@ -48,10 +51,15 @@ TEST(LinuxDeviceFacts, ReadsTheFilesOfAGivenRoot) {
 
   root.write("etc/machine-id", "short\n");
   EXPECT_FALSE(facts.identifierForVendor());
+  root.write("etc/os-release", "NAME=Named\nVERSION=\"2024 edition\"\n");
+  EXPECT_EQ(facts.systemVersion(), "2024 edition");
   root.write("etc/os-release", "NAME=Rolling\n");
   utsname names{};
   ASSERT_EQ(uname(&names), 0);
   EXPECT_EQ(facts.systemVersion(), names.release);
+  // Without DMI data (containers, some boards) the maker is not made up.
+  std::filesystem::remove(root.root() / "sys/class/dmi/id/sys_vendor");
+  EXPECT_EQ(facts.manufacturer(), "");
 }
 
 TEST(LinuxDeviceFacts, TakesTheVendorFromTheApplicationIdentifier) {

@@ -33,8 +33,9 @@ class TVLDeviceTest : public ::testing::Test {
 TEST_F(TVLDeviceTest, AnswersTheRecordWithTheVendorIdentifierKeptForLater) {
   host.sim->deviceFacts->modelName = "Board9,1";
   json record = info();
-  EXPECT_EQ(record["manufacturer"], "Apple");
-  EXPECT_EQ(record["platform"], "iOS");
+  // What the system says, not the names of another platform.
+  EXPECT_EQ(record["manufacturer"], "Sim Works");
+  EXPECT_EQ(record["platform"], "SimOS");
   EXPECT_EQ(record["model"], "Board9,1");
   EXPECT_EQ(record["version"], "17.4");
   EXPECT_EQ(record["tavolin"], "7.1.1");

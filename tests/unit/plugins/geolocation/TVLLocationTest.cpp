@@ -243,15 +243,35 @@ class TVLLocationWithoutKeysTest : public TVLLocationTest {
   TVLLocationWithoutKeysTest() : TVLLocationTest(json::object()) {}
 };
 
-TEST_F(TVLLocationWithoutKeysTest, WarnsAndLeavesTheRequestWaiting) {
+// Nobody can be asked, so every request is refused at once with the key to add, whether or
+// not the desktop offers location at all.
+TEST_F(TVLLocationWithoutKeysTest, RefusesEveryRequestWithCode1NamingTheKey) {
+  const json refusal{{"code", 1},
+                     {"message", "Info.json has no NSLocationWhenInUseUsageDescription (or "
+                                 "NSLocationAlwaysUsageDescription) key, the reason given to the "
+                                 "user for the location; without it nobody is asked"}};
   manager().setStatus(AuthorizationStatus::NotDetermined);
   LogCapture log;
   getLocation("Geo1");
-  EXPECT_TRUE(log.contains("[Warning] No NSLocationAlwaysUsageDescription or "
-                           "NSLocationWhenInUseUsageDescription key is defined in the Info.plist "
-                           "file."));
+  addWatch("W1", "a");
+  manager().setServicesEnabled(false);
+  getLocation("Geo2");
+  host.settle();
+  for (const char* callbackId : {"Geo1", "W1", "Geo2"}) {
+    auto got = answers(callbackId);
+    ASSERT_EQ(got.size(), 1u) << callbackId;
+    EXPECT_EQ(got[0].status, TVLResultStatus_Error);
+    EXPECT_EQ(got[0].message, refusal) << callbackId;
+  }
+  EXPECT_GT(log.count("[Warning] Info.json has no NSLocationWhenInUseUsageDescription"), 0);
   EXPECT_TRUE(manager().prompts.empty());
-  EXPECT_TRUE(answers("Geo1").empty());
+  EXPECT_FALSE(manager().updating);
+}
+
+TEST_F(TVLLocationWithoutKeysTest, AnAlreadyAuthorizedManagerNeedsNoKey) {
+  getLocation("Geo1");
+  deliver();
+  EXPECT_EQ(answers("Geo1").at(0).status, TVLResultStatus_OK);
 }
 
 TEST_F(TVLLocationTest, APositionThatIsNotFiniteAnswersCode2) {

@@ -19,7 +19,9 @@ class LaunchReviewTest : public ::testing::Test {
       : host({.features = {{"LaunchReview", "LaunchReview"}},
               .info = json{{"CFBundleIdentifier", "org.example.notes"},
                            {"LaunchReviewLookupURL", lookup.value_or(server.address())}}
-                          .dump()}) {}
+                          .dump()}) {
+    host.sim->opener->handledSchemes.insert("itms-apps");
+  }
 
   void launch(const std::string& callbackId, json identifier = nullptr) {
     host.call(callbackId, "LaunchReview", "launch", json::array({identifier}));
@@ -43,6 +45,22 @@ class LaunchReviewTest : public ::testing::Test {
   LocalHttpServer server;
   SimHost host;
 };
+
+// Nothing opened is no success: the page hears why.
+TEST_F(LaunchReviewTest, ALaunchThatTheDesktopCannotOpenFails) {
+  started();
+  host.sim->opener->handledSchemes.erase("itms-apps");
+  launch("Rev1", "123456");
+  host.sim->opener->handledSchemes.insert("itms-apps");
+  host.sim->opener->failure = "the desktop could not open the itms-apps: URL: it failed";
+  launch("Rev2", "123456");
+  EXPECT_EQ(opened().size(), 2u);
+  EXPECT_EQ(only("Rev1").status, TVLResultStatus_Error);
+  EXPECT_EQ(only("Rev1").message,
+            "no application for " + std::string(kNewPage) + "123456?action=write-review");
+  EXPECT_EQ(only("Rev2").status, TVLResultStatus_Error);
+  EXPECT_EQ(only("Rev2").message, "the desktop could not open the itms-apps: URL: it failed");
+}
 
 TEST_F(LaunchReviewTest, OpensTheReviewPageForAGivenIdentifierAtOnce) {
   started();
@@ -98,9 +116,9 @@ TEST_F(LaunchReviewTest, ReportsLookupFailuresToTheLaunchOnly) {
   };
   for (auto [status, body, message] : {
            Case{200, R"({"resultCount":0,"results":[]})",
-                "The application could not be found on the App Store."},
+                "The application could not be found in the store."},
            Case{200, R"({"results":[{"trackId":5}]})",
-                "The application could not be found on the App Store."},
+                "The application could not be found in the store."},
            Case{404, "gone", "The server returned a 404 error"},
            Case{302, "", "An unknown server error occurred"},
            Case{200, "", "An unknown server error occurred"},
@@ -199,7 +217,7 @@ TEST_F(LaunchReviewTest, RatingNeedsAReviewController) {
   std::vector<SimHost::Answer> answers = host.answersFor("Rate");
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_EQ(answers[0].status, TVLResultStatus_Error);
-  EXPECT_EQ(answers[0].message, "Rating dialog requires iOS 10.3+");
+  EXPECT_EQ(answers[0].message, "This system has no in-app rating dialog");
 }
 
 TEST(LaunchReviewScanner, ReadsFieldsFromRecordText) {

@@ -48,13 +48,18 @@ TEST_F(SharingChannelsTest, ComposeScreensAttachImagesOnlyAndAnswerByResult) {
   host_.post("f", "SocialSharing", "shareViaFacebook", {"Hi", nullptr, nullptr, nullptr});
   host_.post("o", "SocialSharing", "shareVia", {"Hi", nullptr, nullptr, nullptr, "com.apple.social.sinaweibo"});
   host_.post("u", "SocialSharing", "shareVia", {"Hi", nullptr, nullptr, nullptr, "com.example.nothing"});
+  host_.post("x", "SocialSharing", "shareViaTwitter", {"Hi", nullptr, nullptr, nullptr});
+  sim().social->available.insert("com.apple.social.twitter");
   sim().social->finish(0, 1);
   sim().social->finish(1, 0);
   sim().social->finish(2, 5);
+  // A screen that could not be shown is no post, however available the service is.
+  sim().social->finish(3, -1, "the desktop could not open the https: URL: no browser");
   EXPECT_EQ(messages("t"), std::vector<json>{true});
   EXPECT_EQ(messages("f"), failed("cancelled"));
   EXPECT_EQ(messages("o"), failed("not available"));
   EXPECT_EQ(messages("u"), failed("not available"));
+  EXPECT_EQ(messages("x"), failed("the desktop could not open the https: URL: no browser"));
 }
 
 TEST_F(SharingChannelsTest, FacebookHintIsPastedAndShownForTwoPointEightSeconds) {
@@ -134,6 +139,10 @@ TEST_F(SharingChannelsTest, TextMessagesSplitRecipientsAndAttachTheImageFile) {
   EXPECT_FALSE(sim().messages->shown[1].draft.recipients);
   sim().messages->finish(1, MessageComposeResult::Sent);
   EXPECT_EQ(messages("t"), std::vector<json>{true});
+  host_.post("v", "SocialSharing", "shareViaSMS", {{{"message", "Hi"}}, nullptr});
+  turn();
+  sim().messages->finish(2, MessageComposeResult::Failed, "the desktop could not open the sms: URL");
+  EXPECT_EQ(messages("v"), failed("the desktop could not open the sms: URL"));
   sim().messages->canSend = false;
   host_.post("u", "SocialSharing", "shareViaSMS", {json::object(), nullptr});
   EXPECT_EQ(messages("u"), failed("not available"));
@@ -161,8 +170,10 @@ TEST_F(SharingChannelsTest, WhatsAppTextGoesToTheSendURL) {
     ASSERT_EQ(sim().opener->opened.size(), 1u);
     EXPECT_EQ(sim().opener->opened[0], c.url);
   }
-  // Answered at once, whether or not WhatsApp is there.
-  EXPECT_EQ(messages("w").size(), std::size(cases));
+  // Without WhatsApp nothing opened, and each says so.
+  std::vector<json> refusals;
+  for (const auto& c : cases) refusals.push_back(failed(std::string("no application for ") + c.url)[0]);
+  EXPECT_EQ(messages("w"), refusals);
 }
 
 TEST_F(SharingChannelsTest, WhatsAppAndInstagramImagesGoThroughTheOpenInMenu) {
