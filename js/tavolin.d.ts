@@ -92,23 +92,30 @@ declare namespace Tavolin {
   }
 
   interface DeviceInfo {
+    /** The machine's maker from its DMI data; "" where the system does not say. */
     manufacturer: string;
+    /** The DMI product name, else the machine type (such as "x86_64"). */
     model: string;
+    /** "Linux". */
     platform: string;
+    /** The distribution's version from os-release (`VERSION_ID`, such as "12"). */
     version: string;
     /** The same for this installation of the app. */
     uuid: string;
     /** The host's version. */
     tavolin: string;
+    /** Always false: the host is no simulator. */
     isVirtual: boolean;
+    /** Always false on this host. */
     isiOSAppOnMac: boolean;
   }
 
   /** @api tavolin.device */
   interface Device {
     /**
-     * `{manufacturer, model, platform, version, uuid, tavolin, isVirtual, isiOSAppOnMac}`;
-     * `uuid` stays the same for this installation.
+     * `{manufacturer, model, platform, version, uuid, tavolin, isVirtual, isiOSAppOnMac}`:
+     * `platform` is "Linux", `manufacturer` and `model` come from the machine's DMI data,
+     * `version` from os-release; `uuid` stays the same for this installation.
      * @rejects never, by the host
      */
     getInfo(): Promise<DeviceInfo>;
@@ -176,7 +183,9 @@ declare namespace Tavolin {
     readonly PositionError: PositionErrorCodes;
     /**
      * `{coords: {latitude, longitude, altitude, accuracy, altitudeAccuracy, heading, speed}, timestamp}`.
-     * @rejects with a `code`: 1, location services off, or permission denied or restricted; 2, no
+     * @rejects with a `code`: 1, location services off, permission denied or restricted, or
+     * Info.json without `NSLocationWhenInUseUsageDescription` (the reason the user is asked
+     * with; `NSLocationAlwaysUsageDescription` also does); 2, no
      * position (or a request of the same accuracy already waits for the first one); 3,
      * `timeout` milliseconds passed
      */
@@ -246,10 +255,11 @@ declare namespace Tavolin {
      */
     rating(onStatus?: (status: RatingStatus) => void): Promise<'requested'>;
     /**
-     * `null` once the store page is open; without an id, the id is looked up from the bundle
-     * identifier.
+     * `null` once the store page (an `itms-apps:` link) is handed to the desktop; without an id,
+     * the id is looked up from the bundle identifier.
      * @rejects the lookup failed: "The application could not be found in the store.", "The
-     * server returned a 404 error", "An unknown server error occurred"
+     * server returned a 404 error", "An unknown server error occurred"; or the reason the
+     * desktop could not open the page (most desktops have no application for the scheme)
      */
     launch(appStoreId?: string | number | null): Promise<null>;
   }
@@ -473,23 +483,26 @@ declare namespace Tavolin {
      */
     canShareViaEmail(): Promise<boolean>;
     /**
-     * `true` once posted.
-     * @rejects "cancelled", "not available"
+     * `true` once posted; on this host, once the service's web page is handed to the browser
+     * (whether the user then posts is not known).
+     * @rejects "cancelled", "not available", the reason the desktop could not open the page
      */
     shareVia(via: string, message?: Text, subject?: Text, files?: Files, url?: Text): Promise<true>;
     /**
-     * `true` once posted.
-     * @rejects "cancelled", "not available"
+     * `true` once posted; on this host, once the service's web page is handed to the browser
+     * (whether the user then posts is not known).
+     * @rejects "cancelled", "not available", the reason the desktop could not open the page
      */
     shareViaTwitter(message?: Text, files?: Files, url?: Text): Promise<true>;
     /**
-     * `true` once posted.
-     * @rejects "cancelled", "not available"
+     * `true` once posted; on this host, once the service's web page is handed to the browser
+     * (whether the user then posts is not known).
+     * @rejects "cancelled", "not available", the reason the desktop could not open the page
      */
     shareViaFacebook(message?: Text, files?: Files, url?: Text): Promise<true>;
     /**
-     * `true` once posted; the message is put on the clipboard and `hint` shown.
-     * @rejects "cancelled", "not available"
+     * As `shareViaFacebook`; the message is put on the clipboard and `hint` shown.
+     * @rejects "cancelled", "not available", the reason the desktop could not open the page
      */
     shareViaFacebookWithPasteMessageHint(message?: Text, files?: Files, url?: Text, hint?: Text): Promise<true>;
     /**
@@ -498,8 +511,9 @@ declare namespace Tavolin {
      */
     shareViaEmail(mail: MailOptions): Promise<boolean>;
     /**
-     * Whether the message was sent; `phoneNumbers` are separated by commas.
-     * @rejects "not available"
+     * `true` once the message is handed to the desktop's text-message application as an
+     * `sms:` link (whether it is then sent is not known); `phoneNumbers` are separated by commas.
+     * @rejects "not available", the reason the desktop could not open the link
      */
     shareViaSMS(options: { message?: Text; subject?: Text; image?: Text } | string, phoneNumbers?: Text): Promise<boolean>;
     /**
@@ -508,8 +522,9 @@ declare namespace Tavolin {
      */
     shareViaInstagram(caption?: Text, files?: Files): Promise<null>;
     /**
-     * `null`, when the hand-off is done.
-     * @rejects "not available"
+     * `null`, when the hand-off is done: the open-in menu closed, or a text handed to WhatsApp
+     * as a `whatsapp:` link.
+     * @rejects "not available", the reason the desktop could not open the link
      */
     shareViaWhatsApp(message?: Text, files?: Files, url?: Text, receiver?: { abid?: string; phone?: string } | null): Promise<null>;
     /**

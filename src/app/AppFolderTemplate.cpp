@@ -104,6 +104,8 @@ std::string AppFolderTemplate::configXML() const {
   <preference name="scheme" value="app" />
   <preference name="hostname" value="localhost" />
   <preference name="AllowInlineMediaPlayback" value="true" />
+  <!-- The status bar strip above the page rather than over its top. -->
+  <preference name="StatusBarOverlaysWebView" value="false" />
 {2}
   <allow-intent href="http://*/*" />
   <allow-intent href="https://*/*" />
@@ -123,6 +125,8 @@ std::string AppFolderTemplate::infoJSON() const {
       {"CFBundleVersion", "1"},
       {"BackgroundColor", "#FFFFFF"},
       {"SplashScreenBackgroundColor", "#3B5BDB"},
+      // Without a reason to give, the user is never asked and location requests fail.
+      {"NSLocationWhenInUseUsageDescription", "Shows where you are while the app is open."},
       {"UISupportedInterfaceOrientations",
        {"UIInterfaceOrientationPortrait", "UIInterfaceOrientationLandscapeLeft",
         "UIInterfaceOrientationLandscapeRight"}},

@@ -109,6 +109,21 @@ TEST(AppFolderTemplate, MapsEveryServiceAndEscapesTheName) {
   std::filesystem::remove_all(dir);
 }
 
+std::filesystem::path templateFolder(const std::string& name);
+
+// Location requests need a reason to ask the user with, and the status bar keeps off the page.
+TEST(AppFolderTemplate, GivesALocationReasonAndKeepsTheStatusBarAboveThePage) {
+  auto dir = templateFolder("services");
+  std::string error;
+  ASSERT_TRUE(AppFolderTemplate("org.example.services", "Services").write(dir, error)) << error;
+  FolderBundle bundle(dir);
+  EXPECT_TRUE(bundle.infoDictionary().value("NSLocationWhenInUseUsageDescription", json()).is_string());
+  TVLConfigParser parser;
+  TVLXMLParser::parseFile((dir / "config.xml").string(), parser);
+  EXPECT_EQ(parser.settings.tavolinSettingForKey("statusbaroverlayswebview"), "false");
+  std::filesystem::remove_all(dir);
+}
+
 std::filesystem::path templateFolder(const std::string& name) {
   auto dir = std::filesystem::temp_directory_path() /
              ("tavolin-template-" + name + "-" + std::to_string(::getpid()));
