@@ -72,7 +72,7 @@ std::optional<json> tvl_JSONObject(const std::string& text, std::size_t nestingL
     *tooDeep = true;
     return value;
   }
-  if (!value) TVLLog("NSString JSONObject error: {}, Malformed Data: {}", error, text);
+  if (!value) TVLLog("JSON text error: {}, Malformed Data: {}", error, text);
   return value;
 }
 
@@ -80,7 +80,7 @@ std::optional<json> tvl_JSONFragment(const std::string& text) {
   std::string error;
   bool tooDeep = false;
   auto value = parse(text, kJSONNestingLimit, error, tooDeep);
-  if (!value) TVLLog("NSString JSONObject error: {}", error);
+  if (!value) TVLLog("JSON text error: {}", error);
   return value;
 }
 

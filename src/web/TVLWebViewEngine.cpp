@@ -4,7 +4,6 @@
 #include <filesystem>
 
 #include "platform/Bundle.h"
-#include "platform/DeviceFacts.h"
 #include "platform/JSONNesting.h"
 #include "platform/MainThread.h"
 #include "platform/Text.h"
@@ -92,14 +91,14 @@ void TVLWebViewEngine::pluginInitialize() {
   createWebView(settings);
   updateSettings(settings);
 
-  TVLLogVerbose("{}", "TVLWebViewEngine will reload WKWebView if required on resume");
+  TVLLogVerbose("{}", "TVLWebViewEngine will reload the web view if required on resume");
   std::weak_ptr<TVLPlugin> weak = weak_from_this();
   foregroundObservation_ = platform().notificationCenter->addObserver(
       ApplicationWillEnterForegroundNotification, [weak](const Notification&) {
         if (auto self = std::static_pointer_cast<TVLWebViewEngine>(weak.lock()))
           self->onAppWillEnterForeground();
       });
-  TVLLogVerbose("Using WKWebView");
+  TVLLogVerbose("Using the WebKitGTK web view");
 }
 
 std::optional<std::string> TVLWebViewEngine::localContentScheme(
@@ -265,13 +264,11 @@ std::optional<NavigationId> TVLWebViewEngine::loadRequest(const URLRequest& requ
   TVL_ASSERT_MAIN_THREAD();
   if (!engineWebView_) return std::nullopt;
   if (!canLoadRequest(request)) {
-    std::string version = platform().deviceFacts ? platform().deviceFacts->systemVersion() : "";
     return loadHTMLString(
         fmt::format("<!doctype html><title>Error</title><div style='font-size:2em'>   <p>The "
                     "WebView engine '{}' is unable to load the request: {}</p>   <p>Most likely "
-                    "the cause of the error is that the loading of file urls is not supported in "
-                    "iOS {}.</p></div>",
-                    className(), request.url, version),
+                    "the cause of the error is that this web view cannot load file URLs.</p></div>",
+                    className(), request.url),
         std::nullopt);
   }
   auto url = tvl::URL::parse(request.url);

@@ -161,7 +161,7 @@ TEST(CommandQueue, ABatchThatDoesNotParseHoldsNothingBack) {
   host.manual->runAll();
   host.sim->runLoop->runUntilIdle();
   EXPECT_THAT(actions(), ElementsAre("runs"));
-  EXPECT_EQ(host.log->count("NSString JSONObject error: "), 1);
+  EXPECT_EQ(host.log->count("JSON text error: "), 1);
   // The brackets are refused for their depth before the text's end is reached.
   EXPECT_EQ(host.log->count("ERROR: Refused a command: nested more than 512 levels deep"), 1);
 }

@@ -214,7 +214,7 @@ TEST(JSONHelpers, ParseObjectsAndFragmentsAndLogWhatFails) {
     EXPECT_EQ(object.has_value(), c.object) << c.text;
     if (!c.object) {
       ASSERT_EQ(log.lines().size(), 1u) << c.text;
-      EXPECT_EQ(log.lines()[0].rfind("NSString JSONObject error: ", 0), 0u);
+      EXPECT_EQ(log.lines()[0].rfind("JSON text error: ", 0), 0u);
       EXPECT_NE(log.lines()[0].find(", Malformed Data: "), std::string::npos);
     }
     log.clear();

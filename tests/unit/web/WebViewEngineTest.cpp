@@ -51,8 +51,8 @@ TEST(WebViewEngine, IsTheControllersDefaultEngine) {
   host.start();
   ASSERT_TRUE(host.engine());
   EXPECT_EQ(host.controller->pluginObjects().count("TVLWebViewEngine"), 1u);
-  EXPECT_TRUE(host.log->contains("TVLWebViewEngine will reload WKWebView if required on resume"));
-  EXPECT_TRUE(host.log->contains("Using WKWebView"));
+  EXPECT_TRUE(host.log->contains("TVLWebViewEngine will reload the web view if required on resume"));
+  EXPECT_TRUE(host.log->contains("Using the WebKitGTK web view"));
 }
 
 TEST(WebViewEngine, FileSchemeModeLoadsTheStartPageAsAFile) {
