@@ -1,5 +1,8 @@
 #include "plugins/statusbar/TVLStatusBar.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <cctype>
 #include <map>
 
@@ -108,6 +111,7 @@ void TVLStatusBar::observe() {
   };
   on(StatusBarHiddenDidChangeNotification, [](TVLStatusBar& s, const Notification& n) {
     s.updateIsVisible(!(n.value.is_boolean() && n.value.get<bool>()));
+    s.publishCoveredHeight();
   });
   on(StatusBarDidChangeFrameNotification, [](TVLStatusBar& s, auto&) { s.statusBarDidChangeFrame(); });
   on(TVLViewWillAppearNotification, [](TVLStatusBar& s, auto&) { s.tavolinViewWillAppear(); });
@@ -134,12 +138,15 @@ bool TVLStatusBar::isStatusBarHidden() const {
 
 void TVLStatusBar::_ready(const TVLInvokedUrlCommand& command) {
   _eventsCallbackId = command.callbackId();
+  // A new document: it has no height yet.
+  publishedCoveredHeight_.reset();
   updateIsVisible(!isStatusBarHidden());
   if (settingForKey("StatusBarOverlaysWebView")) {
     setStatusBarOverlaysWebView(
         viewController()->settings().tavolinBoolSettingForKey("StatusBarOverlaysWebView", true));
     if (_statusBarOverlaysWebView) resizeWebView();
   }
+  publishCoveredHeight();
 }
 
 void TVLStatusBar::overlaysWebView(const TVLInvokedUrlCommand& command) {
@@ -289,6 +296,21 @@ void TVLStatusBar::resizeWebView() {
     if (height >= top && top > 0) y = top == 40 ? 20 : height - top;
   }
   web->setFrame(Rect{bounds.x, y, bounds.width, bounds.height - y});
+  publishCoveredHeight();
+}
+
+// How much of the page's top the strip covers, as a CSS custom property of the document
+// element, so that a page can pad for it: `padding-top: var(--tavolin-status-bar-height, 0px)`.
+void TVLStatusBar::publishCoveredHeight() {
+  auto web = webView();
+  auto delegate = commandDelegate();
+  if (!web || !delegate) return;
+  Rect bar = statusBarFrame();
+  double covered = isStatusBarHidden() ? 0 : std::max(0.0, bar.y + bar.height - web->frame().y);
+  if (publishedCoveredHeight_ == covered) return;
+  publishedCoveredHeight_ = covered;
+  delegate->evalJs(fmt::format(
+      "document.documentElement.style.setProperty('--tavolin-status-bar-height', '{}px')", covered));
 }
 
 void TVLStatusBar::setStatusBarOverlaysWebView(bool overlays) {

@@ -41,6 +41,7 @@ class TVLStatusBar : public TVLPlugin {
   void initializeStatusBarBackgroundView();
   void resizeStatusBarBackgroundView();
   void resizeWebView();
+  void publishCoveredHeight();
   void setStatusBarOverlaysWebView(bool overlays);
   void updateIsVisible(bool visible);
   void fireTappedEvent();
@@ -69,6 +70,7 @@ class TVLStatusBar : public TVLPlugin {
   std::shared_ptr<View> _tapDetector;
   TVLViewControllerStatusBar _viewControllerStatusBar;
   std::vector<Observation> observations_;
+  std::optional<double> publishedCoveredHeight_;
 };
 
 }  // namespace tvl

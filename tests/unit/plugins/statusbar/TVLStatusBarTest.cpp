@@ -59,6 +59,42 @@ TEST_F(TVLStatusBarTest, LaysTheWebViewOutAroundTheStatusBar) {
   EXPECT_EQ(host.sim->viewTree->root().frame(), (Rect{0, 0, 400, 800}));
 }
 
+// The page pads for the strip with a CSS custom property that follows every change; each new
+// document hears it at its ready.
+TEST_F(TVLStatusBarTest, TellsThePageHowMuchOfItsTopTheStripCovers) {
+  auto covered = [&] {
+    std::string last;
+    for (const auto& script : host.evaluatedScripts())
+      if (script.find("--tavolin-status-bar-height") != std::string::npos) last = script;
+    return last.substr(last.rfind(", '") + 3, last.rfind("')") - last.rfind(", '") - 3);
+  };
+  auto published = [&] {
+    auto scripts = host.evaluatedScripts();
+    return std::count_if(scripts.begin(), scripts.end(),
+                         [](const std::string& s) { return s.find("--tavolin-status-bar") != s.npos; });
+  };
+  host.call("Events", "StatusBar", "_ready");
+  EXPECT_EQ(covered(), "20px");
+  call("overlaysWebView", json::array({false}));
+  EXPECT_EQ(covered(), "0px");
+  call("overlaysWebView", json::array({true}));
+  EXPECT_EQ(covered(), "20px");
+  call("hide");
+  EXPECT_EQ(covered(), "0px");
+  call("show");
+  EXPECT_EQ(covered(), "20px");
+  // Below a safe area that the strip only partly covers, only that part.
+  bar().height = 40;
+  web().setSafeAreaInsets({20, 0, 0, 0});
+  plugin()->resizeWebView();
+  EXPECT_EQ(covered(), "20px");
+  auto before = published();
+  plugin()->resizeWebView();
+  EXPECT_EQ(published(), before);
+  host.call("Events", "StatusBar", "_ready");
+  EXPECT_EQ(published(), before + 1);
+}
+
 TEST_F(TVLStatusBarTest, FillsTheStatusBarAreaWithTheBackgroundWhenNotOverlaying) {
   call("backgroundColorByHexString", json::array({"#00ff00"}));
   call("overlaysWebView", json::array({false}));
