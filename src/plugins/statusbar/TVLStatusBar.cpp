@@ -138,15 +138,15 @@ bool TVLStatusBar::isStatusBarHidden() const {
 
 void TVLStatusBar::_ready(const TVLInvokedUrlCommand& command) {
   _eventsCallbackId = command.callbackId();
-  // A new document: it has no height yet.
+  // A new document: it has no height yet, and has it when its ready() resolves.
   publishedCoveredHeight_.reset();
-  updateIsVisible(!isStatusBarHidden());
   if (settingForKey("StatusBarOverlaysWebView")) {
     setStatusBarOverlaysWebView(
         viewController()->settings().tavolinBoolSettingForKey("StatusBarOverlaysWebView", true));
     if (_statusBarOverlaysWebView) resizeWebView();
   }
   publishCoveredHeight();
+  updateIsVisible(!isStatusBarHidden());
 }
 
 void TVLStatusBar::overlaysWebView(const TVLInvokedUrlCommand& command) {
@@ -309,8 +309,11 @@ void TVLStatusBar::publishCoveredHeight() {
   double covered = isStatusBarHidden() ? 0 : std::max(0.0, bar.y + bar.height - web->frame().y);
   if (publishedCoveredHeight_ == covered) return;
   publishedCoveredHeight_ = covered;
-  delegate->evalJs(fmt::format(
-      "document.documentElement.style.setProperty('--tavolin-status-bar-height', '{}px')", covered));
+  // Not scheduled: it reaches the page before the answers sent after it.
+  delegate->evalJs(
+      fmt::format("document.documentElement.style.setProperty('--tavolin-status-bar-height', '{}px')",
+                  covered),
+      false);
 }
 
 void TVLStatusBar::setStatusBarOverlaysWebView(bool overlays) {
