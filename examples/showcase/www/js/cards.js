@@ -92,7 +92,7 @@ const CARDS = [
     text: 'Ask for a rating, or open the store page of the application.',
     actions: [
       { label: 'Ask for rating', primary: true, run: (card) => tavolin.review.rating((status) => card.print({ status })) },
-      { label: 'Open store page', run: () => tavolin.review.launch(null).then(() => 'store page opened') },
+      { label: 'Open store page', run: () => tavolin.review.launch(null).then(() => 'store page handed to the desktop') },
     ],
   },
   {
