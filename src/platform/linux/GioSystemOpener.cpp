@@ -32,8 +32,8 @@ void GioSystemOpener::openURL(const std::string& url,
         GErrorPtr error(raw);
         if (!opening->completion) return;
         if (launched) return opening->completion(std::nullopt);
-        opening->completion(fmt::format("the desktop could not open the {}: URL: {}",
-                                        opening->scheme,
+        std::string what = opening->scheme.empty() ? "URL" : "the " + opening->scheme + ": URL";
+        opening->completion(fmt::format("the desktop could not open {}: {}", what,
                                         error ? error->message : "no application took it"));
       },
       new Opening{scheme ? scheme.get() : "", std::move(completion)});

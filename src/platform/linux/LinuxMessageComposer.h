@@ -8,7 +8,8 @@
 namespace tvl {
 
 // Text messages handed to the desktop's handler of "sms:" addresses with the recipients and
-// the body; handing the message over counts as sent. Main thread only.
+// the body; handing the message over counts as sent, and a desktop that could not open the
+// address fails the draft with its reason. Main thread only.
 class LinuxMessageComposer : public MessageComposer {
  public:
   explicit LinuxMessageComposer(std::shared_ptr<SystemOpener> opener) : opener_(std::move(opener)) {}

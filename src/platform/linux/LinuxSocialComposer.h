@@ -9,7 +9,8 @@ namespace tvl {
 
 // Posts handed to the services' web share pages in the desktop's browser: Twitter and Facebook
 // (the two Weibo services have none). Images cannot travel in an address and are left out;
-// opening the page counts as posted. Main thread only.
+// opening the page counts as posted, and a page the desktop could not open fails with its
+// reason. Main thread only.
 class LinuxSocialComposer : public SocialComposer {
  public:
   explicit LinuxSocialComposer(std::shared_ptr<SystemOpener> opener) : opener_(std::move(opener)) {}
