@@ -220,7 +220,9 @@ declare namespace Tavolin {
     /** Whether the bar is visible, null before the first answer. */
     readonly isVisible: boolean | null;
     /**
-     * Whether the bar is visible (the module calls it at start-up).
+     * Whether the bar is visible (the module calls it at start-up); by then the document
+     * element's `--tavolin-status-bar-height` holds how much of the page's top the bar covers,
+     * and it follows every change.
      * @rejects never, by the host
      */
     ready(): Promise<boolean>;
@@ -228,7 +230,7 @@ declare namespace Tavolin {
     onVisibilityChange(fn: (visible: boolean) => void): () => void;
     /** Returns the function that stops `fn`; `fn({type: "tap"})` when the bar is tapped. */
     onTap(fn: (event: { type: 'tap' }) => void): () => void;
-    /** At once. */
+    /** At once: `true` lays the bar over the page's top, `false` puts it above the page. */
     overlaysWebView(on: boolean): Promise<void>;
     /** At once. */
     styleDefault(): Promise<void>;
