@@ -117,7 +117,10 @@ void TVLStatusBar::observe() {
   on(TVLViewWillAppearNotification, [](TVLStatusBar& s, auto&) { s.tavolinViewWillAppear(); });
 }
 
-void TVLStatusBar::onReset() { _eventsCallbackId.reset(); }
+void TVLStatusBar::onReset() {
+  _eventsCallbackId.reset();
+  publishedCoveredHeight_.reset();
+}
 
 std::optional<json> TVLStatusBar::settingForKey(const std::string& key) const {
   if (!viewController()) return std::nullopt;
@@ -138,7 +141,7 @@ bool TVLStatusBar::isStatusBarHidden() const {
 
 void TVLStatusBar::_ready(const TVLInvokedUrlCommand& command) {
   _eventsCallbackId = command.callbackId();
-  // A new document: it has no height yet, and has it when its ready() resolves.
+  // A new document has no height yet; it has one before its ready() resolves.
   publishedCoveredHeight_.reset();
   if (settingForKey("StatusBarOverlaysWebView")) {
     setStatusBarOverlaysWebView(
@@ -301,10 +304,11 @@ void TVLStatusBar::resizeWebView() {
 
 // How much of the page's top the strip covers, as a CSS custom property of the document
 // element, so that a page can pad for it: `padding-top: var(--tavolin-status-bar-height, 0px)`.
+// Only a document whose page module has started hears it.
 void TVLStatusBar::publishCoveredHeight() {
   auto web = webView();
   auto delegate = commandDelegate();
-  if (!web || !delegate) return;
+  if (!web || !delegate || !_eventsCallbackId) return;
   Rect bar = statusBarFrame();
   double covered = isStatusBarHidden() ? 0 : std::max(0.0, bar.y + bar.height - web->frame().y);
   if (publishedCoveredHeight_ == covered) return;

@@ -73,6 +73,8 @@ TEST_F(TVLStatusBarTest, TellsThePageHowMuchOfItsTopTheStripCovers) {
     return std::count_if(scripts.begin(), scripts.end(),
                          [](const std::string& s) { return s.find("--tavolin-status-bar") != s.npos; });
   };
+  plugin()->resizeWebView();
+  EXPECT_EQ(published(), 0) << "no page module listens yet";
   host.call("Events", "StatusBar", "_ready");
   EXPECT_EQ(covered(), "20px");
   call("overlaysWebView", json::array({false}));
