@@ -189,6 +189,9 @@ void LinuxApplication::launch() {
   if (options.webProcessDirectory.empty())
     printError("the web-process module (tavolin-web-process.so) is not beside the launcher; "
                "pages run without it");
+  if (!LinuxWebViewFactory::sandboxTakesPaths())
+    printError(std::string("the home folder ") + g_get_home_dir() +
+               " does not exist; pages play no media from the app's folders");
   options.automation = command_.automation;
   options.ownInstance = ownInstance_;
   if (command_.selfTest) options.extraUserScripts.push_back(UserScript{"window.TVL_SELF_TEST = true;"});
