@@ -207,8 +207,8 @@ TEST_F(Splash, ATimerPendingAtTeardownDoesNotFire) {
 }
 
 std::string wrapped(const std::string& script) {
-  return "try{tavolin.require('tavolin/exec').nativeEvalAndFetch(function(){" + script +
-         "})}catch(e){console.log('exception nativeEvalAndFetch : '+e);};";
+  return "if(typeof tavolin!=='undefined'){try{tavolin.require('tavolin/exec').nativeEvalAndFetch("
+         "function(){" + script + "})}catch(e){console.log('exception nativeEvalAndFetch : '+e);}};";
 }
 
 TEST(ViewController, FiresDocumentEventsForTheApplicationsLife) {
