@@ -280,10 +280,28 @@ void LinuxApplication::timedOut(double seconds) {
 }
 
 void LinuxApplication::pageDidLoad() {
+  tellWhenThePageHasNoModule();
   if (pageLoaded_) return;
   pageLoaded_ = true;
   loadProblem_.reset();
   if (command_.screenshot && !command_.selfTest) endWhenLaunchViewSettles();
+}
+
+// A page without the module reaches none of the host's services, and its calls would wait for
+// answers that never come: its author hears it, once per load.
+void LinuxApplication::tellWhenThePageHasNoModule() {
+  auto controller = delegate_ ? delegate_->viewController() : nullptr;
+  auto web = controller ? controller->webView() : nullptr;
+  if (!web || web->URL().empty() || web->URL().starts_with("about:")) return;
+  std::string url = web->URL();
+  web->evaluateJavaScript(
+      "typeof tavolin === 'object' && tavolin !== null && typeof tavolin.exec === 'function' ? 1 : 0",
+      [url](const json& loaded, const std::optional<WebError>& error) {
+        if (error || loaded != 0) return;
+        TVLLog("tavolin: {} has not loaded tavolin.js by its load event; until it does, it reaches "
+               "none of the host's services",
+               url);
+      });
 }
 
 // A run that only takes a screenshot ends once the launch view has faded, or at once when the

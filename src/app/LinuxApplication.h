@@ -49,6 +49,7 @@ class LinuxApplication {
   void reloadOnChanges();
   void startTimeout();
   void pageDidLoad();
+  void tellWhenThePageHasNoModule();
   void timedOut(double seconds);
   void endWhenLaunchViewSettles();
   void openURL(const std::string& url);
