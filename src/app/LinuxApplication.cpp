@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/DevServerWait.h"
 #include "app/HeadlessDisplay.h"
 #include "app/InstallLayout.h"
 #include "app/RunningInstance.h"
@@ -183,6 +184,8 @@ void LinuxApplication::launch() {
     if (window_) gtk_window_present(window_);
     return;
   }
+  if (devServer_) return;
+  if (command_.devURL && !devServerAnswered_) return waitForDevServer();
   LinuxPlatformOptions options;
   options.appFolder = command_.appFolder;
   options.webProcessDirectory = InstallLayout::webProcessDirectory();
@@ -220,9 +223,29 @@ void LinuxApplication::launch() {
 
   observations_.push_back(platform_->platform.notificationCenter->addObserver(
       TVLPageDidLoadNotification, [this](const Notification&) { pageDidLoad(); }));
-  startTimeout();
+  if (!timeout_.active()) startTimeout();
   if (command_.dev && !command_.devURL) reloadOnChanges();
   for (const auto& url : command_.openURLs) openURL(url);
+}
+
+// The host starts once the dev server takes connections, and the run's time counts from the
+// start of the wait.
+void LinuxApplication::waitForDevServer() {
+  g_application_hold(G_APPLICATION(application_.get()));
+  startTimeout();
+  std::string url = *command_.devURL;
+  devServer_ = std::make_unique<DevServerWait>(
+      url,
+      [this, url] {
+        loadProblem_ = "waiting for " + url;
+        TVLLog("tavolin: waiting for {} (the dev server does not answer yet)", url);
+      },
+      [this] {
+        devServerAnswered_ = true;
+        devServer_.reset();
+        launch();
+        g_application_release(G_APPLICATION(application_.get()));
+      });
 }
 
 // The developer loop changes what config.xml says without touching it: the page is
@@ -325,7 +348,11 @@ void LinuxApplication::endWhenLaunchViewSettles() {
 // phone; every other URL is opened in the application. The page gets the text as a URL writes
 // it, and a text that is no URL opens nothing.
 void LinuxApplication::openURL(const std::string& url) {
-  if (!delegate_) return;
+  if (!delegate_) {
+    // Opened while the host waits for its dev server: it gets the URL once it starts.
+    if (devServer_) command_.openURLs.push_back(url);
+    return;
+  }
   auto parsed = URL::parseEncodingInvalidCharacters(url);
   if (!parsed) {
     TVLLog("tavolin: '{}' is not a URL, so nothing was opened", url);
