@@ -513,6 +513,21 @@ void LinuxApplication::takeScreenshot() {
   screenshot_->take();
 }
 
-void LinuxApplication::quit() { g_application_quit(G_APPLICATION(application_.get())); }
+void LinuxApplication::quit() {
+  closePanels();
+  g_application_quit(G_APPLICATION(application_.get()));
+}
+
+// The engine runs some panels (the print panel) in a main loop of their own, which would keep
+// the process until someone answers: closing every window but the application's ends them.
+void LinuxApplication::closePanels() {
+  GListModel* windows = gtk_window_get_toplevels();
+  std::vector<GRef<GtkWindow>> panels;
+  for (guint i = 0; i < g_list_model_get_n_items(windows); ++i) {
+    auto window = GRef<GtkWindow>::adopt(GTK_WINDOW(g_list_model_get_item(windows, i)));
+    if (window.get() != window_) panels.push_back(std::move(window));
+  }
+  for (auto& panel : panels) gtk_window_close(panel.get());
+}
 
 }  // namespace tvl

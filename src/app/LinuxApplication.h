@@ -68,6 +68,7 @@ class LinuxApplication {
   void finishRun();
   void takeScreenshot();
   void quit();
+  void closePanels();
 
   RunCommand command_;
   TVLConfigParser config_;
