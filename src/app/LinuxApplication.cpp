@@ -135,7 +135,7 @@ int LinuxApplication::run() {
 bool LinuxApplication::prepareEnvironment() {
   if (command_.headless && HeadlessDisplay::needed()) {
     std::string error;
-    display_ = HeadlessDisplay::start(error);
+    display_ = HeadlessDisplay::start(command_.verbose, error);
     if (!display_) {
       printError(error);
       return false;
