@@ -47,6 +47,8 @@ constexpr std::chrono::milliseconds kSettlePoll{50};
 constexpr std::chrono::milliseconds kEndDelay{300};
 constexpr const char* kSelfTestMarker = "SELF-TEST: ";
 constexpr const char* kPanelAnswersVariable = "TAVOLIN_PANEL_ANSWERS";
+// The level the log puts in front of the host's lines that name none.
+constexpr std::string_view kWarning = "WARN: ";
 
 std::optional<std::string> problemWithAppFolder(const fs::path& folder) {
   std::error_code error;
@@ -77,7 +79,7 @@ std::optional<bool> selfTestVerdict(const std::string& line) {
 bool tellsALoadProblem(const std::string& line) {
   return line.starts_with("ERROR Internal navigation rejected") ||
          line.starts_with("ERROR No plugin decides navigations") ||
-         line.starts_with("Failed to load webpage");
+         line.starts_with(std::string(kWarning) + "Failed to load webpage");
 }
 
 }  // namespace
@@ -93,6 +95,7 @@ int LinuxApplication::run() {
   // goes.
   mallopt(M_MXFAST, 0);
   TVLSetLogVerbose(command_.verbose);
+  TVLSetLogLevelsShown(true);
   if (auto problem = problemWithAppFolder(command_.appFolder)) {
     printError(*problem);
     return kExitNoInput;
@@ -113,8 +116,8 @@ int LinuxApplication::run() {
   if (running && running->folder() == folder && !checks && running->handOver(command_.openURLs))
     return 0;
   if (running && running->folder() != folder)
-    std::fprintf(stderr, "tavolin: %s already runs from %s; this run is an instance of its own\n",
-                 id.c_str(), running->folder().value_or("another folder").c_str());
+    TVLLog("WARN: tavolin: {} already runs from {}; this run is an instance of its own", id,
+           running->folder().value_or("another folder"));
   ownInstance_ = running.has_value();
   auto flags = G_APPLICATION_HANDLES_OPEN;
   makeApplication(id, ownInstance_ ? GApplicationFlags(flags | G_APPLICATION_NON_UNIQUE) : flags);
@@ -190,11 +193,11 @@ void LinuxApplication::launch() {
   options.appFolder = command_.appFolder;
   options.webProcessDirectory = InstallLayout::webProcessDirectory();
   if (options.webProcessDirectory.empty())
-    printError("the web-process module (tavolin-web-process.so) is not beside the launcher; "
-               "pages run without it");
+    TVLLog("WARN: tavolin: the web-process module (tavolin-web-process.so) is not beside the launcher; "
+           "pages run without it");
   if (!LinuxWebViewFactory::sandboxTakesPaths())
-    printError(std::string("the home folder ") + g_get_home_dir() +
-               " does not exist; pages play no media from the app's folders");
+    TVLLog("WARN: tavolin: the home folder {} does not exist; pages play no media from the app's folders",
+           g_get_home_dir());
   options.automation = command_.automation;
   options.ownInstance = ownInstance_;
   if (command_.selfTest) options.extraUserScripts.push_back(UserScript{"window.TVL_SELF_TEST = true;"});
@@ -238,7 +241,7 @@ void LinuxApplication::waitForDevServer() {
       url,
       [this, url] {
         loadProblem_ = "waiting for " + url;
-        TVLLog("tavolin: waiting for {} (the dev server does not answer yet)", url);
+        TVLLog("INFO: tavolin: waiting for {} (the dev server does not answer yet)", url);
       },
       [this] {
         devServerAnswered_ = true;
@@ -253,8 +256,7 @@ void LinuxApplication::waitForDevServer() {
 void LinuxApplication::develop(TVLViewController& controller) {
   controller.appendConfigElement("preference", {{"name", "InspectableWebview"}, {"value", "true"}});
   std::string reload = command_.devURL ? "" : "; the page reloads when a file under www/ changes";
-  std::fprintf(stderr, "tavolin: developer mode: F12 or Ctrl+Shift+I opens the Web Inspector%s\n",
-               reload.c_str());
+  TVLLog("INFO: tavolin: developer mode: F12 or Ctrl+Shift+I opens the Web Inspector{}", reload);
   if (!command_.devURL) return;
   controller.appendConfigElement("content", {{"src", *command_.devURL}});
   controller.appendConfigElement(
@@ -268,7 +270,7 @@ void LinuxApplication::reloadOnChanges() {
     auto controller = delegate_ ? delegate_->viewController() : nullptr;
     auto web = controller ? controller->webView() : nullptr;
     if (!web) return;
-    TVLLog("tavolin: {} changed; reloading the page", changed.lexically_relative(site).string());
+    TVLLog("INFO: tavolin: {} changed; reloading the page", changed.lexically_relative(site).string());
     web->reload();
   });
 }
@@ -291,11 +293,11 @@ void LinuxApplication::startTimeout() {
 
 void LinuxApplication::timedOut(double seconds) {
   if (!pageLoaded_) {
-    TVLLog("tavolin: the start page did not load within {} s{}", seconds,
+    TVLLog("ERROR: tavolin: the start page did not load within {} s{}", seconds,
            loadProblem_ ? ": " + *loadProblem_ : "");
     endRun(kExitTimedOut);
   } else if (command_.selfTest) {
-    TVLLog("tavolin: the self-test did not finish in time");
+    TVLLog("ERROR: tavolin: the self-test did not finish in time");
     endRun(kExitTimedOut);
   } else {
     endRun(0);
@@ -321,7 +323,7 @@ void LinuxApplication::tellWhenThePageHasNoModule() {
       "typeof tavolin === 'object' && tavolin !== null && typeof tavolin.exec === 'function' ? 1 : 0",
       [url](const json& loaded, const std::optional<WebError>& error) {
         if (error || loaded != 0) return;
-        TVLLog("tavolin: {} has not loaded tavolin.js by its load event; until it does, it reaches "
+        TVLLog("WARN: tavolin: {} has not loaded tavolin.js by its load event; until it does, it reaches "
                "none of the host's services",
                url);
       });
@@ -355,7 +357,7 @@ void LinuxApplication::openURL(const std::string& url) {
   }
   auto parsed = URL::parseEncodingInvalidCharacters(url);
   if (!parsed) {
-    TVLLog("tavolin: '{}' is not a URL, so nothing was opened", url);
+    TVLLog("WARN: tavolin: '{}' is not a URL, so nothing was opened", url);
     return;
   }
   std::string scheme = parsed->scheme();
@@ -471,7 +473,8 @@ void LinuxApplication::destroyWindows() {
 
 void LinuxApplication::logLine(const std::string& line) {
   std::fprintf(stderr, "%s\n", line.c_str());
-  if (!pageLoaded_ && tellsALoadProblem(line)) loadProblem_ = line;
+  if (!pageLoaded_ && tellsALoadProblem(line))
+    loadProblem_ = line.starts_with(kWarning) ? line.substr(kWarning.size()) : line;
   if (!command_.selfTest) return;
   auto verdict = selfTestVerdict(line);
   if (!verdict) return;
@@ -505,7 +508,8 @@ void LinuxApplication::takeScreenshot() {
       window_, platform_->viewTree->rootWidget(), web ? web->webKitView() : nullptr,
       *command_.screenshot, [this](const std::string& error) {
         if (!error.empty()) {
-          TVLLog("tavolin: could not write the screenshot {}: {}", command_.screenshot->string(), error);
+          TVLLog("ERROR: tavolin: could not write the screenshot {}: {}", command_.screenshot->string(),
+                 error);
           if (exitStatus_ == 0) exitStatus_ = kExitCannotCreate;
         }
         quit();

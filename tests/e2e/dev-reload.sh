@@ -17,6 +17,6 @@ case $how in
 esac
 status=0
 wait "$run" || status=$?
-grep -q "^tavolin: $changed changed; reloading the page$" "$log" || status=1
+grep -q "^INFO: tavolin: $changed changed; reloading the page$" "$log" || status=1
 [ "$status" -eq 0 ] || cat "$log"
 exit "$status"

@@ -14,12 +14,12 @@ port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0));
 url="http://127.0.0.1:$port/"
 "$launcher" run "$app" --dev-url "$url" --headless --self-test --timeout 40 >"$log" 2>&1 &
 run=$!
-for _ in $(seq 100); do grep -q "^tavolin: waiting for $url" "$log" && break; sleep 0.1; done
+for _ in $(seq 100); do grep -q "^INFO: tavolin: waiting for $url" "$log" && break; sleep 0.1; done
 python3 -m http.server --bind 127.0.0.1 --directory "$site" "$port" >/dev/null 2>&1 &
 server=$!
 status=0
 wait "$run" || status=$?
-grep -q "^tavolin: waiting for $url (the dev server does not answer yet)$" "$log" || status=1
+grep -q "^INFO: tavolin: waiting for $url (the dev server does not answer yet)$" "$log" || status=1
 [ "$(grep -c "waiting for" "$log")" -eq 1 ] || status=1
 [ "$status" -eq 0 ] || cat "$log"
 exit "$status"
