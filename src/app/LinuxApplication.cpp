@@ -193,10 +193,11 @@ void LinuxApplication::launch() {
   options.appFolder = command_.appFolder;
   options.webProcessDirectory = InstallLayout::webProcessDirectory();
   if (options.webProcessDirectory.empty())
-    TVLLog("WARN: tavolin: the web-process module (tavolin-web-process.so) is not beside the launcher; "
-           "pages run without it");
+    TVLLog("WARN: tavolin: the web-process module (tavolin-web-process.so) is not beside the "
+           "launcher; pages run without it");
   if (!LinuxWebViewFactory::sandboxTakesPaths())
-    TVLLog("WARN: tavolin: the home folder {} does not exist; pages play no media from the app's folders",
+    TVLLog("WARN: tavolin: the home folder {} does not exist; pages play no media from the app's "
+           "folders",
            g_get_home_dir());
   options.automation = command_.automation;
   options.ownInstance = ownInstance_;
@@ -270,7 +271,8 @@ void LinuxApplication::reloadOnChanges() {
     auto controller = delegate_ ? delegate_->viewController() : nullptr;
     auto web = controller ? controller->webView() : nullptr;
     if (!web) return;
-    TVLLog("INFO: tavolin: {} changed; reloading the page", changed.lexically_relative(site).string());
+    TVLLog("INFO: tavolin: {} changed; reloading the page",
+           changed.lexically_relative(site).string());
     web->reload();
   });
 }
@@ -320,11 +322,12 @@ void LinuxApplication::tellWhenThePageHasNoModule() {
   if (!web || web->URL().empty() || web->URL().starts_with("about:")) return;
   std::string url = web->URL();
   web->evaluateJavaScript(
-      "typeof tavolin === 'object' && tavolin !== null && typeof tavolin.exec === 'function' ? 1 : 0",
+      "typeof tavolin === 'object' && tavolin !== null && typeof tavolin.exec === 'function' "
+      "? 1 : 0",
       [url](const json& loaded, const std::optional<WebError>& error) {
         if (error || loaded != 0) return;
-        TVLLog("WARN: tavolin: {} has not loaded tavolin.js by its load event; until it does, it reaches "
-               "none of the host's services",
+        TVLLog("WARN: tavolin: {} has not loaded tavolin.js by its load event; until it does, it "
+               "reaches none of the host's services",
                url);
       });
 }
@@ -508,8 +511,8 @@ void LinuxApplication::takeScreenshot() {
       window_, platform_->viewTree->rootWidget(), web ? web->webKitView() : nullptr,
       *command_.screenshot, [this](const std::string& error) {
         if (!error.empty()) {
-          TVLLog("ERROR: tavolin: could not write the screenshot {}: {}", command_.screenshot->string(),
-                 error);
+          TVLLog("ERROR: tavolin: could not write the screenshot {}: {}",
+                 command_.screenshot->string(), error);
           if (exitStatus_ == 0) exitStatus_ = kExitCannotCreate;
         }
         quit();

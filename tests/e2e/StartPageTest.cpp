@@ -17,15 +17,16 @@ std::optional<std::string> bodyText(ServiceHarness& host) {
   // The answer may come after a timed-out wait; it must not write into a dead frame.
   auto text = std::make_shared<std::optional<std::string>>();
   auto asked = std::make_shared<bool>(false);
+  auto answer = [text, asked](const nlohmann::json& value, const std::optional<WebError>&) {
+    if (value.is_string()) *text = value.get<std::string>();
+    *asked = false;
+  };
   host.waitFor([&] {
     if (!*asked) {
       *asked = true;
       dynamic_cast<WebView&>(host.webView())
           .evaluateJavaScript("document.readyState === 'complete' ? document.body.textContent : null",
-                              [text, asked](const nlohmann::json& value, const std::optional<WebError>&) {
-                                if (value.is_string()) *text = value.get<std::string>();
-                                *asked = false;
-                              });
+                              answer);
     }
     return text->has_value();
   });

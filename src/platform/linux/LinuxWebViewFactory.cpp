@@ -81,7 +81,8 @@ void LinuxWebViewFactory::prepareWebProcess(Context& context) {
   // else of the user's files.
   if (sandboxTakesPaths()) {
     if (!options_.mediaRoot.empty())
-      webkit_web_context_add_path_to_sandbox(context.context.get(), options_.mediaRoot.c_str(), TRUE);
+      webkit_web_context_add_path_to_sandbox(context.context.get(), options_.mediaRoot.c_str(),
+                                             TRUE);
     for (const auto& root : options_.appFileRoots)
       webkit_web_context_add_path_to_sandbox(context.context.get(), root.c_str(), TRUE);
   }
