@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A --dev run reloads its page when a file under www/ changes: a new file written in place, or a
-# page saved as editors save it, through a hidden temporary file renamed over it.
+# page saved as editors save it, through a hidden temporary file renamed over it. The reloaded
+# page takes over the database the first one opened.
 # dev-reload.sh LAUNCHER APP_DIR write|rename
 set -euo pipefail
 launcher=$1 app=$2 how=$3
@@ -18,5 +19,7 @@ esac
 status=0
 wait "$run" || status=$?
 grep -q "^INFO: tavolin: $changed changed; reloading the page$" "$log" || status=1
+# The reloaded page opening its database again is no error.
+if grep -q "database already open" "$log"; then status=1; fi
 [ "$status" -eq 0 ] || cat "$log"
 exit "$status"
