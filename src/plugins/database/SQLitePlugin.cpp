@@ -318,6 +318,8 @@ TVLPluginResult SQLitePlugin::openUnderLock(const std::string& name, const fs::p
   Connection db = openConnection(path, failure);
   if (!db) return stringResult(TVLResultStatus_Error, failure);
   openDBs_.setObject(std::move(db), name);
+  // Closed since and opened by this page: a second open is this page's own clash.
+  keptFromEarlierPage_.erase(name);
   return stringResult(TVLResultStatus_OK, "Database opened");
 }
 

@@ -147,6 +147,11 @@ TEST(SQLitePluginOpen, ANewPageTakingOverItsDatabaseIsNoError) {
   EXPECT_EQ(host.open("b.db", "libs").message, "INTERNAL PLUGIN ERROR: database already open");
   EXPECT_EQ(log.count("INTERNAL PLUGIN ERROR: database already open for db name"), 2);
   EXPECT_EQ(host.rows("a.db", "SELECT 1 AS one"), json::array({{{"one", 1}}}));
+  // Closed and opened again by the new page, it is the new page's own.
+  ASSERT_EQ(host.call("close", {{"path", "b.db"}}).status, OK);
+  ASSERT_EQ(host.open("b.db").status, OK);
+  EXPECT_EQ(host.open("b.db").status, Error);
+  EXPECT_EQ(log.count("INTERNAL PLUGIN ERROR: database already open for db name"), 3);
 }
 
 TEST(SQLitePluginOpen, OpensOfOneNameSentTogetherRegisterOneConnection) {
