@@ -1,5 +1,6 @@
 #include "app/HeadlessDisplay.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -22,8 +23,9 @@ bool isSet(const char* name) {
 
 bool HeadlessDisplay::needed() { return !isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY"); }
 
-std::unique_ptr<HeadlessDisplay> HeadlessDisplay::start(std::string& error) {
+std::unique_ptr<HeadlessDisplay> HeadlessDisplay::start(bool verbose, std::string& error) {
   std::unique_ptr<HeadlessDisplay> display(new HeadlessDisplay());
+  display->verbose_ = verbose;
   std::string number;
   if (!display->spawnReporting({"Xvfb", "-displayfd", "{fd}", "-screen", "0", "1280x900x24",
                                 "-nolisten", "tcp", "-noreset"},
@@ -39,6 +41,15 @@ std::unique_ptr<HeadlessDisplay> HeadlessDisplay::start(std::string& error) {
     setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
   }
   return display;
+}
+
+// The bus's services (the accessibility bus and its registry) inherit this too.
+void HeadlessDisplay::silence() {
+  int nowhere = open("/dev/null", O_WRONLY);
+  if (nowhere < 0) return;
+  dup2(nowhere, STDOUT_FILENO);
+  dup2(nowhere, STDERR_FILENO);
+  close(nowhere);
 }
 
 HeadlessDisplay::~HeadlessDisplay() {
@@ -70,6 +81,7 @@ bool HeadlessDisplay::spawnReporting(std::vector<std::string> arguments, pid_t& 
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (getppid() != parent) _exit(127);
     close(fds[0]);
+    if (!verbose_) silence();
     std::vector<char*> argv;
     for (auto& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);

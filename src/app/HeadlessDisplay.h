@@ -14,8 +14,9 @@ class HeadlessDisplay {
  public:
   // True when neither an X nor a Wayland display is set.
   static bool needed();
-  // Nothing, with `error` set, when the server cannot be started.
-  static std::unique_ptr<HeadlessDisplay> start(std::string& error);
+  // Nothing, with `error` set, when the server cannot be started. What the server and the bus
+  // write themselves reaches the terminal only when `verbose`.
+  static std::unique_ptr<HeadlessDisplay> start(bool verbose, std::string& error);
   ~HeadlessDisplay();
   HeadlessDisplay(const HeadlessDisplay&) = delete;
   HeadlessDisplay& operator=(const HeadlessDisplay&) = delete;
@@ -26,8 +27,11 @@ class HeadlessDisplay {
   // first line it writes there.
   bool spawnReporting(std::vector<std::string> arguments, pid_t& child, std::string& line,
                       std::string& error);
+  // In the child: its output goes nowhere.
+  static void silence();
   static void stop(pid_t child);
 
+  bool verbose_ = false;
   pid_t server_ = -1;
   pid_t bus_ = -1;
 };

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/DevServerWait.h"
 #include "app/HeadlessDisplay.h"
 #include "app/InstallLayout.h"
 #include "app/RunningInstance.h"
@@ -46,6 +47,8 @@ constexpr std::chrono::milliseconds kSettlePoll{50};
 constexpr std::chrono::milliseconds kEndDelay{300};
 constexpr const char* kSelfTestMarker = "SELF-TEST: ";
 constexpr const char* kPanelAnswersVariable = "TAVOLIN_PANEL_ANSWERS";
+// The level the log puts in front of the host's lines that name none.
+constexpr std::string_view kWarning = "WARN: ";
 
 std::optional<std::string> problemWithAppFolder(const fs::path& folder) {
   std::error_code error;
@@ -76,7 +79,7 @@ std::optional<bool> selfTestVerdict(const std::string& line) {
 bool tellsALoadProblem(const std::string& line) {
   return line.starts_with("ERROR Internal navigation rejected") ||
          line.starts_with("ERROR No plugin decides navigations") ||
-         line.starts_with("Failed to load webpage");
+         line.starts_with(std::string(kWarning) + "Failed to load webpage");
 }
 
 }  // namespace
@@ -92,6 +95,7 @@ int LinuxApplication::run() {
   // goes.
   mallopt(M_MXFAST, 0);
   TVLSetLogVerbose(command_.verbose);
+  TVLSetLogLevelsShown(true);
   if (auto problem = problemWithAppFolder(command_.appFolder)) {
     printError(*problem);
     return kExitNoInput;
@@ -112,8 +116,8 @@ int LinuxApplication::run() {
   if (running && running->folder() == folder && !checks && running->handOver(command_.openURLs))
     return 0;
   if (running && running->folder() != folder)
-    std::fprintf(stderr, "tavolin: %s already runs from %s; this run is an instance of its own\n",
-                 id.c_str(), running->folder().value_or("another folder").c_str());
+    TVLLog("WARN: tavolin: {} already runs from {}; this run is an instance of its own", id,
+           running->folder().value_or("another folder"));
   ownInstance_ = running.has_value();
   auto flags = G_APPLICATION_HANDLES_OPEN;
   makeApplication(id, ownInstance_ ? GApplicationFlags(flags | G_APPLICATION_NON_UNIQUE) : flags);
@@ -134,7 +138,7 @@ int LinuxApplication::run() {
 bool LinuxApplication::prepareEnvironment() {
   if (command_.headless && HeadlessDisplay::needed()) {
     std::string error;
-    display_ = HeadlessDisplay::start(error);
+    display_ = HeadlessDisplay::start(command_.verbose, error);
     if (!display_) {
       printError(error);
       return false;
@@ -183,12 +187,18 @@ void LinuxApplication::launch() {
     if (window_) gtk_window_present(window_);
     return;
   }
+  if (devServer_) return;
+  if (command_.devURL && !devServerAnswered_) return waitForDevServer();
   LinuxPlatformOptions options;
   options.appFolder = command_.appFolder;
   options.webProcessDirectory = InstallLayout::webProcessDirectory();
   if (options.webProcessDirectory.empty())
-    printError("the web-process module (tavolin-web-process.so) is not beside the launcher; "
-               "pages run without it");
+    TVLLog("WARN: tavolin: the web-process module (tavolin-web-process.so) is not beside the "
+           "launcher; pages run without it");
+  if (!LinuxWebViewFactory::sandboxTakesPaths())
+    TVLLog("WARN: tavolin: the home folder {} does not exist; pages play no media from the app's "
+           "folders",
+           g_get_home_dir());
   options.automation = command_.automation;
   options.ownInstance = ownInstance_;
   if (command_.selfTest) options.extraUserScripts.push_back(UserScript{"window.TVL_SELF_TEST = true;"});
@@ -217,9 +227,29 @@ void LinuxApplication::launch() {
 
   observations_.push_back(platform_->platform.notificationCenter->addObserver(
       TVLPageDidLoadNotification, [this](const Notification&) { pageDidLoad(); }));
-  startTimeout();
+  if (!timeout_.active()) startTimeout();
   if (command_.dev && !command_.devURL) reloadOnChanges();
   for (const auto& url : command_.openURLs) openURL(url);
+}
+
+// The host starts once the dev server takes connections, and the run's time counts from the
+// start of the wait.
+void LinuxApplication::waitForDevServer() {
+  g_application_hold(G_APPLICATION(application_.get()));
+  startTimeout();
+  std::string url = *command_.devURL;
+  devServer_ = std::make_unique<DevServerWait>(
+      url,
+      [this, url] {
+        loadProblem_ = "waiting for " + url;
+        TVLLog("INFO: tavolin: waiting for {} (the dev server does not answer yet)", url);
+      },
+      [this] {
+        devServerAnswered_ = true;
+        devServer_.reset();
+        launch();
+        g_application_release(G_APPLICATION(application_.get()));
+      });
 }
 
 // The developer loop changes what config.xml says without touching it: the page is
@@ -227,8 +257,7 @@ void LinuxApplication::launch() {
 void LinuxApplication::develop(TVLViewController& controller) {
   controller.appendConfigElement("preference", {{"name", "InspectableWebview"}, {"value", "true"}});
   std::string reload = command_.devURL ? "" : "; the page reloads when a file under www/ changes";
-  std::fprintf(stderr, "tavolin: developer mode: F12 or Ctrl+Shift+I opens the Web Inspector%s\n",
-               reload.c_str());
+  TVLLog("INFO: tavolin: developer mode: F12 or Ctrl+Shift+I opens the Web Inspector{}", reload);
   if (!command_.devURL) return;
   controller.appendConfigElement("content", {{"src", *command_.devURL}});
   controller.appendConfigElement(
@@ -242,7 +271,8 @@ void LinuxApplication::reloadOnChanges() {
     auto controller = delegate_ ? delegate_->viewController() : nullptr;
     auto web = controller ? controller->webView() : nullptr;
     if (!web) return;
-    TVLLog("tavolin: {} changed; reloading the page", changed.lexically_relative(site).string());
+    TVLLog("INFO: tavolin: {} changed; reloading the page",
+           changed.lexically_relative(site).string());
     web->reload();
   });
 }
@@ -265,11 +295,11 @@ void LinuxApplication::startTimeout() {
 
 void LinuxApplication::timedOut(double seconds) {
   if (!pageLoaded_) {
-    TVLLog("tavolin: the start page did not load within {} s{}", seconds,
+    TVLLog("ERROR: tavolin: the start page did not load within {} s{}", seconds,
            loadProblem_ ? ": " + *loadProblem_ : "");
     endRun(kExitTimedOut);
   } else if (command_.selfTest) {
-    TVLLog("tavolin: the self-test did not finish in time");
+    TVLLog("ERROR: tavolin: the self-test did not finish in time");
     endRun(kExitTimedOut);
   } else {
     endRun(0);
@@ -277,10 +307,29 @@ void LinuxApplication::timedOut(double seconds) {
 }
 
 void LinuxApplication::pageDidLoad() {
+  tellWhenThePageHasNoModule();
   if (pageLoaded_) return;
   pageLoaded_ = true;
   loadProblem_.reset();
   if (command_.screenshot && !command_.selfTest) endWhenLaunchViewSettles();
+}
+
+// A page without the module reaches none of the host's services, and its calls would wait for
+// answers that never come: its author hears it, once per load.
+void LinuxApplication::tellWhenThePageHasNoModule() {
+  auto controller = delegate_ ? delegate_->viewController() : nullptr;
+  auto web = controller ? controller->webView() : nullptr;
+  if (!web || web->URL().empty() || web->URL().starts_with("about:")) return;
+  std::string url = web->URL();
+  web->evaluateJavaScript(
+      "typeof tavolin === 'object' && tavolin !== null && typeof tavolin.exec === 'function' "
+      "? 1 : 0",
+      [url](const json& loaded, const std::optional<WebError>& error) {
+        if (error || loaded != 0) return;
+        TVLLog("WARN: tavolin: {} has not loaded tavolin.js by its load event; until it does, it "
+               "reaches none of the host's services",
+               url);
+      });
 }
 
 // A run that only takes a screenshot ends once the launch view has faded, or at once when the
@@ -304,10 +353,14 @@ void LinuxApplication::endWhenLaunchViewSettles() {
 // phone; every other URL is opened in the application. The page gets the text as a URL writes
 // it, and a text that is no URL opens nothing.
 void LinuxApplication::openURL(const std::string& url) {
-  if (!delegate_) return;
+  if (!delegate_) {
+    // Opened while the host waits for its dev server: it gets the URL once it starts.
+    if (devServer_) command_.openURLs.push_back(url);
+    return;
+  }
   auto parsed = URL::parseEncodingInvalidCharacters(url);
   if (!parsed) {
-    TVLLog("tavolin: '{}' is not a URL, so nothing was opened", url);
+    TVLLog("WARN: tavolin: '{}' is not a URL, so nothing was opened", url);
     return;
   }
   std::string scheme = parsed->scheme();
@@ -423,7 +476,8 @@ void LinuxApplication::destroyWindows() {
 
 void LinuxApplication::logLine(const std::string& line) {
   std::fprintf(stderr, "%s\n", line.c_str());
-  if (!pageLoaded_ && tellsALoadProblem(line)) loadProblem_ = line;
+  if (!pageLoaded_ && tellsALoadProblem(line))
+    loadProblem_ = line.starts_with(kWarning) ? line.substr(kWarning.size()) : line;
   if (!command_.selfTest) return;
   auto verdict = selfTestVerdict(line);
   if (!verdict) return;
@@ -457,7 +511,8 @@ void LinuxApplication::takeScreenshot() {
       window_, platform_->viewTree->rootWidget(), web ? web->webKitView() : nullptr,
       *command_.screenshot, [this](const std::string& error) {
         if (!error.empty()) {
-          TVLLog("tavolin: could not write the screenshot {}: {}", command_.screenshot->string(), error);
+          TVLLog("ERROR: tavolin: could not write the screenshot {}: {}",
+                 command_.screenshot->string(), error);
           if (exitStatus_ == 0) exitStatus_ = kExitCannotCreate;
         }
         quit();
@@ -465,6 +520,21 @@ void LinuxApplication::takeScreenshot() {
   screenshot_->take();
 }
 
-void LinuxApplication::quit() { g_application_quit(G_APPLICATION(application_.get())); }
+void LinuxApplication::quit() {
+  closePanels();
+  g_application_quit(G_APPLICATION(application_.get()));
+}
+
+// The engine runs some panels (the print panel) in a main loop of their own, which would keep
+// the process until someone answers: closing every window but the application's ends them.
+void LinuxApplication::closePanels() {
+  GListModel* windows = gtk_window_get_toplevels();
+  std::vector<GRef<GtkWindow>> panels;
+  for (guint i = 0; i < g_list_model_get_n_items(windows); ++i) {
+    auto window = GRef<GtkWindow>::adopt(GTK_WINDOW(g_list_model_get_item(windows, i)));
+    if (window.get() != window_) panels.push_back(std::move(window));
+  }
+  for (auto& panel : panels) gtk_window_close(panel.get());
+}
 
 }  // namespace tvl

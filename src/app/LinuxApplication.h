@@ -17,6 +17,7 @@
 namespace tvl {
 
 class AppDelegate;
+class DevServerWait;
 class HeadlessDisplay;
 class LinuxPlatform;
 class SiteWatcher;
@@ -45,10 +46,12 @@ class LinuxApplication {
   bool registerApplication(const std::string& id);
   void launch();
   bool logsPageConsole() const;
+  void waitForDevServer();
   void develop(TVLViewController& controller);
   void reloadOnChanges();
   void startTimeout();
   void pageDidLoad();
+  void tellWhenThePageHasNoModule();
   void timedOut(double seconds);
   void endWhenLaunchViewSettles();
   void openURL(const std::string& url);
@@ -65,6 +68,7 @@ class LinuxApplication {
   void finishRun();
   void takeScreenshot();
   void quit();
+  void closePanels();
 
   RunCommand command_;
   TVLConfigParser config_;
@@ -83,6 +87,8 @@ class LinuxApplication {
   std::optional<std::string> loadProblem_;
   std::unique_ptr<WindowScreenshot> screenshot_;
   std::unique_ptr<SiteWatcher> siteWatcher_;
+  std::unique_ptr<DevServerWait> devServer_;
+  bool devServerAnswered_ = false;
   bool active_ = false;
   bool background_ = false;
   Size size_;

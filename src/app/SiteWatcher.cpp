@@ -34,8 +34,12 @@ void SiteWatcher::watch(const fs::path& folder) {
       g_file_monitor_directory(file.get(), G_FILE_MONITOR_WATCH_MOVES, nullptr, nullptr));
   if (!monitor) return;
   connections_.push_back(connectSignal<void, GFile*, GFile*, GFileMonitorEvent>(
-      monitor.get(), "changed",
-      [this](GFile* changed, GFile*, GFileMonitorEvent type) { event(changed, type); }));
+      monitor.get(), "changed", [this](GFile* changed, GFile* other, GFileMonitorEvent type) {
+        // A rename is the save of its target: editors write a hidden temporary file and rename
+        // it over the page.
+        if (type == G_FILE_MONITOR_EVENT_RENAMED && other) changed = other;
+        event(changed, type);
+      }));
   monitors_.push_back(std::move(monitor));
 }
 

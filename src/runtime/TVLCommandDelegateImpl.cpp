@@ -133,9 +133,11 @@ void TVLCommandDelegateImpl::evaluateWaiting() {
 }
 
 void TVLCommandDelegateImpl::evalJs(const std::string& js, bool scheduledOnRunLoop) {
+  // A page may load the module late, or never: until it has, there is nobody to tell.
   std::string wrapped = fmt::format(
+      "if(typeof tavolin!=='undefined'){{"
       "try{{tavolin.require('tavolin/exec').nativeEvalAndFetch(function(){{{}}})}}catch(e){{"
-      "console.log('exception nativeEvalAndFetch : '+e);}};",
+      "console.log('exception nativeEvalAndFetch : '+e);}}}};",
       js);
   if (scheduledOnRunLoop) {
     evalJsHelper(std::move(wrapped));

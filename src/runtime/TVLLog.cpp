@@ -30,6 +30,22 @@ Log& theLog() {
 }
 
 std::atomic<bool> verboseLog{false};
+std::atomic<bool> levelsShown{false};
+
+bool ledByLevel(std::string_view line) {
+  for (std::string_view level : {"ERROR", "WARNING", "WARN", "INFO", "LOG", "DEBUG"}) {
+    if (line.size() > level.size() && line.starts_with(level) &&
+        (line[level.size()] == ':' || line[level.size()] == ' '))
+      return true;
+  }
+  return false;
+}
+
+// `level` leads a line that names none, when levels are shown.
+std::string leveled(std::string line, std::string_view level) {
+  if (!levelsShown || ledByLevel(line)) return line;
+  return std::string(level) + ": " + line;
+}
 
 // Line breaks inside an entry would split it in the log; they become blanks.
 std::string oneLine(std::string line) {
@@ -48,8 +64,22 @@ void write(Log& log, const std::string& entry) {
 
 void writeRepeats(Log& log) {
   if (log.repeats == 0) return;
-  write(log, fmt::format("... repeated {} times", log.repeats));
+  write(log, leveled(fmt::format("... repeated {} times", log.repeats), "INFO"));
   log.repeats = 0;
+}
+
+void writeEntry(std::string entry) {
+  auto& log = theLog();
+  std::lock_guard lock(log.mutex);
+  if (entry == log.last) {
+    auto now = Clock::now();
+    if (log.repeats++ == 0) log.foldingSince = now;
+    if (now - log.foldingSince >= kFoldedFor) writeRepeats(log);
+    return;
+  }
+  writeRepeats(log);
+  write(log, entry);
+  log.last = std::move(entry);
 }
 
 }  // namespace
@@ -57,6 +87,8 @@ void writeRepeats(Log& log) {
 void TVLSetLogVerbose(bool verbose) { verboseLog = verbose; }
 
 bool TVLLogIsVerbose() { return verboseLog; }
+
+void TVLSetLogLevelsShown(bool shown) { levelsShown = shown; }
 
 void TVLSetLogSink(TVLLogSink newSink) {
   auto& log = theLog();
@@ -72,19 +104,8 @@ void TVLFlushLog() {
   writeRepeats(log);
 }
 
-void TVLLogLine(const std::string& line) {
-  auto entry = oneLine(line);
-  auto& log = theLog();
-  std::lock_guard lock(log.mutex);
-  if (entry == log.last) {
-    auto now = Clock::now();
-    if (log.repeats++ == 0) log.foldingSince = now;
-    if (now - log.foldingSince >= kFoldedFor) writeRepeats(log);
-    return;
-  }
-  writeRepeats(log);
-  write(log, entry);
-  log.last = std::move(entry);
-}
+void TVLLogLine(const std::string& line) { writeEntry(leveled(oneLine(line), "WARN")); }
+
+void TVLLogVerboseLine(const std::string& line) { writeEntry(leveled(oneLine(line), "DEBUG")); }
 
 }  // namespace tvl

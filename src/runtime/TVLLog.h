@@ -20,6 +20,12 @@ void TVLFlushLog();
 // written too; off unless asked for (the launcher's --verbose, the tests' log capture).
 void TVLSetLogVerbose(bool verbose);
 bool TVLLogIsVerbose();
+// Whether every line is led by its level ("ERROR: ", "WARN: ", "INFO: ", "DEBUG: "), as a
+// terminal shows them. A line whose text names none is a warning, since the log reports what
+// went wrong, and a verbose line is for debugging. Off unless asked for (the launcher).
+void TVLSetLogLevelsShown(bool shown);
+// Writes a line of the verbose log, which the caller has checked is on.
+void TVLLogVerboseLine(const std::string& line);
 
 // One entry of the system log; the entry is always written as one line.
 template <typename... Args>
@@ -30,7 +36,7 @@ void TVLLog(fmt::format_string<Args...> format, Args&&... args) {
 // An entry that only matters when looking into the host: written when the log is verbose.
 template <typename... Args>
 void TVLLogVerbose(fmt::format_string<Args...> format, Args&&... args) {
-  if (TVLLogIsVerbose()) TVLLogLine(fmt::format(format, std::forward<Args>(args)...));
+  if (TVLLogIsVerbose()) TVLLogVerboseLine(fmt::format(format, std::forward<Args>(args)...));
 }
 
 }  // namespace tvl

@@ -247,7 +247,8 @@ void TVLViewController::createGapView() {
   auto root = view();
   auto web = newTavolinViewWithFrame(root->frame());
   if (!web) return;
-  web->setHidden(true);
+  // Shown from the start, under the launch view: a hidden view has no size on every platform,
+  // and the page measures its window from its first script on.
   root->addSubview(web);
   root->sendSubviewToBack(*web);
 }

@@ -13,6 +13,7 @@
 #include "platform/URL.h"
 #include "runtime/TVLPlugin.h"
 #include "runtime/TVLViewController.h"
+#include "web/TVLPageModule.h"
 
 namespace tvl {
 
@@ -135,6 +136,8 @@ void TVLURLSchemeHandler::startURLSchemeTask(WebView&, std::shared_ptr<SchemeTas
   // The body comes from the file, which the platform may stream instead of holding it whole.
   std::int64_t size = -1;  // no readable file
   if (path) size = readableFileSize(*path).value_or(-1);
+  if (size < 0 && url && TVLPageModule::isModulePath(url->path()))
+    return TVLPageModule::answer(*task);
   if (size >= 0 && isMediaExtension(extension)) {
     response.isHTTP = false;
     response.mimeType = mimeType;

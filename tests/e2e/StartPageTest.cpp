@@ -14,15 +14,22 @@ const std::string kMessage = "ERROR: Start Page at 'www/missing.html' was not fo
 
 // The text of the page's body, once the page has loaded.
 std::optional<std::string> bodyText(ServiceHarness& host) {
-  if (!host.waitFor([&] { return !host.webView().isHidden(); })) return std::nullopt;
   // The answer may come after a timed-out wait; it must not write into a dead frame.
   auto text = std::make_shared<std::optional<std::string>>();
-  dynamic_cast<WebView&>(host.webView())
-      .evaluateJavaScript("document.body.textContent",
-                          [text](const nlohmann::json& value, const std::optional<WebError>&) {
-                            *text = value.is_string() ? value.get<std::string>() : "";
-                          });
-  host.waitFor([&] { return text->has_value(); });
+  auto asked = std::make_shared<bool>(false);
+  auto answer = [text, asked](const nlohmann::json& value, const std::optional<WebError>&) {
+    if (value.is_string()) *text = value.get<std::string>();
+    *asked = false;
+  };
+  host.waitFor([&] {
+    if (!*asked) {
+      *asked = true;
+      dynamic_cast<WebView&>(host.webView())
+          .evaluateJavaScript("document.readyState === 'complete' ? document.body.textContent : null",
+                              answer);
+    }
+    return text->has_value();
+  });
   return *text;
 }
 

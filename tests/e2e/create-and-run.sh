@@ -14,7 +14,7 @@ grep -q "^declare namespace Tavolin" "$dir/app/www/tavolin.d.ts" \
 log=$("$launcher" run "$dir/app" --headless --timeout 20 2>&1)
 grep -q "^LOG: Created App is ready$" <<<"$log" || { echo "$log"; exit 1; }
 # A start is quiet: lines that only report a default need --verbose.
-if grep -Eq '^(The preference key|\[TVLTimer\]|Using the WebKitGTK web view)' <<<"$log"; then echo "$log"; exit 1; fi
+if grep -Eq '(The preference key|\[TVLTimer\]|Using the WebKitGTK web view)' <<<"$log"; then echo "$log"; exit 1; fi
 
 if refused=$("$launcher" create "$dir/bad" --id "not an id!" --name Bad 2>&1); then
   echo "create accepted an identifier that is no application id"; exit 1

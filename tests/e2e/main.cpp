@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<tvl::HeadlessDisplay> display;
   if (tvl::HeadlessDisplay::needed()) {
     std::string error;
-    display = tvl::HeadlessDisplay::start(error);
+    display = tvl::HeadlessDisplay::start(false, error);
     if (!display) {
       std::fprintf(stderr, "no display: %s\n", error.c_str());
       return 1;

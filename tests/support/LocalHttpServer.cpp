@@ -9,6 +9,7 @@
 #include <strings.h>
 
 #include <chrono>
+#include <cstdint>
 
 namespace tvl::test {
 
@@ -19,6 +20,7 @@ int listenOnLoopback(int& port) {
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
   socklen_t length = sizeof address;
   if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
       listen(fd, 16) != 0 || getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
@@ -40,7 +42,7 @@ const char* reason(int status) {
 
 }  // namespace
 
-LocalHttpServer::LocalHttpServer() {
+LocalHttpServer::LocalHttpServer(int port) : port_(port) {
   listener_ = listenOnLoopback(port_);
   if (listener_ >= 0) thread_ = std::thread([this] { serve(); });
 }
@@ -66,7 +68,7 @@ std::vector<std::string> LocalHttpServer::requests() const {
 }
 
 int LocalHttpServer::unusedPort() {
-  int port = 0;
+  int port = 0;  // the system's choice
   int fd = listenOnLoopback(port);
   if (fd >= 0) close(fd);
   return port;

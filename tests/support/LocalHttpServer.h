@@ -24,7 +24,8 @@ class LocalHttpServer {
     bool endless = false;
   };
 
-  LocalHttpServer();
+  // On a port of the system's choice, or on `port` (a dev server a test starts late).
+  explicit LocalHttpServer(int port = 0);
   ~LocalHttpServer();
   LocalHttpServer(const LocalHttpServer&) = delete;
   LocalHttpServer& operator=(const LocalHttpServer&) = delete;

@@ -1,6 +1,7 @@
 #include "LinuxWebViewFactory.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "LinuxInspectorShortcut.h"
 #include "LinuxPageConsole.h"
@@ -25,6 +26,14 @@ bool LinuxWebViewFactory::servesURLScheme(const std::string& scheme) {
   std::string lower = asciiLowercase(scheme);
   return std::any_of(std::begin(served), std::end(served),
                      [&](const char* name) { return lower == name; });
+}
+
+// WebKitGTK (2.50) resolves the home folder on adding a path to the sandbox and dereferences the
+// failed answer when the folder does not exist (HOME of a system user, some CI). This can go
+// once the engine checks it.
+bool LinuxWebViewFactory::sandboxTakesPaths() {
+  std::error_code error;
+  return std::filesystem::is_directory(g_get_home_dir(), error);
 }
 
 LinuxWebViewFactory::LinuxWebViewFactory(Options options) : options_(std::move(options)) {}
@@ -70,10 +79,13 @@ void LinuxWebViewFactory::prepareWebProcess(Context& context) {
                                                           options_.webProcessDirectory.c_str());
   // The web process sees the site and the application's own folders, read only, and nothing
   // else of the user's files.
-  if (!options_.mediaRoot.empty())
-    webkit_web_context_add_path_to_sandbox(context.context.get(), options_.mediaRoot.c_str(), TRUE);
-  for (const auto& root : options_.appFileRoots)
-    webkit_web_context_add_path_to_sandbox(context.context.get(), root.c_str(), TRUE);
+  if (sandboxTakesPaths()) {
+    if (!options_.mediaRoot.empty())
+      webkit_web_context_add_path_to_sandbox(context.context.get(), options_.mediaRoot.c_str(),
+                                             TRUE);
+    for (const auto& root : options_.appFileRoots)
+      webkit_web_context_add_path_to_sandbox(context.context.get(), root.c_str(), TRUE);
+  }
   context.initializeExtensions = connectSignal<void>(
       context.context.get(), "initialize-web-process-extensions", [this, &context] {
         std::vector<const char*> schemes;

@@ -43,6 +43,9 @@ class LinuxWebViewFactory : public WebViewFactory {
   static void allowMediaScheme(const std::string& scheme);
   // Whether the web view serves the scheme itself (http, file, data and the like).
   static bool servesURLScheme(const std::string& scheme);
+  // Whether the web processes' sandbox can be given the site's and the application's folders;
+  // without them the pages play no media of the served schemes.
+  static bool sandboxTakesPaths();
 
   explicit LinuxWebViewFactory(Options options);
   ~LinuxWebViewFactory() override;

@@ -187,6 +187,14 @@ void SQLitePlugin::pluginInitialize() {
   if (auto folder = noSyncFolder(library)) appDBPaths_["nosync"] = *folder;
 }
 
+void SQLitePlugin::onReset() {
+  std::lock_guard lock(openLock_);
+  keptFromEarlierPage_.clear();
+  for (const auto& [name, db] : openDBs_.snapshot()) {
+    if (const char* file = sqlite3_db_filename(db.get(), "main")) keptFromEarlierPage_[name] = file;
+  }
+}
+
 std::optional<fs::path> SQLitePlugin::noSyncFolder(const fs::path& library) {
   fs::path folder = library / "LocalDatabase";
   std::error_code error;
@@ -289,8 +297,18 @@ TVLPluginResult SQLitePlugin::openUnderLock(const std::string& name, const fs::p
   // would otherwise both pass it and both register a connection.
   std::lock_guard lock(openLock_);
   if (openDBs_.objectForKey(name)) {
-    TVLLog("INTERNAL PLUGIN ERROR: database already open for db name: {} (db file name: {})",
-           path.string(), name);
+    // A reloaded page opening its database again is expected; the page module reads the same
+    // answer as the page taking the open connection over.
+    auto kept = keptFromEarlierPage_.find(name);
+    std::error_code error;
+    if (kept != keptFromEarlierPage_.end() && fs::equivalent(kept->second, path, error)) {
+      keptFromEarlierPage_.erase(kept);
+      TVLLogVerbose("The page takes over database {} ({}), open since an earlier page", name,
+                    path.string());
+    } else {
+      TVLLog("INTERNAL PLUGIN ERROR: database already open for db name: {} (db file name: {})",
+             path.string(), name);
+    }
     return stringResult(TVLResultStatus_Error, "INTERNAL PLUGIN ERROR: database already open");
   }
   std::error_code error;
@@ -300,6 +318,8 @@ TVLPluginResult SQLitePlugin::openUnderLock(const std::string& name, const fs::p
   Connection db = openConnection(path, failure);
   if (!db) return stringResult(TVLResultStatus_Error, failure);
   openDBs_.setObject(std::move(db), name);
+  // Closed since and opened by this page: a second open is this page's own clash.
+  keptFromEarlierPage_.erase(name);
   return stringResult(TVLResultStatus_OK, "Database opened");
 }
 

@@ -30,6 +30,9 @@ class SQLitePlugin : public TVLPlugin {
   ~SQLitePlugin() override;
 
   void pluginInitialize() override;
+  // A new page starts: the databases open now are the earlier page's, which the new one may
+  // take over by opening them again.
+  void onReset() override;
 
   void open(const TVLInvokedUrlCommand& command);
   void close(const TVLInvokedUrlCommand& command);
@@ -88,6 +91,9 @@ class SQLitePlugin : public TVLPlugin {
   // Held by an open from its test of the registry to the registration, and by a delete from
   // its removal of the file to its change of the registry.
   std::mutex openLock_;
+  // Under `openLock_`: the files of the databases that an earlier page of this run opened and
+  // the page shown has not opened again.
+  std::map<std::string, std::filesystem::path> keptFromEarlierPage_;
 };
 
 }  // namespace tvl

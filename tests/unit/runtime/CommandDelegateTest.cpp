@@ -82,8 +82,9 @@ TEST(CommandDelegate, WrapsScriptsForEvaluationAndFetch) {
   RecorderHost host;
   host.delegate().evalJs("a();", false);
   EXPECT_THAT(host.evaluatedScripts(),
-              ElementsAre("try{tavolin.require('tavolin/exec').nativeEvalAndFetch(function(){a();"
-                          "})}catch(e){console.log('exception nativeEvalAndFetch : '+e);};"));
+              ElementsAre("if(typeof tavolin!=='undefined'){"
+                          "try{tavolin.require('tavolin/exec').nativeEvalAndFetch(function(){a();"
+                          "})}catch(e){console.log('exception nativeEvalAndFetch : '+e);}};"));
   host.delegate().evalJs("b();");
   EXPECT_EQ(host.evaluatedScripts().size(), 1u);
   host.sim->runLoop->runOneTurn();

@@ -245,6 +245,27 @@ TEST(Log, FoldsIdenticalLinesInARowIntoACount) {
                                              "... repeated 1 times", "flood"}));
 }
 
+TEST(Log, LeadsEveryLineByItsLevelWhenAskedTo) {
+  std::vector<std::string> lines;
+  TVLSetLogSink([&](const std::string& line) { lines.push_back(line); });
+  TVLSetLogLevelsShown(true);
+  TVLSetLogVerbose(true);
+  for (const char* line : {"ERROR: a", "ERROR Internal navigation rejected", "WARNING: b", "INFO: c",
+                           "LOG: d", "Failed to load webpage", "ERRORS counted", "INFO"})
+    TVLLog("{}", line);
+  TVLLogVerbose("[TVLTimer][x] 1ms");
+  TVLLog("same");
+  TVLLog("same");
+  TVLSetLogSink(nullptr);
+  TVLSetLogVerbose(false);
+  TVLSetLogLevelsShown(false);
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "ERROR: a", "ERROR Internal navigation rejected", "WARNING: b", "INFO: c",
+                       "LOG: d", "WARN: Failed to load webpage", "WARN: ERRORS counted",
+                       "WARN: INFO", "DEBUG: [TVLTimer][x] 1ms", "WARN: same",
+                       "INFO: ... repeated 1 times"}));
+}
+
 TEST(Log, WritesTheCountEverySecondWhileAFloodLasts) {
   std::vector<std::string> lines;
   TVLSetLogSink([&](const std::string& line) { lines.push_back(line); });

@@ -69,13 +69,13 @@ TEST(ViewController, StartsUpInItsFixedOrder) {
                                   MatchesRegex("\\[TVLTimer\\]\\[TotalPluginStartup\\] .*ms")));
 }
 
-TEST(ViewController, PlacesTheWebViewHiddenBehindTheLaunchView) {
+TEST(ViewController, PlacesTheWebViewShownBehindTheLaunchView) {
   RecorderHost host({.info = R"({"BackgroundColor": "#102030", "SplashScreenBackgroundColor": "#fff"})"});
   auto& root = host.sim->viewTree->root();
   ASSERT_EQ(root.subviews().size(), 2u);
   EXPECT_EQ(root.subviews()[0], host.controller->webView());
   EXPECT_EQ(root.subviews()[1], host.controller->launchView());
-  EXPECT_TRUE(host.webView()->isHidden());
+  EXPECT_FALSE(host.webView()->isHidden());
   EXPECT_EQ(host.webView()->frame(), root.frame());
   EXPECT_EQ(host.controller->launchView()->alpha(), 0);
   EXPECT_EQ(host.webView()->backgroundColor(), (Color{16 / 255.0, 32 / 255.0, 48 / 255.0, 1}));
@@ -207,8 +207,8 @@ TEST_F(Splash, ATimerPendingAtTeardownDoesNotFire) {
 }
 
 std::string wrapped(const std::string& script) {
-  return "try{tavolin.require('tavolin/exec').nativeEvalAndFetch(function(){" + script +
-         "})}catch(e){console.log('exception nativeEvalAndFetch : '+e);};";
+  return "if(typeof tavolin!=='undefined'){try{tavolin.require('tavolin/exec').nativeEvalAndFetch("
+         "function(){" + script + "})}catch(e){console.log('exception nativeEvalAndFetch : '+e);}};";
 }
 
 TEST(ViewController, FiresDocumentEventsForTheApplicationsLife) {

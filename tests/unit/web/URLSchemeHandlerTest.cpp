@@ -6,6 +6,7 @@
 #include "WebHost.h"
 #include "platform/AppFolders.h"
 #include "runtime/TVLPluginClasses.h"
+#include "web/TVLPageModule.h"
 #include "web/TVLURLSchemeHandler.h"
 
 namespace tvl {
@@ -178,6 +179,32 @@ TEST_F(SchemeHandlerTest, HeadGetsTheStatusAndHeadersOfAGetWithoutTheBody) {
     EXPECT_EQ(answered.expectedContentLength, expected.expectedContentLength) << path;
     EXPECT_TRUE(head->bodies.empty()) << path;
     EXPECT_EQ(head->finishCount, 1) << path;
+  }
+}
+
+TEST_F(SchemeHandlerTest, ASiteWithoutItsOwnPageModuleGetsTheHosts) {
+  host.app.write("www/own/tavolin.js", "// the site's own");
+  std::string builtIn(TVLPageModule::source());
+  ASSERT_NE(builtIn.find("tavolin"), std::string::npos);
+  struct Case {
+    std::string path;
+    int status;
+    std::string body;
+  } cases[] = {
+      {"/tavolin.js", 200, builtIn},
+      {"/pages/tavolin.js", 200, builtIn},  // a page in a folder, by a relative URL
+      {"/own/tavolin.js", 200, "// the site's own"},
+      {"/mytavolin.js", 404, ""},
+      {"/tavolin.json", 404, ""},
+  };
+  for (const auto& c : cases) {
+    auto task = request("app://localhost" + c.path);
+    ASSERT_EQ(task->responses.size(), 1u) << c.path;
+    EXPECT_EQ(task->responses[0].statusCode, c.status) << c.path;
+    EXPECT_EQ(task->responses[0].headerFields.at("Content-Type").rfind("text/javascript", 0) == 0,
+              c.path.ends_with(".js")) << c.path;
+    EXPECT_EQ(task->bodies.empty() ? "" : text(task->bodies[0]), c.body) << c.path;
+    EXPECT_EQ(task->finishCount, 1) << c.path;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "DatabaseHost.h"
+#include "runtime/TVLNotifications.h"
 #include "support/LogCapture.h"
 #include "support/SimHost.h"
 
@@ -128,6 +129,29 @@ TEST(SQLitePluginOpen, AlreadyOpenNameIsRefusedInAnyLocationAndKeepsWorking) {
   EXPECT_TRUE(log.contains("INTERNAL PLUGIN ERROR: database already open for db name: " +
                            docsPath + " (db file name: a.db)"));
   EXPECT_EQ(host.rows("a.db", "INSERT INTO t VALUES(1)"), json::array());
+}
+
+TEST(SQLitePluginOpen, ANewPageTakingOverItsDatabaseIsNoError) {
+  LogCapture log;
+  DatabaseHost host;
+  ASSERT_EQ(host.open("a.db").status, OK);
+  ASSERT_EQ(host.open("b.db").status, OK);
+  host.sim->platform.notificationCenter->post(TVLPluginResetNotification, host.sim->webView().get());
+  // The reloaded page opens its database again, once; a second open, and one of another
+  // location, are the page's own clash.
+  Answer again = host.open("a.db");
+  EXPECT_EQ(again.status, Error);
+  EXPECT_EQ(again.message, "INTERNAL PLUGIN ERROR: database already open");
+  EXPECT_EQ(log.count("database already open for db name"), 0);
+  EXPECT_EQ(host.open("a.db").message, "INTERNAL PLUGIN ERROR: database already open");
+  EXPECT_EQ(host.open("b.db", "libs").message, "INTERNAL PLUGIN ERROR: database already open");
+  EXPECT_EQ(log.count("INTERNAL PLUGIN ERROR: database already open for db name"), 2);
+  EXPECT_EQ(host.rows("a.db", "SELECT 1 AS one"), json::array({{{"one", 1}}}));
+  // Closed and opened again by the new page, it is the new page's own.
+  ASSERT_EQ(host.call("close", {{"path", "b.db"}}).status, OK);
+  ASSERT_EQ(host.open("b.db").status, OK);
+  EXPECT_EQ(host.open("b.db").status, Error);
+  EXPECT_EQ(log.count("INTERNAL PLUGIN ERROR: database already open for db name"), 3);
 }
 
 TEST(SQLitePluginOpen, OpensOfOneNameSentTogetherRegisterOneConnection) {
