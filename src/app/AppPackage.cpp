@@ -6,9 +6,9 @@
 #include <ctime>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
+#include "app/AppFolderCheck.h"
 #include "app/AppIcon.h"
 #include "app/DesktopEntry.h"
 #include "FolderBundle.h"
@@ -111,8 +111,7 @@ AppPackage::AppPackage(fs::path appFolder) : appFolder_(std::move(appFolder)) {
   applicationId_ = LinuxPlatform::applicationIdFor(info_, appFolder_);
   for (char c : applicationId_) package_ += c == '_' ? '-' : asciiLower(c);
   std::string version = infoText(info_, "CFBundleShortVersionString");
-  static const std::regex debianVersion("[0-9][A-Za-z0-9.+~]*");
-  version_ = std::regex_match(version, debianVersion) ? version : "0.0.0";
+  version_ = AppFolderCheck::isDebianVersion(version) ? version : "0.0.0";
   name_ = fieldText(DesktopEntry("tavolin", appFolder_, info_).name());
 }
 

@@ -22,7 +22,8 @@ class AppPackage {
 
   // The package's name: the application id in lower case, "_" as "-".
   const std::string& packageName() const { return package_; }
-  // "CFBundleShortVersionString" when it is a Debian version, else "0.0.0".
+  // "CFBundleShortVersionString" when it is a Debian version (the launcher refuses to package
+  // any other), else "0.0.0".
   const std::string& version() const { return version_; }
   // "Name <address>" from DEBFULLNAME and DEBEMAIL; nothing when DEBEMAIL is not set.
   static std::optional<std::string> maintainerFromEnvironment();

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/AppFolderCheck.h"
 #include "app/HeadlessDisplay.h"
 #include "app/InstallLayout.h"
 #include "app/RunningInstance.h"
@@ -35,6 +36,8 @@ namespace {
 
 constexpr int kExitFailedSelfTest = 1;
 constexpr int kExitTimedOut = 2;
+constexpr int kExitStartFailed = 3;
+constexpr int kExitDataError = 65;
 constexpr int kExitNoInput = 66;
 constexpr int kExitUnavailable = 69;
 constexpr int kExitCannotCreate = 73;
@@ -42,9 +45,12 @@ constexpr int kExitCannotCreate = 73;
 constexpr double kDefaultHeadlessSeconds = 120;
 // How often a screenshot run looks whether the launch view has faded.
 constexpr std::chrono::milliseconds kSettlePoll{50};
+// A failed load of the start page may be one that another navigation replaced.
+constexpr std::chrono::seconds kFailedStartGrace{3};
 // The page's last drawing after its verdict reaches the screenshot.
 constexpr std::chrono::milliseconds kEndDelay{300};
 constexpr const char* kSelfTestMarker = "SELF-TEST: ";
+constexpr const char* kMissingStartPage = "ERROR: Start Page at ";
 constexpr const char* kPanelAnswersVariable = "TAVOLIN_PANEL_ANSWERS";
 
 std::optional<std::string> problemWithAppFolder(const fs::path& folder) {
@@ -97,12 +103,16 @@ int LinuxApplication::run() {
     return kExitNoInput;
   }
   command_.appFolder = fs::absolute(command_.appFolder).lexically_normal();
+  AppFolderCheck check(command_.appFolder);
+  if (auto problem = check.problem()) {
+    printError(*problem);
+    return kExitDataError;
+  }
   if (!prepareEnvironment()) return kExitUnavailable;
-  FolderBundle bundle(command_.appFolder);
-  if (auto& problem = bundle.infoDictionaryProblem())
-    std::fprintf(stderr, "ERROR: %s:%s; every key of Info.json takes its default\n",
-                 (command_.appFolder / "Info.json").c_str(), problem->c_str());
-  std::string id = LinuxPlatform::applicationIdFor(bundle.infoDictionary(), command_.appFolder);
+  std::string id = LinuxPlatform::applicationIdFor(FolderBundle(command_.appFolder).infoDictionary(),
+                                                   command_.appFolder);
+  if (check.lacksInfoDictionary())
+    printError(command_.appFolder.string() + " has no Info.json; it runs as " + id);
   // The window's class then matches the installed desktop entry.
   g_set_prgname(id.c_str());
   auto running = RunningInstance::find(id);
@@ -141,7 +151,11 @@ bool LinuxApplication::prepareEnvironment() {
     }
   }
   // The launcher reads config.xml itself: the web view is made before the host has read it.
-  TVLXMLParser::parseFile(command_.appFolder / "config.xml", config_);
+  fs::path config = command_.appFolder / "config.xml";
+  TVLXMLParser::parseFile(config, config_);
+  for (const auto& [element, line] : config_.unknownElements)
+    std::fprintf(stderr, "WARN: %s:%d: <%s> is not an element the host reads; it is ignored\n",
+                 config.c_str(), line, element.c_str());
   if (auto scheme = TVLWebViewEngine::localContentScheme(config_.settings,
                                                          &LinuxWebViewFactory::servesURLScheme))
     LinuxWebViewFactory::allowMediaScheme(*scheme);
@@ -196,7 +210,8 @@ void LinuxApplication::launch() {
   platform_ = std::make_unique<LinuxPlatform>(std::move(options));
   if (const char* answers = std::getenv(kPanelAnswersVariable))
     platform_->platform.alertPresenter = std::make_shared<ScriptedAlertPresenter>(
-        platform_->alerts, ScriptedAnswer::parseList(answers));
+        platform_->alerts, ScriptedAnswer::parseList(answers),
+        [](const std::string& line) { TVLLog("{} ({})", line, kPanelAnswersVariable); });
   TVLSetLogSink([this](const std::string& line) { logLine(line); });
 
   window_ = GTK_WINDOW(gtk_application_window_new(application_.get()));
@@ -269,15 +284,42 @@ void LinuxApplication::timedOut(double seconds) {
            loadProblem_ ? ": " + *loadProblem_ : "");
     endRun(kExitTimedOut);
   } else if (command_.selfTest) {
-    TVLLog("tavolin: the self-test did not finish in time");
+    auto panel = platform_->alerts->newestPanel().lock();
+    TVLLog("tavolin: the self-test did not finish in time{}",
+           panel ? "; a panel waits for an answer: " + ScriptedAlertPresenter::describe(panel->request()) +
+                       " (" + kPanelAnswersVariable + " answers panels)"
+                 : "");
     endRun(kExitTimedOut);
   } else {
     endRun(0);
   }
 }
 
+// A check whose start page is missing, or failed to load or was refused, ends soon, unless the
+// error page takes over: its run, its verdict and its picture count.
+void LinuxApplication::startFailed(const std::string& reason) {
+  if (pageLoaded_ || exitStatus_ || failedStart_.active()) return;
+  auto controller = delegate_ ? delegate_->viewController() : nullptr;
+  if (controller && controller->errorURL()) return;
+  auto end = [this, reason] {
+    if (pageLoaded_) return;
+    TVLLog("tavolin: the start page did not load: {}", reason);
+    endRun(kExitStartFailed);
+  };
+  if (reason.starts_with(kMissingStartPage)) {
+    startMissing_ = true;
+    end();
+    return;
+  }
+  failedStart_ = GLibSource::timeout(kFailedStartGrace, [end] {
+    end();
+    return false;
+  });
+}
+
 void LinuxApplication::pageDidLoad() {
-  if (pageLoaded_) return;
+  // The page that tells a missing start page is not the app's.
+  if (pageLoaded_ || startMissing_) return;
   pageLoaded_ = true;
   loadProblem_.reset();
   if (command_.screenshot && !command_.selfTest) endWhenLaunchViewSettles();
@@ -424,6 +466,10 @@ void LinuxApplication::destroyWindows() {
 void LinuxApplication::logLine(const std::string& line) {
   std::fprintf(stderr, "%s\n", line.c_str());
   if (!pageLoaded_ && tellsALoadProblem(line)) loadProblem_ = line;
+  bool failsTheStart = line.starts_with(kMissingStartPage) || line.starts_with("ERROR No plugin decides") ||
+                       line.starts_with("Failed to load webpage");
+  if (!pageLoaded_ && (command_.selfTest || command_.screenshot) && failsTheStart)
+    platform_->platform.runLoop->post([this, line] { startFailed(line); });
   if (!command_.selfTest) return;
   auto verdict = selfTestVerdict(line);
   if (!verdict) return;

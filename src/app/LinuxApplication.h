@@ -36,7 +36,8 @@ class LinuxApplication {
   LinuxApplication& operator=(const LinuxApplication&) = delete;
 
   // The process's exit status: 0 for a run that ended normally or a self-test that passed,
-  // 1 for a failed self-test, 2 when its time ran out, other values for errors.
+  // 1 for a failed self-test, 2 when its time ran out, 3 when the start page did not load and
+  // no error page took over, other values for errors.
   int run();
 
  private:
@@ -48,6 +49,7 @@ class LinuxApplication {
   void develop(TVLViewController& controller);
   void reloadOnChanges();
   void startTimeout();
+  void startFailed(const std::string& reason);
   void pageDidLoad();
   void timedOut(double seconds);
   void endWhenLaunchViewSettles();
@@ -81,6 +83,8 @@ class LinuxApplication {
   bool pageLoaded_ = false;
   // The last line that told why a load did not happen, while no page has loaded.
   std::optional<std::string> loadProblem_;
+  // The start page is missing: the page shown in its place does not count as loaded.
+  bool startMissing_ = false;
   std::unique_ptr<WindowScreenshot> screenshot_;
   std::unique_ptr<SiteWatcher> siteWatcher_;
   bool active_ = false;
@@ -90,6 +94,7 @@ class LinuxApplication {
   GLibSource timeout_;
   GLibSource ending_;
   GLibSource settling_;
+  GLibSource failedStart_;
 };
 
 }  // namespace tvl

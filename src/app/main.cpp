@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AppFolderCheck.h"
 #include "app/AppFolderTemplate.h"
 #include "app/AppIcon.h"
 #include "app/AppPackage.h"
@@ -19,6 +20,7 @@
 namespace {
 
 constexpr int kExitUsage = 64;
+constexpr int kExitDataError = 65;
 constexpr int kExitNoInput = 66;
 constexpr int kExitCannotCreate = 73;
 
@@ -42,12 +44,18 @@ std::optional<fs::path> appFolder(const fs::path& given) {
   return std::nullopt;
 }
 
+bool reportProblem(const std::optional<std::string>& problem) {
+  if (problem) std::fprintf(stderr, "tavolin: %s\n", problem->c_str());
+  return problem.has_value();
+}
+
 fs::path iconsFolder() { return fs::path(g_get_user_data_dir()) / "icons"; }
 
 // The icon is a theme's, named after the application, so that menus find it in any size.
 int install(const tvl::InstallCommand& command) {
   auto folder = appFolder(command.appFolder);
   if (!folder) return kExitNoInput;
+  if (reportProblem(tvl::AppFolderCheck(*folder).problem())) return kExitDataError;
   auto info = tvl::FolderBundle(*folder).infoDictionary();
   std::string id = tvl::LinuxPlatform::applicationIdFor(info, *folder);
   tvl::DesktopEntry entry(tvl::InstallLayout::launcher(), *folder, info, id);
@@ -75,6 +83,7 @@ int install(const tvl::InstallCommand& command) {
 int package(const tvl::PackageCommand& command) {
   auto folder = appFolder(command.appFolder);
   if (!folder) return kExitNoInput;
+  if (reportProblem(tvl::AppFolderCheck(*folder).packagingProblem())) return kExitDataError;
   std::string error;
   auto deb = tvl::AppPackage(*folder).build(command.outFolder, error);
   if (!deb) {
