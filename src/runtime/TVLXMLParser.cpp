@@ -31,6 +31,10 @@ void XMLCALL onEnd(void* data, const XML_Char* name) {
   static_cast<Reading*>(data)->delegate.didEndElement(name);
 }
 
+void XMLCALL onCharacters(void* data, const XML_Char* characters, int length) {
+  static_cast<Reading*>(data)->delegate.foundCharacters(std::string(characters, std::size_t(length)));
+}
+
 }  // namespace
 
 bool TVLXMLParser::parseText(const std::string& text, TVLXMLParserDelegate& delegate) {
@@ -39,6 +43,7 @@ bool TVLXMLParser::parseText(const std::string& text, TVLXMLParserDelegate& dele
   Reading reading{parser.get(), delegate};
   XML_SetUserData(parser.get(), &reading);
   XML_SetElementHandler(parser.get(), onStart, onEnd);
+  XML_SetCharacterDataHandler(parser.get(), onCharacters);
   bool parsed =
       XML_Parse(parser.get(), text.data(), static_cast<int>(text.size()), XML_TRUE) != XML_STATUS_ERROR;
   delegate.setCurrentLine(0);
