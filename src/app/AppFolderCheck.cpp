@@ -78,12 +78,9 @@ std::optional<std::string> AppFolderCheck::identifierProblem() const {
         "{}: {} is missing; the desktop and the app's stored data go by it "
         "(an application id such as org.example.MyApp)",
         info_.string(), kIdentifierKey);
-  if (id.is_string() && AppFolderTemplate::isValidIdentifier(id.get<std::string>()))
-    return std::nullopt;
-  return fmt::format(
-      "{}: {} {} is not a valid application id: use dot-separated names of letters, "
-      "digits, \"_\" and \"-\", such as org.example.MyApp",
-      where(kIdentifierKey), kIdentifierKey, id.dump());
+  auto problem = AppFolderTemplate::identifierProblem(id.is_string() ? id.get<std::string>() : id.dump());
+  if (!problem) return std::nullopt;
+  return fmt::format("{}: {} {}", where(kIdentifierKey), kIdentifierKey, *problem);
 }
 
 std::optional<std::string> AppFolderCheck::versionProblem() const {

@@ -28,11 +28,20 @@ namespace fs = std::filesystem;
 
 int create(const tvl::CreateCommand& command) {
   std::string error;
+  if (auto problem = tvl::AppFolderTemplate::identifierProblem(command.identifier)) {
+    std::fprintf(stderr, "tavolin: %s\n", problem->c_str());
+    return kExitUsage;
+  }
   if (!tvl::AppFolderTemplate(command.identifier, command.name).write(command.folder, error)) {
     std::fprintf(stderr, "tavolin: %s\n", error.c_str());
     return kExitCannotCreate;
   }
-  std::fprintf(stderr, "tavolin: wrote %s\n", command.folder.c_str());
+  std::string folder = command.folder.string();
+  std::fprintf(stderr,
+               "tavolin: wrote %s\n"
+               "next: tavolin run %s --dev    (the page reloads when a file under www/ changes)\n"
+               "      tavolin package %s      (a Debian package, once DEBEMAIL is set)\n",
+               folder.c_str(), folder.c_str(), folder.c_str());
   return 0;
 }
 
@@ -105,6 +114,10 @@ int main(int argc, char** argv) {
   }
   if (std::holds_alternative<tvl::HelpCommand>(command)) {
     std::printf("%s\n", tvl::kLauncherUsage);
+    return 0;
+  }
+  if (std::holds_alternative<tvl::VersionCommand>(command)) {
+    std::printf("%s\n", tvl::kLauncherVersion);
     return 0;
   }
   if (auto* run = std::get_if<tvl::RunCommand>(&command)) return tvl::LinuxApplication(*run).run();

@@ -74,6 +74,7 @@ TEST(LaunchOptions, ReadsPackagingCommandsAndHelp) {
            {"--help"}, {"-h"}, {"help"}, {"run", "--help"}, {"package", "x", "-h"}})
     EXPECT_TRUE(std::holds_alternative<HelpCommand>(parseLauncherArguments(arguments)))
         << ::testing::PrintToString(arguments);
+  EXPECT_TRUE(std::holds_alternative<VersionCommand>(parseLauncherArguments({"--version"})));
 }
 
 TEST(ScriptedAnswer, ReadsButtonsAndTexts) {
