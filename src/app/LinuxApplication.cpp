@@ -232,9 +232,24 @@ void LinuxApplication::launch() {
 
   observations_.push_back(platform_->platform.notificationCenter->addObserver(
       TVLPageDidLoadNotification, [this](const Notification&) { pageDidLoad(); }));
+  if (command_.automation) endWithTheDriversSession();
   startTimeout();
   if (command_.dev && !command_.devURL) reloadOnChanges();
   for (const auto& url : command_.openURLs) openURL(url);
+}
+
+// WebDriver ends its session by closing the page's browsing context, and waits for it to go:
+// the application's window goes with it, once the driver has had its answer.
+void LinuxApplication::endWithTheDriversSession() {
+  auto controller = delegate_->viewController();
+  auto* web = controller ? dynamic_cast<LinuxWebView*>(controller->webView().get()) : nullptr;
+  if (!web) return;
+  connections_.push_back(connectSignal<void>(web->webKitView(), "close", [this] {
+    ending_ = GLibSource::timeout(std::chrono::milliseconds(0), [this] {
+      quit();
+      return false;
+    });
+  }));
 }
 
 // The developer loop changes what config.xml says without touching it: the page is

@@ -46,6 +46,7 @@ class LinuxApplication {
   bool registerApplication(const std::string& id);
   void launch();
   bool logsPageConsole() const;
+  void endWithTheDriversSession();
   void develop(TVLViewController& controller);
   void reloadOnChanges();
   void startTimeout();
