@@ -242,34 +242,37 @@ bool AppPackage::copyFolder(const fs::path& target, const fs::path& outFolder, s
   std::error_code code;
   fs::create_directories(target, code);
   for (const auto& entry : shippedEntries()) {
-    fs::path from = appFolder_ / entry;
-    if (!fs::exists(from, code)) continue;
-    if (!fs::is_directory(from, code)) {
-      fs::create_directories((target / entry).parent_path(), code);
-      fs::copy_file(from, target / entry, fs::copy_options::overwrite_existing, code);
-      if (code) break;
-      continue;
-    }
-    fs::create_directories(target / entry, code);
-    auto it = fs::recursive_directory_iterator(from, code);
-    for (; !code && it != fs::end(it); it.increment(code)) {
-      if (hidden(it->path()) || it->path() == outFolder) {
-        it.disable_recursion_pending();
-        continue;
-      }
-      fs::path to = target / it->path().lexically_relative(appFolder_);
-      if (it->is_directory()) {
-        fs::create_directories(to, code);
-      } else {
-        fs::copy_file(it->path(), to, fs::copy_options::overwrite_existing, code);
-      }
-      if (code) break;
-    }
+    if (fs::exists(appFolder_ / entry, code)) copyEntry(entry, target, outFolder, code);
     if (code) break;
   }
   if (!code) return true;
   error = "cannot copy " + appFolder_.string() + ": " + code.message();
   return false;
+}
+
+void AppPackage::copyEntry(const fs::path& entry, const fs::path& target, const fs::path& outFolder,
+                           std::error_code& code) const {
+  fs::path from = appFolder_ / entry;
+  fs::create_directories((target / entry).parent_path(), code);
+  if (!fs::is_directory(from, code)) {
+    fs::copy_file(from, target / entry, fs::copy_options::overwrite_existing, code);
+    return;
+  }
+  fs::create_directories(target / entry, code);
+  auto it = fs::recursive_directory_iterator(from, code);
+  for (; !code && it != fs::end(it); it.increment(code)) {
+    if (hidden(it->path()) || it->path() == outFolder) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    fs::path to = target / it->path().lexically_relative(appFolder_);
+    if (it->is_directory()) {
+      fs::create_directories(to, code);
+    } else {
+      fs::copy_file(it->path(), to, fs::copy_options::overwrite_existing, code);
+    }
+    if (code) return;
+  }
 }
 
 bool AppPackage::writeDocs(const fs::path& root, const std::string& maintainer, std::string& error) const {

@@ -36,6 +36,8 @@ class AppPackage {
   std::vector<std::filesystem::path> shippedEntries() const;
   bool copyFolder(const std::filesystem::path& target, const std::filesystem::path& outFolder,
                   std::string& error) const;
+  void copyEntry(const std::filesystem::path& entry, const std::filesystem::path& target,
+                 const std::filesystem::path& outFolder, std::error_code& code) const;
   std::string synopsis() const;
   std::string longDescription() const;
   bool writeDocs(const std::filesystem::path& root, const std::string& maintainer, std::string& error) const;
