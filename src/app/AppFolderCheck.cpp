@@ -78,7 +78,8 @@ std::optional<std::string> AppFolderCheck::identifierProblem() const {
         "{}: {} is missing; the desktop and the app's stored data go by it "
         "(an application id such as org.example.MyApp)",
         info_.string(), kIdentifierKey);
-  auto problem = AppFolderTemplate::identifierProblem(id.is_string() ? id.get<std::string>() : id.dump());
+  auto problem =
+      AppFolderTemplate::identifierProblem(id.is_string() ? id.get<std::string>() : id.dump());
   if (!problem) return std::nullopt;
   return fmt::format("{}: {} {}", where(kIdentifierKey), kIdentifierKey, *problem);
 }

@@ -205,9 +205,10 @@ bool AppFolderTemplate::isValidIdentifier(const std::string& identifier) {
 
 std::optional<std::string> AppFolderTemplate::identifierProblem(const std::string& identifier) {
   if (isValidIdentifier(identifier)) return std::nullopt;
-  return fmt::format("\"{}\" is not a valid application id: use dot-separated names of letters, "
-                     "digits, \"_\" and \"-\", such as org.example.MyApp",
-                     identifier);
+  return fmt::format(
+      "\"{}\" is not a valid application id: use dot-separated names of letters, "
+      "digits, \"_\" and \"-\", such as org.example.MyApp",
+      identifier);
 }
 
 bool AppFolderTemplate::write(const fs::path& folder, std::string& error) const {

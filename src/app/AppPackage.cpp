@@ -151,7 +151,8 @@ std::string AppPackage::synopsis() const {
 
 // config.xml's description, as the control file's lines, or a sentence of the host's.
 std::string AppPackage::longDescription() const {
-  std::istringstream words(description_.empty() ? "A web application that runs with Tavolin." : description_);
+  std::istringstream words(description_.empty() ? "A web application that runs with Tavolin."
+                                                : description_);
   std::string text, line, word;
   while (words >> word) {
     if (!line.empty() && line.size() + 1 + word.size() > kDescriptionWidth) {

@@ -109,8 +109,8 @@ int LinuxApplication::run() {
     return kExitDataError;
   }
   if (!prepareEnvironment()) return kExitUnavailable;
-  std::string id = LinuxPlatform::applicationIdFor(FolderBundle(command_.appFolder).infoDictionary(),
-                                                   command_.appFolder);
+  std::string id = LinuxPlatform::applicationIdFor(
+      FolderBundle(command_.appFolder).infoDictionary(), command_.appFolder);
   if (check.lacksInfoDictionary())
     printError(command_.appFolder.string() + " has no Info.json; it runs as " + id);
   // The window's class then matches the installed desktop entry.
@@ -301,8 +301,9 @@ void LinuxApplication::timedOut(double seconds) {
   } else if (command_.selfTest) {
     auto panel = platform_->alerts->newestPanel().lock();
     TVLLog("tavolin: the self-test did not finish in time{}",
-           panel ? "; a panel waits for an answer: " + ScriptedAlertPresenter::describe(panel->request()) +
-                       " (" + kPanelAnswersVariable + " answers panels)"
+           panel ? "; a panel waits for an answer: " +
+                       ScriptedAlertPresenter::describe(panel->request()) + " (" +
+                       kPanelAnswersVariable + " answers panels)"
                  : "");
     endRun(kExitTimedOut);
   } else {
@@ -481,7 +482,8 @@ void LinuxApplication::destroyWindows() {
 void LinuxApplication::logLine(const std::string& line) {
   std::fprintf(stderr, "%s\n", line.c_str());
   if (!pageLoaded_ && tellsALoadProblem(line)) loadProblem_ = line;
-  bool failsTheStart = line.starts_with(kMissingStartPage) || line.starts_with("ERROR No plugin decides") ||
+  bool failsTheStart = line.starts_with(kMissingStartPage) ||
+                       line.starts_with("ERROR No plugin decides") ||
                        line.starts_with("Failed to load webpage");
   if (!pageLoaded_ && (command_.selfTest || command_.screenshot) && failsTheStart)
     platform_->platform.runLoop->post([this, line] { startFailed(line); });

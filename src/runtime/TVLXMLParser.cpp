@@ -32,7 +32,8 @@ void XMLCALL onEnd(void* data, const XML_Char* name) {
 }
 
 void XMLCALL onCharacters(void* data, const XML_Char* characters, int length) {
-  static_cast<Reading*>(data)->delegate.foundCharacters(std::string(characters, std::size_t(length)));
+  static_cast<Reading*>(data)->delegate.foundCharacters(
+      std::string(characters, std::size_t(length)));
 }
 
 }  // namespace
@@ -44,8 +45,8 @@ bool TVLXMLParser::parseText(const std::string& text, TVLXMLParserDelegate& dele
   XML_SetUserData(parser.get(), &reading);
   XML_SetElementHandler(parser.get(), onStart, onEnd);
   XML_SetCharacterDataHandler(parser.get(), onCharacters);
-  bool parsed =
-      XML_Parse(parser.get(), text.data(), static_cast<int>(text.size()), XML_TRUE) != XML_STATUS_ERROR;
+  bool parsed = XML_Parse(parser.get(), text.data(), static_cast<int>(text.size()), XML_TRUE) !=
+                XML_STATUS_ERROR;
   delegate.setCurrentLine(0);
   if (!parsed) {
     // Expat counts columns from 0.
