@@ -73,10 +73,9 @@ void ScriptedAlertPresenter::answerWhenShown(std::weak_ptr<LinuxAlertPanel> weak
     }
     if (auto button = buttonFor(panel->request(), answer.button)) {
       panel->press(*button, answer.text);
-    } else {
-      if (report_)
-        report_("ERROR: the answer \"" + answer.button + "\" matches no button of the panel " +
-                describe(panel->request()) + "; it stays open");
+    } else if (report_) {
+      report_("ERROR: the answer \"" + answer.button + "\" matches no button of the panel " +
+              describe(panel->request()) + "; it stays open");
     }
     return false;
   }));
