@@ -45,7 +45,7 @@ declare namespace Tavolin {
 
   /** @api tavolin */
   interface Api {
-    /** The module's version. */
+    /** The module's version: the host's, whose page module it is. */
     readonly version: string;
     /**
      * `exec(success, fail, service, action, args)` sends a raw command; `success` or `fail`
@@ -238,7 +238,11 @@ declare namespace Tavolin {
     styleLightContent(): Promise<void>;
     /** At once; an unknown name is ignored. */
     backgroundColorByName(name: string): Promise<void>;
-    /** At once; anything but "#RRGGBB" is ignored. */
+    /**
+     * At once: "#RRGGBB". A text shorter than 7 characters or without "#" first is ignored; the
+     * hex digits after the "#", as far as they go, are one number whose last six digits are
+     * taken ("#FF000080" is (0, 0, 128)), always opaque.
+     */
     backgroundColorByHexString(hex: string): Promise<void>;
     /** At once. */
     hide(): Promise<void>;
@@ -381,15 +385,17 @@ declare namespace Tavolin {
      */
     alert(message: string, title?: string, button?: string): Promise<number>;
     /**
-     * The 1-based index of the pressed button (`buttons` defaults to `['OK', 'Cancel']`).
+     * The 1-based index of the pressed button (`buttons` defaults to `['OK', 'Cancel']`; a text
+     * is one button).
      * @rejects never, by the host
      */
-    confirm(message: string, title?: string, buttons?: string[]): Promise<number>;
+    confirm(message: string, title?: string, buttons?: string[] | string): Promise<number>;
     /**
-     * `{buttonIndex, input1}`: the 1-based index of the pressed button and the text entered.
+     * `{buttonIndex, input1}`: the 1-based index of the pressed button and the text entered (a
+     * text as `buttons` is one button).
      * @rejects never, by the host
      */
-    prompt(message: string, title?: string, buttons?: string[], defaultText?: string): Promise<{ buttonIndex: number; input1: string | null }>;
+    prompt(message: string, title?: string, buttons?: string[] | string, defaultText?: string): Promise<{ buttonIndex: number; input1: string | null }>;
     /** At once. */
     beep(times?: number): Promise<void>;
   }
@@ -600,6 +606,16 @@ declare namespace Tavolin {
 }
 
 declare var tavolin: Tavolin.Api;
+
+interface Window {
+  /**
+   * Called by the host with each URL that opens the app, when the HandleOpenURL service is
+   * mapped; the page module sets it to `tavolin.openURL.dispatch`.
+   */
+  handleOpenURL?: (url: string) => void;
+  /** True in a run of `tavolin run --self-test`, set before the page's scripts run. */
+  readonly TVL_SELF_TEST?: boolean;
+}
 
 interface DocumentEventMap {
   deviceready: CustomEvent;

@@ -1098,7 +1098,7 @@
   }
 
   const tavolin = {
-    version: '1.0.0',
+    version: '0.1.0',
     exec,
     require,
     fireDocumentEvent,

@@ -207,11 +207,17 @@ bool AppFolderTemplate::isValidIdentifier(const std::string& identifier) {
   return g_application_id_is_valid(identifier.c_str());
 }
 
+std::optional<std::string> AppFolderTemplate::identifierProblem(const std::string& identifier) {
+  if (isValidIdentifier(identifier)) return std::nullopt;
+  return fmt::format(
+      "\"{}\" is not a valid application id: use dot-separated names of letters, "
+      "digits, \"_\" and \"-\", such as org.example.MyApp",
+      identifier);
+}
+
 bool AppFolderTemplate::write(const fs::path& folder, std::string& error) const {
-  if (!isValidIdentifier(identifier_)) {
-    error = fmt::format("\"{}\" is not a valid application id: use dot-separated names of letters, "
-                        "digits, \"_\" and \"-\", such as org.example.MyApp",
-                        identifier_);
+  if (auto problem = identifierProblem(identifier_)) {
+    error = *problem;
     return false;
   }
   std::error_code code;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace tvl {
@@ -22,6 +23,8 @@ class AppFolderTemplate {
   static std::string beepWAV();
   // What the desktop accepts as an application id: dot-separated names such as org.example.App.
   static bool isValidIdentifier(const std::string& identifier);
+  // Why `identifier` is no application id, as one line; nothing when it is one.
+  static std::optional<std::string> identifierProblem(const std::string& identifier);
   // The URL scheme the new application declares: the identifier's last part, lower-cased.
   std::string urlScheme() const;
 

@@ -22,6 +22,8 @@ class AppIcon {
   // the file written, or nothing with `error` set.
   std::optional<std::filesystem::path> writeInto(const std::filesystem::path& iconsRoot,
                                                  const std::string& name, std::string& error) const;
+  // The file Info.json names, when it lies inside the application folder.
+  const std::optional<std::filesystem::path>& file() const { return file_; }
   // Where `writeInto` puts the icon of that name.
   std::filesystem::path pathIn(const std::filesystem::path& iconsRoot, const std::string& name) const;
 

@@ -6,15 +6,16 @@
 #include <ctime>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
+#include "app/AppFolderCheck.h"
 #include "app/AppIcon.h"
 #include "app/DesktopEntry.h"
 #include "FolderBundle.h"
 #include "LinuxHandles.h"
 #include "LinuxPlatform.h"
 #include "platform/Text.h"
+#include "runtime/TVLXMLParser.h"
 
 namespace tvl {
 
@@ -23,6 +24,30 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kHostPackage = "tavolin (>= " TAVOLIN_VERSION ")";
+// Debian's limits for the synopsis and for the lines of the long description.
+constexpr std::size_t kSynopsisLength = 80;
+constexpr std::size_t kDescriptionWidth = 78;
+
+// The text of config.xml's <description>, the application's own words for what it does.
+class DescriptionReader : public TVLXMLParserDelegate {
+ public:
+  void didStartElement(const std::string& name, const TVLXMLAttributes&) override {
+    ++depth_;
+    if (name == "description" && depth_ == 2) inside_ = true;
+  }
+  void didEndElement(const std::string&) override {
+    if (--depth_ < 2) inside_ = false;
+  }
+  void foundCharacters(const std::string& characters) override {
+    if (inside_) text += characters;
+  }
+
+  std::string text;
+
+ private:
+  int depth_ = 0;
+  bool inside_ = false;
+};
 
 std::string infoText(const nlohmann::json& info, const char* key) {
   auto it = info.find(key);
@@ -111,9 +136,32 @@ AppPackage::AppPackage(fs::path appFolder) : appFolder_(std::move(appFolder)) {
   applicationId_ = LinuxPlatform::applicationIdFor(info_, appFolder_);
   for (char c : applicationId_) package_ += c == '_' ? '-' : asciiLower(c);
   std::string version = infoText(info_, "CFBundleShortVersionString");
-  static const std::regex debianVersion("[0-9][A-Za-z0-9.+~]*");
-  version_ = std::regex_match(version, debianVersion) ? version : "0.0.0";
+  version_ = AppFolderCheck::isDebianVersion(version) ? version : "0.0.0";
   name_ = fieldText(DesktopEntry("tavolin", appFolder_, info_).name());
+  DescriptionReader reader;
+  TVLXMLParser::parseFile(appFolder_ / "config.xml", reader);
+  description_ = reader.text;
+}
+
+// Two words at least, which a one-word name alone is not.
+std::string AppPackage::synopsis() const {
+  std::string synopsis = name_ + ", a web application that runs with Tavolin";
+  return synopsis.size() <= kSynopsisLength ? synopsis : name_;
+}
+
+// config.xml's description, as the control file's lines, or a sentence of the host's.
+std::string AppPackage::longDescription() const {
+  std::istringstream words(description_.empty() ? "A web application that runs with Tavolin."
+                                                : description_);
+  std::string text, line, word;
+  while (words >> word) {
+    if (!line.empty() && line.size() + 1 + word.size() > kDescriptionWidth) {
+      text += " " + line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  return text + " " + line + "\n";
 }
 
 std::optional<std::string> AppPackage::maintainerFromEnvironment() {
@@ -176,12 +224,43 @@ bool AppPackage::stage(const fs::path& root, const fs::path& outFolder, const st
   return writeControl(root, maintainer, error);
 }
 
-// Everything of the folder but hidden entries (a repository, an editor's files) and the folder
-// the packages are written to, when it is inside.
+// What the application runs: its configuration, its site, its resource bundles and its icon;
+// not the sources, packages and tools of its build.
+std::vector<fs::path> AppPackage::shippedEntries() const {
+  std::vector<fs::path> entries = {"config.xml", "Info.json", "www"};
+  std::error_code code;
+  for (const auto& entry : fs::directory_iterator(appFolder_, code))
+    if (entry.is_directory() && entry.path().extension() == ".bundle" && !hidden(entry.path()))
+      entries.push_back(entry.path().filename());
+  AppIcon icon(info_, appFolder_);
+  if (icon.file()) entries.push_back(icon.file()->lexically_relative(appFolder_));
+  return entries;
+}
+
+// The shipped entries less hidden ones (a repository, an editor's files) and the folder the
+// packages are written to, when it is inside.
 bool AppPackage::copyFolder(const fs::path& target, const fs::path& outFolder, std::string& error) const {
   std::error_code code;
   fs::create_directories(target, code);
-  auto it = fs::recursive_directory_iterator(appFolder_, code);
+  for (const auto& entry : shippedEntries()) {
+    if (fs::exists(appFolder_ / entry, code)) copyEntry(entry, target, outFolder, code);
+    if (code) break;
+  }
+  if (!code) return true;
+  error = "cannot copy " + appFolder_.string() + ": " + code.message();
+  return false;
+}
+
+void AppPackage::copyEntry(const fs::path& entry, const fs::path& target, const fs::path& outFolder,
+                           std::error_code& code) const {
+  fs::path from = appFolder_ / entry;
+  fs::create_directories((target / entry).parent_path(), code);
+  if (!fs::is_directory(from, code)) {
+    fs::copy_file(from, target / entry, fs::copy_options::overwrite_existing, code);
+    return;
+  }
+  fs::create_directories(target / entry, code);
+  auto it = fs::recursive_directory_iterator(from, code);
   for (; !code && it != fs::end(it); it.increment(code)) {
     if (hidden(it->path()) || it->path() == outFolder) {
       it.disable_recursion_pending();
@@ -193,11 +272,8 @@ bool AppPackage::copyFolder(const fs::path& target, const fs::path& outFolder, s
     } else {
       fs::copy_file(it->path(), to, fs::copy_options::overwrite_existing, code);
     }
-    if (code) break;
+    if (code) return;
   }
-  if (!code) return true;
-  error = "cannot copy " + appFolder_.string() + ": " + code.message();
-  return false;
 }
 
 bool AppPackage::writeDocs(const fs::path& root, const std::string& maintainer, std::string& error) const {
@@ -227,7 +303,7 @@ bool AppPackage::writeControl(const fs::path& root, const std::string& maintaine
                         "\nArchitecture: all\nMaintainer: " + maintainer +
                         "\nInstalled-Size: " + std::to_string((bytes + 1023) / 1024) +
                         "\nDepends: " + kHostPackage + "\nSection: misc\nPriority: optional\n" +
-                        "Description: " + name_ + "\n A web application that runs with Tavolin.\n";
+                        "Description: " + synopsis() + "\n" + longDescription();
   fs::path debian = root / "DEBIAN";
   bool written = writeText(debian / "md5sums", sums.str(), error) && writeText(debian / "control", control, error);
   normalisePermissions(debian);

@@ -3,12 +3,14 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 namespace tvl {
 
-// A Debian package of an application folder, built with dpkg-deb: the folder under
+// A Debian package of an application folder, built with dpkg-deb: what the application runs
+// (config.xml, Info.json, www/, the *.bundle resource folders and the icon file) under
 // /usr/share/<application id>/, a desktop entry with its icon and URL schemes, and a
 // dependency on the host's package. The maintainer comes from DEBFULLNAME and DEBEMAIL, as
 // Debian's own tools take it.
@@ -22,7 +24,8 @@ class AppPackage {
 
   // The package's name: the application id in lower case, "_" as "-".
   const std::string& packageName() const { return package_; }
-  // "CFBundleShortVersionString" when it is a Debian version, else "0.0.0".
+  // "CFBundleShortVersionString" when it is a Debian version (the launcher refuses to package
+  // any other), else "0.0.0".
   const std::string& version() const { return version_; }
   // "Name <address>" from DEBFULLNAME and DEBEMAIL; nothing when DEBEMAIL is not set.
   static std::optional<std::string> maintainerFromEnvironment();
@@ -30,8 +33,13 @@ class AppPackage {
  private:
   bool stage(const std::filesystem::path& root, const std::filesystem::path& outFolder,
              const std::string& maintainer, std::string& error) const;
+  std::vector<std::filesystem::path> shippedEntries() const;
   bool copyFolder(const std::filesystem::path& target, const std::filesystem::path& outFolder,
                   std::string& error) const;
+  void copyEntry(const std::filesystem::path& entry, const std::filesystem::path& target,
+                 const std::filesystem::path& outFolder, std::error_code& code) const;
+  std::string synopsis() const;
+  std::string longDescription() const;
   bool writeDocs(const std::filesystem::path& root, const std::string& maintainer, std::string& error) const;
   bool writeControl(const std::filesystem::path& root, const std::string& maintainer, std::string& error) const;
 
@@ -41,6 +49,7 @@ class AppPackage {
   std::string package_;
   std::string version_;
   std::string name_;
+  std::string description_;
 };
 
 }  // namespace tvl

@@ -5,15 +5,34 @@
 
 namespace tvl {
 
+const char* const kLauncherVersion = "tavolin " TAVOLIN_VERSION;
+
 const char* const kLauncherUsage =
-    "usage: tavolin run APP_DIR [--open URL]... [--headless] [--self-test] [--screenshot FILE.png]\n"
-    "                           [--timeout SECONDS] [--automation] [--dev] [--dev-url URL]\n"
-    "                           [--verbose] [URL]...\n"
+    "usage: tavolin run APP_DIR [OPTION]... [URL]...\n"
     "       tavolin create DIR --id ID --name NAME\n"
-    "       tavolin install APP_DIR      a desktop entry for the folder as it is\n"
-    "       tavolin uninstall APP_DIR    removes that entry\n"
-    "       tavolin package APP_DIR [--out DIR]\n"
-    "                                    a Debian package of the application";
+    "       tavolin install APP_DIR | uninstall APP_DIR | package APP_DIR [--out DIR]\n"
+    "       tavolin --version | --help\n"
+    "\n"
+    "run: shows the application folder in a window; URLs after the folder open in it.\n"
+    "  --open URL           opens URL in the application, as the desktop does (repeatable)\n"
+    "  --headless           starts a private X server (Xvfb) when there is no display\n"
+    "  --self-test          ends with the page's verdict line \"SELF-TEST: PASS|FAIL\": exit 0\n"
+    "                       when it passed, 1 when it failed, 2 when no verdict came in time\n"
+    "  --screenshot FILE    writes the window as a PNG once the page has loaded, then ends\n"
+    "  --timeout SECONDS    ends the run after SECONDS (self-test and screenshot: 120)\n"
+    "  --automation         lets WebKitWebDriver drive the page (a session's own instance)\n"
+    "  --dev                Web Inspector on F12, and a reload when a file under www/ changes\n"
+    "  --dev-url URL        starts at a dev server's page instead of www/ (implies --dev)\n"
+    "  --verbose            also the lines that report defaults, timings and inner workings\n"
+    "  A run ends with 3 when the start page could not load and no ErrorUrl page took over,\n"
+    "  and with 65 when config.xml or Info.json is not well-formed or lacks the identifier.\n"
+    "\n"
+    "create: writes a new application folder that runs as it is; ID is an application id\n"
+    "        such as org.example.MyApp, NAME the title people see.\n"
+    "install: a desktop entry (and icon) that runs the folder from where it is; uninstall\n"
+    "         removes them.\n"
+    "package: writes DIR/<id>_<version>_all.deb (DIR is . by default); the maintainer comes\n"
+    "         from DEBEMAIL and DEBFULLNAME.";
 
 namespace {
 
@@ -137,6 +156,7 @@ LauncherCommand parseLauncherArguments(const std::vector<std::string>& list) {
   Arguments arguments(list);
   if (arguments.done()) return UsageError{"no command given"};
   if (asksForHelp(list) || list.front() == "help") return HelpCommand{};
+  if (list.front() == "--version") return VersionCommand{};
   const std::string& command = arguments.take();
   if (command == "run") return parseRun(arguments);
   if (command == "create") return parseCreate(arguments);

@@ -46,16 +46,22 @@ struct PackageCommand {
 // `tavolin --help`, `tavolin help` and `tavolin COMMAND --help`
 struct HelpCommand {};
 
+// `tavolin --version`
+struct VersionCommand {};
+
 struct UsageError {
   std::string message;
 };
 
 using LauncherCommand =
-    std::variant<RunCommand, CreateCommand, InstallCommand, PackageCommand, HelpCommand, UsageError>;
+    std::variant<RunCommand, CreateCommand, InstallCommand, PackageCommand, HelpCommand,
+                 VersionCommand, UsageError>;
 
 // Reads the launcher's arguments (without the program name).
 LauncherCommand parseLauncherArguments(const std::vector<std::string>& arguments);
 
 extern const char* const kLauncherUsage;
+// "tavolin X.Y.Z": the host's version, which its page module also carries.
+extern const char* const kLauncherVersion;
 
 }  // namespace tvl

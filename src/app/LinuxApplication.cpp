@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/AppFolderCheck.h"
 #include "app/DevServerWait.h"
 #include "app/HeadlessDisplay.h"
 #include "app/InstallLayout.h"
@@ -36,6 +37,8 @@ namespace {
 
 constexpr int kExitFailedSelfTest = 1;
 constexpr int kExitTimedOut = 2;
+constexpr int kExitStartFailed = 3;
+constexpr int kExitDataError = 65;
 constexpr int kExitNoInput = 66;
 constexpr int kExitUnavailable = 69;
 constexpr int kExitCannotCreate = 73;
@@ -43,9 +46,12 @@ constexpr int kExitCannotCreate = 73;
 constexpr double kDefaultHeadlessSeconds = 120;
 // How often a screenshot run looks whether the launch view has faded.
 constexpr std::chrono::milliseconds kSettlePoll{50};
+// A failed load of the start page may be one that another navigation replaced.
+constexpr std::chrono::seconds kFailedStartGrace{3};
 // The page's last drawing after its verdict reaches the screenshot.
 constexpr std::chrono::milliseconds kEndDelay{300};
 constexpr const char* kSelfTestMarker = "SELF-TEST: ";
+constexpr const char* kMissingStartPage = "ERROR: Start Page at ";
 constexpr const char* kPanelAnswersVariable = "TAVOLIN_PANEL_ANSWERS";
 // The level the log puts in front of the host's lines that name none.
 constexpr std::string_view kWarning = "WARN: ";
@@ -59,7 +65,11 @@ std::optional<std::string> problemWithAppFolder(const fs::path& folder) {
   return std::nullopt;
 }
 
-void printError(const std::string& message) { std::fprintf(stderr, "tavolin: %s\n", message.c_str()); }
+void printLine(std::string_view level, const std::string& message) {
+  std::fprintf(stderr, "%.*s: tavolin: %s\n", int(level.size()), level.data(), message.c_str());
+}
+
+void printError(const std::string& message) { printLine("ERROR", message); }
 
 // The verdict of a self-test line: the marker at the start, or after the level the logger puts
 // in front ("INFO: SELF-TEST: ..."); nothing for other lines.
@@ -101,12 +111,16 @@ int LinuxApplication::run() {
     return kExitNoInput;
   }
   command_.appFolder = fs::absolute(command_.appFolder).lexically_normal();
+  AppFolderCheck check(command_.appFolder);
+  if (auto problem = check.problem()) {
+    printError(*problem);
+    return kExitDataError;
+  }
   if (!prepareEnvironment()) return kExitUnavailable;
-  FolderBundle bundle(command_.appFolder);
-  if (auto& problem = bundle.infoDictionaryProblem())
-    std::fprintf(stderr, "ERROR: %s:%s; every key of Info.json takes its default\n",
-                 (command_.appFolder / "Info.json").c_str(), problem->c_str());
-  std::string id = LinuxPlatform::applicationIdFor(bundle.infoDictionary(), command_.appFolder);
+  std::string id = LinuxPlatform::applicationIdFor(
+      FolderBundle(command_.appFolder).infoDictionary(), command_.appFolder);
+  if (check.lacksInfoDictionary())
+    printLine("WARN", command_.appFolder.string() + " has no Info.json; it runs as " + id);
   // The window's class then matches the installed desktop entry.
   g_set_prgname(id.c_str());
   auto running = RunningInstance::find(id);
@@ -145,7 +159,11 @@ bool LinuxApplication::prepareEnvironment() {
     }
   }
   // The launcher reads config.xml itself: the web view is made before the host has read it.
-  TVLXMLParser::parseFile(command_.appFolder / "config.xml", config_);
+  fs::path config = command_.appFolder / "config.xml";
+  TVLXMLParser::parseFile(config, config_);
+  for (const auto& [element, line] : config_.unknownElements)
+    std::fprintf(stderr, "WARN: %s:%d: <%s> is not an element the host reads; it is ignored\n",
+                 config.c_str(), line, element.c_str());
   if (auto scheme = TVLWebViewEngine::localContentScheme(config_.settings,
                                                          &LinuxWebViewFactory::servesURLScheme))
     LinuxWebViewFactory::allowMediaScheme(*scheme);
@@ -206,7 +224,8 @@ void LinuxApplication::launch() {
   platform_ = std::make_unique<LinuxPlatform>(std::move(options));
   if (const char* answers = std::getenv(kPanelAnswersVariable))
     platform_->platform.alertPresenter = std::make_shared<ScriptedAlertPresenter>(
-        platform_->alerts, ScriptedAnswer::parseList(answers));
+        platform_->alerts, ScriptedAnswer::parseList(answers),
+        [](const std::string& line) { TVLLog("{} ({})", line, kPanelAnswersVariable); });
   TVLSetLogSink([this](const std::string& line) { logLine(line); });
 
   window_ = GTK_WINDOW(gtk_application_window_new(application_.get()));
@@ -227,6 +246,7 @@ void LinuxApplication::launch() {
 
   observations_.push_back(platform_->platform.notificationCenter->addObserver(
       TVLPageDidLoadNotification, [this](const Notification&) { pageDidLoad(); }));
+  if (command_.automation) endWithTheDriversSession();
   if (!timeout_.active()) startTimeout();
   if (command_.dev && !command_.devURL) reloadOnChanges();
   for (const auto& url : command_.openURLs) openURL(url);
@@ -250,6 +270,20 @@ void LinuxApplication::waitForDevServer() {
         launch();
         g_application_release(G_APPLICATION(application_.get()));
       });
+}
+
+// WebDriver ends its session by closing the page's browsing context, and waits for it to go:
+// the application's window goes with it, once the driver has had its answer.
+void LinuxApplication::endWithTheDriversSession() {
+  auto controller = delegate_->viewController();
+  auto* web = controller ? dynamic_cast<LinuxWebView*>(controller->webView().get()) : nullptr;
+  if (!web) return;
+  connections_.push_back(connectSignal<void>(web->webKitView(), "close", [this] {
+    ending_ = GLibSource::timeout(std::chrono::milliseconds(0), [this] {
+      quit();
+      return false;
+    });
+  }));
 }
 
 // The developer loop changes what config.xml says without touching it: the page is
@@ -299,16 +333,44 @@ void LinuxApplication::timedOut(double seconds) {
            loadProblem_ ? ": " + *loadProblem_ : "");
     endRun(kExitTimedOut);
   } else if (command_.selfTest) {
-    TVLLog("ERROR: tavolin: the self-test did not finish in time");
+    auto panel = platform_->alerts->newestPanel().lock();
+    TVLLog("ERROR: tavolin: the self-test did not finish in time{}",
+           panel ? "; a panel waits for an answer: " +
+                       ScriptedAlertPresenter::describe(panel->request()) + " (" +
+                       kPanelAnswersVariable + " answers panels)"
+                 : "");
     endRun(kExitTimedOut);
   } else {
     endRun(0);
   }
 }
 
+// A check whose start page is missing, or failed to load or was refused, ends soon, unless the
+// error page takes over: its run, its verdict and its picture count.
+void LinuxApplication::startFailed(const std::string& reason) {
+  if (pageLoaded_ || exitStatus_ || failedStart_.active()) return;
+  auto controller = delegate_ ? delegate_->viewController() : nullptr;
+  if (controller && controller->errorURL()) return;
+  auto end = [this, reason] {
+    if (pageLoaded_) return;
+    TVLLog("ERROR: tavolin: the start page did not load: {}", reason);
+    endRun(kExitStartFailed);
+  };
+  if (reason.starts_with(kMissingStartPage)) {
+    startMissing_ = true;
+    end();
+    return;
+  }
+  failedStart_ = GLibSource::timeout(kFailedStartGrace, [end] {
+    end();
+    return false;
+  });
+}
+
 void LinuxApplication::pageDidLoad() {
   tellWhenThePageHasNoModule();
-  if (pageLoaded_) return;
+  // The page that tells a missing start page is not the app's.
+  if (pageLoaded_ || startMissing_) return;
   pageLoaded_ = true;
   loadProblem_.reset();
   if (command_.screenshot && !command_.selfTest) endWhenLaunchViewSettles();
@@ -476,8 +538,13 @@ void LinuxApplication::destroyWindows() {
 
 void LinuxApplication::logLine(const std::string& line) {
   std::fprintf(stderr, "%s\n", line.c_str());
-  if (!pageLoaded_ && tellsALoadProblem(line))
-    loadProblem_ = line.starts_with(kWarning) ? line.substr(kWarning.size()) : line;
+  std::string told = line.starts_with(kWarning) ? line.substr(kWarning.size()) : line;
+  if (!pageLoaded_ && tellsALoadProblem(line)) loadProblem_ = told;
+  bool failsTheStart = told.starts_with(kMissingStartPage) ||
+                       told.starts_with("ERROR No plugin decides") ||
+                       told.starts_with("Failed to load webpage");
+  if (!pageLoaded_ && (command_.selfTest || command_.screenshot) && failsTheStart)
+    platform_->platform.runLoop->post([this, told] { startFailed(told); });
   if (!command_.selfTest) return;
   auto verdict = selfTestVerdict(line);
   if (!verdict) return;

@@ -37,7 +37,8 @@ class LinuxApplication {
   LinuxApplication& operator=(const LinuxApplication&) = delete;
 
   // The process's exit status: 0 for a run that ended normally or a self-test that passed,
-  // 1 for a failed self-test, 2 when its time ran out, other values for errors.
+  // 1 for a failed self-test, 2 when its time ran out, 3 when the start page did not load and
+  // no error page took over, other values for errors.
   int run();
 
  private:
@@ -47,9 +48,11 @@ class LinuxApplication {
   void launch();
   bool logsPageConsole() const;
   void waitForDevServer();
+  void endWithTheDriversSession();
   void develop(TVLViewController& controller);
   void reloadOnChanges();
   void startTimeout();
+  void startFailed(const std::string& reason);
   void pageDidLoad();
   void tellWhenThePageHasNoModule();
   void timedOut(double seconds);
@@ -85,6 +88,8 @@ class LinuxApplication {
   bool pageLoaded_ = false;
   // The last line that told why a load did not happen, while no page has loaded.
   std::optional<std::string> loadProblem_;
+  // The start page is missing: the page shown in its place does not count as loaded.
+  bool startMissing_ = false;
   std::unique_ptr<WindowScreenshot> screenshot_;
   std::unique_ptr<SiteWatcher> siteWatcher_;
   std::unique_ptr<DevServerWait> devServer_;
@@ -96,6 +101,7 @@ class LinuxApplication {
   GLibSource timeout_;
   GLibSource ending_;
   GLibSource settling_;
+  GLibSource failedStart_;
 };
 
 }  // namespace tvl

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AppFolderCheck.h"
 #include "app/AppFolderTemplate.h"
 #include "app/AppIcon.h"
 #include "app/AppPackage.h"
@@ -19,6 +20,7 @@
 namespace {
 
 constexpr int kExitUsage = 64;
+constexpr int kExitDataError = 65;
 constexpr int kExitNoInput = 66;
 constexpr int kExitCannotCreate = 73;
 
@@ -26,11 +28,20 @@ namespace fs = std::filesystem;
 
 int create(const tvl::CreateCommand& command) {
   std::string error;
+  if (auto problem = tvl::AppFolderTemplate::identifierProblem(command.identifier)) {
+    std::fprintf(stderr, "tavolin: %s\n", problem->c_str());
+    return kExitUsage;
+  }
   if (!tvl::AppFolderTemplate(command.identifier, command.name).write(command.folder, error)) {
     std::fprintf(stderr, "tavolin: %s\n", error.c_str());
     return kExitCannotCreate;
   }
-  std::fprintf(stderr, "tavolin: wrote %s\n", command.folder.c_str());
+  std::string folder = command.folder.string();
+  std::fprintf(stderr,
+               "tavolin: wrote %s\n"
+               "next: tavolin run %s --dev    (the page reloads when a file under www/ changes)\n"
+               "      tavolin package %s      (a Debian package, once DEBEMAIL is set)\n",
+               folder.c_str(), folder.c_str(), folder.c_str());
   return 0;
 }
 
@@ -42,12 +53,18 @@ std::optional<fs::path> appFolder(const fs::path& given) {
   return std::nullopt;
 }
 
+bool reportProblem(const std::optional<std::string>& problem) {
+  if (problem) std::fprintf(stderr, "tavolin: %s\n", problem->c_str());
+  return problem.has_value();
+}
+
 fs::path iconsFolder() { return fs::path(g_get_user_data_dir()) / "icons"; }
 
 // The icon is a theme's, named after the application, so that menus find it in any size.
 int install(const tvl::InstallCommand& command) {
   auto folder = appFolder(command.appFolder);
   if (!folder) return kExitNoInput;
+  if (reportProblem(tvl::AppFolderCheck(*folder).problem())) return kExitDataError;
   auto info = tvl::FolderBundle(*folder).infoDictionary();
   std::string id = tvl::LinuxPlatform::applicationIdFor(info, *folder);
   tvl::DesktopEntry entry(tvl::InstallLayout::launcher(), *folder, info, id);
@@ -75,6 +92,7 @@ int install(const tvl::InstallCommand& command) {
 int package(const tvl::PackageCommand& command) {
   auto folder = appFolder(command.appFolder);
   if (!folder) return kExitNoInput;
+  if (reportProblem(tvl::AppFolderCheck(*folder).packagingProblem())) return kExitDataError;
   std::string error;
   auto deb = tvl::AppPackage(*folder).build(command.outFolder, error);
   if (!deb) {
@@ -96,6 +114,10 @@ int main(int argc, char** argv) {
   }
   if (std::holds_alternative<tvl::HelpCommand>(command)) {
     std::printf("%s\n", tvl::kLauncherUsage);
+    return 0;
+  }
+  if (std::holds_alternative<tvl::VersionCommand>(command)) {
+    std::printf("%s\n", tvl::kLauncherVersion);
     return 0;
   }
   if (auto* run = std::get_if<tvl::RunCommand>(&command)) return tvl::LinuxApplication(*run).run();

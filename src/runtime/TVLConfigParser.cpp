@@ -1,12 +1,31 @@
 #include "runtime/TVLConfigParser.h"
 
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+
 #include "platform/Text.h"
 #include "runtime/TVLJSON.h"
 
 namespace tvl {
 
-void TVLConfigParser::didStartElement(const std::string& name,
-                                      const TVLXMLAttributes& attributes) {
+namespace {
+
+// What other readers of the document take (the navigation filter, the links service, the
+// packager) and the document's own description of the application.
+constexpr std::string_view kOtherElements[] = {
+    "widget",          "name", "description", "author", "allow-navigation", "allow-intent",
+    "universal-links", "host", "path"};
+
+bool readElsewhere(const std::string& name) {
+  return name.find(':') != std::string::npos ||
+         std::find(std::begin(kOtherElements), std::end(kOtherElements), name) !=
+             std::end(kOtherElements);
+}
+
+}  // namespace
+
+void TVLConfigParser::didStartElement(const std::string& name, const TVLXMLAttributes& attributes) {
   if (name == "preference") {
     // A preference without a name is skipped.
     auto key = TVLXMLAttribute(attributes, "name");
@@ -23,6 +42,8 @@ void TVLConfigParser::didStartElement(const std::string& name,
     if (featureName_) readParam(attributes);
   } else if (name == "content") {
     if (auto src = TVLXMLAttribute(attributes, "src")) startPage = *src;
+  } else if (!readElsewhere(name)) {
+    unknownElements.emplace_back(name, currentLine());
   }
 }
 

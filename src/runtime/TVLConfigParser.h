@@ -24,6 +24,9 @@ class TVLConfigParser : public TVLXMLParserDelegate {
   std::vector<std::string> startupPluginNames;
   // Where the document stopped being readable, when it did.
   std::optional<TVLXMLError> parseError;
+  // Elements that no part of the host reads (a misspelt "contnet"), with their lines; elements
+  // with a namespace prefix belong to other tools and are not listed.
+  std::vector<std::pair<std::string, int>> unknownElements;
 
  private:
   void readParam(const TVLXMLAttributes& attributes);

@@ -14,14 +14,26 @@ struct ParserDeleter {
   void operator()(XML_ParserStruct* parser) const { XML_ParserFree(parser); }
 };
 
+struct Reading {
+  XML_Parser parser;
+  TVLXMLParserDelegate& delegate;
+};
+
 void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attributes) {
   TVLXMLAttributes map;
   for (int i = 0; attributes[i]; i += 2) map[attributes[i]] = attributes[i + 1];
-  static_cast<TVLXMLParserDelegate*>(data)->didStartElement(name, map);
+  auto& reading = *static_cast<Reading*>(data);
+  reading.delegate.setCurrentLine(int(XML_GetCurrentLineNumber(reading.parser)));
+  reading.delegate.didStartElement(name, map);
 }
 
 void XMLCALL onEnd(void* data, const XML_Char* name) {
-  static_cast<TVLXMLParserDelegate*>(data)->didEndElement(name);
+  static_cast<Reading*>(data)->delegate.didEndElement(name);
+}
+
+void XMLCALL onCharacters(void* data, const XML_Char* characters, int length) {
+  static_cast<Reading*>(data)->delegate.foundCharacters(
+      std::string(characters, std::size_t(length)));
 }
 
 }  // namespace
@@ -29,10 +41,14 @@ void XMLCALL onEnd(void* data, const XML_Char* name) {
 bool TVLXMLParser::parseText(const std::string& text, TVLXMLParserDelegate& delegate) {
   std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(XML_ParserCreate("UTF-8"));
   if (!parser) return false;
-  XML_SetUserData(parser.get(), &delegate);
+  Reading reading{parser.get(), delegate};
+  XML_SetUserData(parser.get(), &reading);
   XML_SetElementHandler(parser.get(), onStart, onEnd);
-  if (XML_Parse(parser.get(), text.data(), static_cast<int>(text.size()), XML_TRUE) ==
-      XML_STATUS_ERROR) {
+  XML_SetCharacterDataHandler(parser.get(), onCharacters);
+  bool parsed = XML_Parse(parser.get(), text.data(), static_cast<int>(text.size()), XML_TRUE) !=
+                XML_STATUS_ERROR;
+  delegate.setCurrentLine(0);
+  if (!parsed) {
     // Expat counts columns from 0.
     delegate.parseErrorOccurred(TVLXMLError{XML_ErrorString(XML_GetErrorCode(parser.get())),
                                             int(XML_GetCurrentLineNumber(parser.get())),

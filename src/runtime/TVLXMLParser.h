@@ -31,6 +31,15 @@ class TVLXMLParserDelegate {
   virtual void didStartElement(const std::string& name, const TVLXMLAttributes& attributes) = 0;
   virtual void didEndElement(const std::string& name) = 0;
   virtual void parseErrorOccurred(const TVLXMLError& /*error*/) {}
+  // Text between tags, in pieces as the reader meets them.
+  virtual void foundCharacters(const std::string& /*characters*/) {}
+
+  // The line of the element being reported, counted from 1; 0 for one no document holds.
+  int currentLine() const { return currentLine_; }
+  void setCurrentLine(int line) { currentLine_ = line; }
+
+ private:
+  int currentLine_ = 0;
 };
 
 // Event-driven reading of a document; reading stops at the first error, and what was

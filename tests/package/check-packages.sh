@@ -38,6 +38,21 @@ contains "$app_deb" "$app/config.xml" "$app/Info.json" "$app/www/index.html" "$a
 dpkg-deb --field "$app_deb" Depends | grep -q "^tavolin (>= "
 lintian --fail-on error "$app_deb"
 
+# A one-word name, in a folder that also holds the sources and packages of its build.
+"$work/host/bin/tavolin" create "$work/notes" --id org.example.notes --name Notes 2>/dev/null
+mkdir -p "$work/notes/node_modules/tool" "$work/notes/src"
+touch "$work/notes/node_modules/tool/index.js" "$work/notes/src/main.ts" "$work/notes/package.json"
+DEBEMAIL=packages@example.com DEBFULLNAME="Package Check" \
+  "$work/host/bin/tavolin" package "$work/notes" --out "$work/notes-package"
+notes_deb=$work/notes-package/org.example.notes_1.0.0_all.deb
+contains "$notes_deb" ./usr/share/org.example.notes/www/index.html \
+  ./usr/share/org.example.notes/TVLNotification.bundle/beep.wav
+if dpkg-deb --contents "$notes_deb" | grep -E "node_modules|/src/|package.json"; then
+  echo "$notes_deb holds what only the build uses" >&2
+  exit 1
+fi
+lintian --fail-on error "$notes_deb"
+
 dpkg-deb -x "$app_deb" "$work/root"
 TAVOLIN_PANEL_ANSWERS="OK;One;OK=Ann" "$work/host/bin/tavolin" run "$work/root/usr/share/org.tavolin.showcase" \
   --headless --self-test --timeout 100 >"$work/run.log" 2>&1 || { cat "$work/run.log"; exit 1; }

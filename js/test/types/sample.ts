@@ -32,6 +32,8 @@ document.addEventListener('deviceready', async (event: CustomEvent) => {
   const again = new tavolin.sqlite.Database('notes.db');
 
   const pressed: number = await tavolin.dialogs.confirm('Sure?', 'Delete', ['Yes', 'No']);
+  const alone: number = await tavolin.dialogs.confirm('Sure?', 'Delete', 'Yes');
+  if (window.TVL_SELF_TEST) window.handleOpenURL?.('app://check');
   const { buttonIndex, input1 } = await tavolin.dialogs.prompt('Name?', 'Who', ['OK', 'Cancel'], 'Ann');
   await tavolin.toast.show({ message: 'Saved', duration: 'short', position: 'bottom', data: { id: 1 } }, (e) => e.event === 'touch');
 
@@ -63,5 +65,5 @@ document.addEventListener('deviceready', async (event: CustomEvent) => {
   await tavolin.sqlite.open({ name: 'x.db', location: 'tmp' });
 
   console.log(info, connection, latitude, visible, requested, rows, insertId, results, closed, again,
-    pressed, buttonIndex, input1, shared, sent, base64, label, odd);
+    pressed, alone, buttonIndex, input1, shared, sent, base64, label, odd);
 });

@@ -30,8 +30,16 @@ std::deque<ScriptedAnswer> ScriptedAnswer::parseList(const std::string& list) {
 }
 
 ScriptedAlertPresenter::ScriptedAlertPresenter(std::shared_ptr<LinuxAlertPresenter> presenter,
-                                               std::deque<ScriptedAnswer> answers)
-    : presenter_(std::move(presenter)), answers_(std::move(answers)) {}
+                                               std::deque<ScriptedAnswer> answers,
+                                               std::function<void(const std::string&)> report)
+    : presenter_(std::move(presenter)), answers_(std::move(answers)), report_(std::move(report)) {}
+
+std::string ScriptedAlertPresenter::describe(const AlertRequest& request) {
+  std::string text = "\"" + request.title + "\" with the buttons";
+  for (std::size_t i = 0; i < request.buttons.size(); ++i)
+    text += (i ? ", " : " ") + std::to_string(i) + " \"" + request.buttons[i] + "\"";
+  return request.buttons.empty() ? text + " none" : text;
+}
 
 bool ScriptedAlertPresenter::present(const AlertRequest& request,
                                      std::function<void(const AlertAnswer&)> completion) {
@@ -55,7 +63,7 @@ void ScriptedAlertPresenter::dismissNotice(NoticeId notice) { presenter_->dismis
 // Waits until the panel is on screen, then a moment more, as a person would.
 void ScriptedAlertPresenter::answerWhenShown(std::weak_ptr<LinuxAlertPanel> weak,
                                              ScriptedAnswer answer) {
-  waits_.push_back(GLibSource::timeout(kLook, [weak, answer, seen = false]() mutable {
+  waits_.push_back(GLibSource::timeout(kLook, [this, weak, answer, seen = false]() mutable {
     auto panel = weak.lock();
     if (!panel) return false;
     if (!panel->isOnScreen()) return true;
@@ -63,7 +71,12 @@ void ScriptedAlertPresenter::answerWhenShown(std::weak_ptr<LinuxAlertPanel> weak
       seen = true;
       return true;
     }
-    if (auto button = buttonFor(panel->request(), answer.button)) panel->press(*button, answer.text);
+    if (auto button = buttonFor(panel->request(), answer.button)) {
+      panel->press(*button, answer.text);
+    } else if (report_) {
+      report_("ERROR: the answer \"" + answer.button + "\" matches no button of the panel " +
+              describe(panel->request()) + "; it stays open");
+    }
     return false;
   }));
 }

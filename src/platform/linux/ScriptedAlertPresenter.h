@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <list>
 #include <memory>
 #include <optional>
@@ -23,13 +24,18 @@ struct ScriptedAnswer {
 };
 
 // The presenter of scripted runs: each panel the GTK presenter shows is answered in turn, once
-// it is really on screen, as a person would answer it, which end-to-end tests rely on. A
-// panel without the button named is left to a person, and so are the panels beyond the list.
-// Main thread only.
+// it is really on screen, as a person would answer it, which end-to-end tests rely on. An answer
+// names the last button of that title, or else the button of that number, counted from 0. A
+// panel without the button named is left open, told to `report` with the buttons it has, and so
+// are the panels beyond the list left to a person. Main thread only.
 class ScriptedAlertPresenter : public AlertPresenter {
  public:
   ScriptedAlertPresenter(std::shared_ptr<LinuxAlertPresenter> presenter,
-                         std::deque<ScriptedAnswer> answers);
+                         std::deque<ScriptedAnswer> answers,
+                         std::function<void(const std::string&)> report = {});
+
+  // "\"Title\" with the buttons 0 \"OK\", 1 \"Cancel\"": what a panel offers an answer.
+  static std::string describe(const AlertRequest& request);
 
   bool present(const AlertRequest& request,
                std::function<void(const AlertAnswer&)> completion) override;
@@ -43,6 +49,7 @@ class ScriptedAlertPresenter : public AlertPresenter {
 
   std::shared_ptr<LinuxAlertPresenter> presenter_;
   std::deque<ScriptedAnswer> answers_;
+  std::function<void(const std::string&)> report_;
   std::list<GLibSource> waits_;
 };
 

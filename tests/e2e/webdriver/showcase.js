@@ -1,6 +1,6 @@
 // Drives the showcase through WebKitWebDriver with the selenium-webdriver client: a session,
-// the title, a button pressed from a script, a bridge call from an asynchronous script and a
-// screenshot. node showcase.js DRIVER_URL LAUNCHER APP_DIR SCREENSHOT
+// the title, a button pressed from a script, a bridge call from an asynchronous script, a
+// screenshot and the session's end. node showcase.js DRIVER_URL LAUNCHER APP_DIR SCREENSHOT
 'use strict';
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
@@ -22,8 +22,10 @@ async function main() {
     assert.match(await driver.getCurrentUrl(), /^app:\/\/localhost\/index\.html/);
     await driver.wait(until.elementTextIs(driver.findElement(By.id('bridge-state')), 'bridge ready'), 20000);
 
-    // WebKitGTK refuses native clicks here, so the page presses the button itself.
+    // WebKitGTK's driver has no native input here (as the README says), so the
+    // page presses the button itself.
     const button = await driver.findElement(By.css('#card-device .actions button'));
+    await assert.rejects(button.click(), { name: 'UnsupportedOperationError' });
     await driver.executeScript('arguments[0].click();', button);
     const output = await driver.findElement(By.css('#card-device .output'));
     await driver.wait(until.elementTextContains(output, '"platform"'), 20000);
@@ -39,10 +41,13 @@ async function main() {
     const png = Buffer.from(await driver.takeScreenshot(), 'base64');
     assert.equal(png.subarray(1, 4).toString(), 'PNG');
     fs.writeFileSync(screenshot, png);
-  } finally {
-    // The session's end closes the application; a failed step's error is the one to show.
+  } catch (error) {
+    // A failed step's error is the one to show.
     await driver.quit().catch(() => {});
+    throw error;
   }
+  // The session's end closes the application, and says so without an error.
+  await driver.quit();
 }
 
 main().then(

@@ -74,6 +74,7 @@ TEST(LaunchOptions, ReadsPackagingCommandsAndHelp) {
            {"--help"}, {"-h"}, {"help"}, {"run", "--help"}, {"package", "x", "-h"}})
     EXPECT_TRUE(std::holds_alternative<HelpCommand>(parseLauncherArguments(arguments)))
         << ::testing::PrintToString(arguments);
+  EXPECT_TRUE(std::holds_alternative<VersionCommand>(parseLauncherArguments({"--version"})));
 }
 
 TEST(ScriptedAnswer, ReadsButtonsAndTexts) {
@@ -264,13 +265,21 @@ std::string contentsOf(const std::filesystem::path& deb) {
   return listing;
 }
 
-TEST(AppPackage, HoldsTheFolderButNotItsHiddenEntriesNorEarlierPackages) {
+// What the application runs, not the sources and tools of its build.
+TEST(AppPackage, HoldsWhatTheApplicationRunsButNotItsHiddenEntriesNorEarlierPackages) {
   test::TestApp app;
-  app.write("Info.json", R"({"CFBundleIdentifier": "org.example.shop", "CFBundleShortVersionString": "1.2"})");
-  app.write("config.xml", "<widget/>");
+  app.write("Info.json", R"({"CFBundleIdentifier": "org.example.shop", "CFBundleShortVersionString": "1.2",
+                             "CFBundleDisplayName": "Shop", "CFBundleIconFile": "art/shop.svg"})");
+  app.write("config.xml", "<widget><description>\n  Sells   things.\n</description></widget>");
   app.write("www/index.html", "<p>shop</p>");
+  app.write("www/.DS_Store", "");
+  app.write("TVLNotification.bundle/beep.wav", "");
+  app.write("art/shop.svg", "<svg xmlns='http://www.w3.org/2000/svg'/>");
+  app.write("art/sketch.xcf", "");
   app.write(".git/config", "");
   app.write("dist/org.example.shop_1.1_all.deb", "an earlier package");
+  for (const char* build : {"node_modules/x/index.js", "src/main.ts", "package.json", "tsconfig.json"})
+    app.write(build, "");
   unsetenv("DEBEMAIL");
   std::string error;
   EXPECT_FALSE(AppPackage(app.root()).build(app.root() / "dist", error));
@@ -283,12 +292,23 @@ TEST(AppPackage, HoldsTheFolderButNotItsHiddenEntriesNorEarlierPackages) {
   EXPECT_EQ(deb->filename(), "org.example.shop_1.2_all.deb");
   std::string contents = contentsOf(*deb);
   for (const char* path : {"./usr/share/org.example.shop/www/index.html\n",
+                           "./usr/share/org.example.shop/config.xml\n",
+                           "./usr/share/org.example.shop/TVLNotification.bundle/beep.wav\n",
+                           "./usr/share/org.example.shop/art/shop.svg\n",
                            "./usr/share/applications/org.example.shop.desktop\n",
-                           "./usr/share/icons/hicolor/256x256/apps/org.example.shop.png\n",
+                           "./usr/share/icons/hicolor/scalable/apps/org.example.shop.svg\n",
                            "./usr/share/doc/org.example.shop/changelog.gz\n"})
     EXPECT_NE(contents.find(path), std::string::npos) << path << contents;
-  EXPECT_EQ(contents.find(".git"), std::string::npos) << contents;
-  EXPECT_EQ(contents.find("dist"), std::string::npos) << contents;
+  for (const char* left : {".git", ".DS_Store", "dist", "node_modules", "/src/", "package.json",
+                           "tsconfig.json", "sketch.xcf"})
+    EXPECT_EQ(contents.find(left), std::string::npos) << left << contents;
+  FILE* pipe = popen(("dpkg-deb --field '" + deb->string() + "' Description").c_str(), "r");
+  char buffer[4096];
+  std::string description;
+  while (pipe && fgets(buffer, sizeof buffer, pipe)) description += buffer;
+  if (pipe) pclose(pipe);
+  // A one-word name alone is a synopsis Debian's checks refuse.
+  EXPECT_EQ(description, "Shop, a web application that runs with Tavolin\n Sells things.\n");
 }
 
 TEST(AppIcon, TakesTheNamedFileOrDrawsOne) {

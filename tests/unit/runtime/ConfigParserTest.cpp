@@ -79,6 +79,20 @@ TEST(ConfigParser, TakesTheLastContentAsTheStartPage) {
   EXPECT_FALSE(parse("").startPage);
 }
 
+// A misspelt element is otherwise ignored without a word.
+TEST(ConfigParser, ListsTheElementsNoPartOfTheHostReadsWithTheirLines) {
+  TVLConfigParser parser;
+  TVLXMLParser::parseText(
+      "<widget id='a.b'>\n<name>A</name><description>B</description><author/>\n"
+      "<contnet src='a.html'/>\n<allow-navigation href='x'/><allow-intent href='y'/>\n"
+      "<universal-links><host name='h'><path url='/'/></host></universal-links>\n"
+      "<feature name='F'><param name='ios-package' value='C'/><parm/></feature>\n"
+      "<preference name='p' value='v'/><content src='b.html'/><platform:x/></widget>",
+      parser);
+  using Element = std::pair<std::string, int>;
+  EXPECT_THAT(parser.unknownElements, ElementsAre(Element{"contnet", 3}, Element{"parm", 6}));
+}
+
 TEST(ConfigParser, KeepsWhatWasReadBeforeMalformedXml) {
   TVLConfigParser parser;
   EXPECT_FALSE(TVLXMLParser::parseText(

@@ -151,6 +151,9 @@ TEST_F(TVLStatusBarTest, ColoursTheBackgroundFromHexStringsAndNames) {
   call("backgroundColorByHexString", json::array({"#ffffff"}));
   call("backgroundColorByHexString", json::array({nullptr}));
   EXPECT_EQ(backgroundColor(), (Color{0, 0, 0, 1}));
+  // More digits make a larger number, of which the last six are the colour; never translucent.
+  call("backgroundColorByHexString", json::array({"#FF000080"}));
+  EXPECT_EQ(backgroundColor(), (Color{0, 0, 128 / 255.0, 1}));
   EXPECT_TRUE(host.answers().empty());
 }
 
