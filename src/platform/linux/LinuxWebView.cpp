@@ -8,6 +8,7 @@
 #include "LinuxWebViewFactory.h"
 #include "platform/JSONNesting.h"
 #include "platform/MainThread.h"
+#include "platform/Text.h"
 #include "webprocess/WebProcessMessages.h"
 
 namespace tvl {
@@ -59,6 +60,15 @@ NavigationAction navigationActionOf(WebKitNavigationAction* action, bool targets
   result.navigationType = navigationTypeOf(webkit_navigation_action_get_navigation_type(action));
   result.targetsMainFrame = targetsMainFrame;
   return result;
+}
+
+// The serialised origin of a URL, "null" for one without (data:, about:, file:).
+std::string originOf(const std::string& url) {
+  std::string inner = url.starts_with("blob:") ? url.substr(5) : url;
+  auto* origin = webkit_security_origin_new_for_uri(inner.c_str());
+  GCharPtr text(origin ? webkit_security_origin_to_string(origin) : nullptr);
+  if (origin) webkit_security_origin_unref(origin);
+  return text ? text.get() : "null";
 }
 
 WebError webErrorOf(const GError* error) {
@@ -249,8 +259,11 @@ void LinuxWebView::loadChanged(WebKitLoadEvent event) {
 }
 
 gboolean LinuxWebView::loadFailed(WebKitLoadEvent event, GError* error) {
+  // The answer is being saved as a download: the page stays as it was.
   currentFailed_ = true;
   hostLoadPending_ = false;
+  if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
+    return TRUE;
   WebError failure = webErrorOf(error);
   if (auto* delegate = navigationDelegate()) {
     if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_REDIRECTED)
@@ -263,7 +276,13 @@ gboolean LinuxWebView::loadFailed(WebKitLoadEvent event, GError* error) {
 }
 
 gboolean LinuxWebView::decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
-  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+    lastResponseURL_ = uri ? uri : "";
+    lastResponseInMainFrame_ = webkit_response_policy_decision_is_main_frame_main_resource(response);
+    return FALSE;
+  }
   auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
   auto* webAction = webkit_navigation_policy_decision_get_navigation_action(navigation);
   bool newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
@@ -389,6 +408,35 @@ void LinuxWebView::startSchemeTask(WebKitURISchemeRequest* request) {
     if (view && receiver) receiver->stopURLSchemeTask(*view, std::move(task));
   });
   it->second->startURLSchemeTask(*this, task);
+}
+
+// Downloads.
+
+// WebKit tells only the web view a download came from. An answer to a navigation that it asked
+// about (an attachment, a type it does not show) comes from the frame that navigated: the main
+// frame's is its document's; a sub-frame's is judged by the answer's own origin, since the
+// document that navigated the frame is not known. A download of a link's `download` attribute
+// comes without an answer to ask about, and WebKit honours the attribute only for URLs of the
+// link's own origin (a blob: URL carries the origin that made it), so that origin is the
+// starter's; a data: URL tells no origin.
+ScriptFrame LinuxWebView::downloadStarter(const std::string& url) const {
+  if (url == lastResponseURL_ && lastResponseInMainFrame_)
+    return ScriptFrame{true, originOf(currentURL()), currentURL()};
+  return ScriptFrame{false, originOf(url), url};
+}
+
+bool LinuxWebView::servesScheme(const std::string& url) const {
+  GCharPtr scheme(g_uri_parse_scheme(url.c_str()));
+  const auto& handlers = configuration().schemeHandlers;
+  auto it = scheme ? handlers.find(asciiLowercase(scheme.get())) : handlers.end();
+  return it != handlers.end() && it->second;
+}
+
+void LinuxWebView::runSchemeTask(std::shared_ptr<SchemeTask> task) {
+  TVL_ASSERT_MAIN_THREAD();
+  GCharPtr scheme(g_uri_parse_scheme(task->request().url.c_str()));
+  if (!scheme || !servesScheme(task->request().url)) return;
+  configuration().schemeHandlers.at(asciiLowercase(scheme.get()))->startURLSchemeTask(*this, std::move(task));
 }
 
 // State and settings.
