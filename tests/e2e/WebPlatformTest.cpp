@@ -147,5 +147,32 @@ TEST(WebPlatformE2E, ADownloadThatCannotBeSavedIsReported) {
   EXPECT_EQ(run.count("ERROR The download of url='app://localhost/report.txt' failed"), 1);
 }
 
+// WebKit refuses port 9 without a word; on the other port nothing listens. The host loads the
+// first (a developer URL), the page navigates to the second.
+TEST(WebPlatformE2E, AFailedLoadIsToldAndShowsTheErrorPageUnderTheAppsOrigin) {
+  struct Case {
+    std::string target;
+    bool hostLoads;
+  };
+  const Case cases[] = {{"http://127.0.0.1:9/", true},
+                        {"http://127.0.0.1:" + std::to_string(LocalHttpServer::unusedPort()) + "/", false}};
+  for (const auto& c : cases) {
+    PrivateHome home;
+    TestApp app;
+    app.write("www/error.html", "<!doctype html><script>console.log('E2E: error page ' + "
+                                "location.origin + ' ' + new URLSearchParams(location.search)"
+                                ".get('error'));</script>");
+    writeApp(app, "org.tavolin.e2e.errorpage", c.hostLoads ? "" : "location.href = '" + c.target + "';",
+             "<preference name='ErrorUrl' value='error.html' />"
+             "<allow-navigation href='http://127.0.0.1:*/*' />");
+    std::vector<std::string> arguments;
+    if (c.hostLoads) arguments = {"--dev-url", c.target};
+    LauncherRun run(app, home, arguments);
+    EXPECT_TRUE(run.waitForLine("E2E: error page app://localhost Failed to load webpage with error: "))
+        << c.target;
+    EXPECT_EQ(run.count("app://localhost/error.html?error=Failed"), 1) << c.target;
+  }
+}
+
 }  // namespace
 }  // namespace tvl::test

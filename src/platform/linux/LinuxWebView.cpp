@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cmath>
+#include <set>
 
 #include "LinuxFrameRelay.h"
 #include "LinuxSchemeTask.h"
@@ -69,6 +70,23 @@ std::string originOf(const std::string& url) {
   GCharPtr text(origin ? webkit_security_origin_to_string(origin) : nullptr);
   if (origin) webkit_security_origin_unref(origin);
   return text ? text.get() : "null";
+}
+
+// The ports that WebKit never connects to (the Fetch standard's bad ports). A main-frame load
+// of one ends without a word: no failure, an empty page.
+bool isRefusedPort(const std::string& url) {
+  static const std::set<int> refused = {
+      1,    7,    9,    11,   13,   15,   17,   19,   20,   21,   22,   23,   25,   37,   42,
+      43,   53,   69,   77,   79,   87,   95,   101,  102,  103,  104,  109,  110,  111,  113,
+      115,  117,  119,  123,  135,  137,  139,  143,  161,  179,  389,  427,  465,  512,  513,
+      514,  515,  526,  530,  531,  532,  540,  548,  554,  556,  563,  587,  601,  636,  989,
+      990,  993,  995,  1719, 1720, 1723, 2049, 3659, 4045, 4190, 5060, 5061, 6000, 6566, 6665,
+      6666, 6667, 6668, 6669, 6679, 6697, 10080};
+  auto uri = GOwned<GUri, g_uri_unref>(g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr));
+  if (!uri) return false;
+  const char* scheme = g_uri_get_scheme(uri.get());
+  bool web = g_strcmp0(scheme, "http") == 0 || g_strcmp0(scheme, "https") == 0;
+  return web && refused.count(g_uri_get_port(uri.get()));
 }
 
 WebError webErrorOf(const GError* error) {
@@ -296,11 +314,31 @@ gboolean LinuxWebView::decidePolicy(WebKitPolicyDecision* decision, WebKitPolicy
   if (!newWindow && !mainFrame) pageURL = currentURL();
   auto action = navigationActionOf(webAction, mainFrame, pageURL);
   auto held = GRef<WebKitPolicyDecision>::retain(decision);
-  WebView::decidePolicy(action, [held](bool allow) {
-    if (allow) webkit_policy_decision_use(held.get());
-    else webkit_policy_decision_ignore(held.get());
+  std::weak_ptr<LinuxWebView> weak = weak_from_this();
+  bool refusedPort = mainFrame && isRefusedPort(action.request.url);
+  WebView::decidePolicy(action, [held, weak, refusedPort, url = action.request.url](bool allow) {
+    auto view = weak.lock();
+    if (allow && refusedPort && view) {
+      webkit_policy_decision_ignore(held.get());
+      view->failRefusedPort(url);
+    } else if (allow) {
+      webkit_policy_decision_use(held.get());
+    } else {
+      webkit_policy_decision_ignore(held.get());
+    }
   });
   return TRUE;
+}
+
+// Told as the failure it is, so that the page does not go blank without a word.
+void LinuxWebView::failRefusedPort(const std::string& url) {
+  NavigationId navigation = pendingNavigation_ ? pendingNavigation_ : nextNavigation_++;
+  pendingNavigation_ = 0;
+  hostLoadPending_ = false;
+  if (auto* delegate = navigationDelegate())
+    delegate->didFailProvisionalNavigation(
+        *this, navigation, WebError{WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT,
+                                    "Not allowed to use restricted network port: " + url});
 }
 
 // Scripts and messages.
