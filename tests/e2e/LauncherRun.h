@@ -48,6 +48,8 @@ class LauncherRun {
   std::vector<std::string> lines() const;
   std::size_t count(const std::string& part) const;
   bool running() const;
+  // A real click of the mouse at (x, y) of the launcher's window, as a user's hand gives it.
+  bool click(int x, int y);
 
  private:
   std::filesystem::path output_;

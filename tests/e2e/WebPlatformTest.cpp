@@ -174,5 +174,30 @@ TEST(WebPlatformE2E, AFailedLoadIsToldAndShowsTheErrorPageUnderTheAppsOrigin) {
   }
 }
 
+// With AllowNewWindows off (the default) a window the page opens on a click loads in place of
+// the page, under the same rules as a link: an external one goes to the desktop's browser.
+TEST(WebPlatformE2E, AnExternalWindowTheMainFrameOpensGoesToTheBrowserAndThePageStays) {
+  PrivateHome home;
+  TestApp app;
+  writeApp(app, "org.tavolin.e2e.newwindow", R"(
+    const button = document.createElement('button');
+    button.style.cssText = 'position:fixed;inset:0;width:100%;height:100%';
+    button.textContent = 'open';
+    button.onclick = () => {
+      window.open('https://example.invalid/opened?x=1', '_blank');
+      setTimeout(() => console.log('E2E: alive at ' + location.href), 1500);
+    };
+    document.body.append(button);
+    console.log('E2E: ready');
+  )", "<allow-intent href='https://*/*' />");
+  LauncherRun run(app, home);
+  ASSERT_TRUE(run.waitForLine("E2E: ready"));
+  run.spend(0.5);
+  ASSERT_TRUE(run.click(200, 200));
+  EXPECT_TRUE(run.waitForLine("E2E: alive at app://localhost/index.html"));
+  EXPECT_TRUE(waitUntil([&] { return !home.browsed().empty(); }, 5));
+  EXPECT_EQ(home.browsed(), std::vector<std::string>{"https://example.invalid/opened?x=1"});
+}
+
 }  // namespace
 }  // namespace tvl::test
