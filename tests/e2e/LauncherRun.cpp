@@ -106,7 +106,7 @@ bool LauncherRun::click(int x, int y) {
   const char* pid = process_ ? g_subprocess_get_identifier(process_.get()) : nullptr;
   if (!pid) return false;
   std::string command = std::string("xdotool search --sync --onlyvisible --pid ") + pid +
-                        " . mousemove --window %1 " + std::to_string(x) + " " + std::to_string(y) +
+                        " . windowraise %1 mousemove --window %1 " + std::to_string(x) + " " + std::to_string(y) +
                         " click 1";
   return std::system(command.c_str()) == 0;
 }

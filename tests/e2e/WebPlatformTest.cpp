@@ -184,6 +184,9 @@ TEST(WebPlatformE2E, AnExternalWindowTheMainFrameOpensGoesToTheBrowserAndThePage
     button.style.cssText = 'position:fixed;inset:0;width:100%;height:100%';
     button.textContent = 'open';
     button.onclick = () => {
+      if (button.disabled) return;
+      button.disabled = true;
+      console.log('E2E: clicked');
       window.open('https://example.invalid/opened?x=1', '_blank');
       setTimeout(() => console.log('E2E: alive at ' + location.href), 1500);
     };
@@ -192,8 +195,8 @@ TEST(WebPlatformE2E, AnExternalWindowTheMainFrameOpensGoesToTheBrowserAndThePage
   )", "<allow-intent href='https://*/*' />");
   LauncherRun run(app, home);
   ASSERT_TRUE(run.waitForLine("E2E: ready"));
-  run.spend(0.5);
-  ASSERT_TRUE(run.click(200, 200));
+  // The launch view takes the clicks until it has faded.
+  ASSERT_TRUE(waitUntil([&] { return run.click(200, 200) && run.waitForLine("E2E: clicked", 1); }, 15));
   EXPECT_TRUE(run.waitForLine("E2E: alive at app://localhost/index.html"));
   EXPECT_TRUE(waitUntil([&] { return !home.browsed().empty(); }, 5));
   EXPECT_EQ(home.browsed(), std::vector<std::string>{"https://example.invalid/opened?x=1"});
