@@ -599,6 +599,16 @@ TEST(WebViewEngine, DownloadsOnlyTheAppsOwnDocumentsStartAreAllowed) {
   }
 }
 
+TEST(WebViewEngine, ABlobURLThatTheAppsOwnDocumentsMadeLoadsWithoutAnAllowListEntry) {
+  WebHost host;
+  host.start(preference("scheme", "app") +
+             startupFeature("IntentAndNavigationFilter", "TVLIntentAndNavigationFilter"));
+  auto web = host.webView();
+  EXPECT_EQ(web->requestNavigation(navigation("blob:app://localhost/5e1f")), true);
+  EXPECT_EQ(web->requestNavigation(navigation("blob:https://ads.example/5e1f")), false);
+  EXPECT_EQ(web->requestNavigation(navigation("blob:null/5e1f")), false);
+}
+
 TEST(WebViewEngine, FailedLoadsWithoutErrorPageAreOnlyLogged) {
   WebHost host;
   host.start();
