@@ -72,6 +72,7 @@ TEST(WebPlatformE2E, TheAppsDownloadsAreSavedUnderNewNamesAndARemoteFramesAreRef
   exporter.answer("/export", {200, "a,b\n1,2\n",
                               {{"Content-Type", "text/csv"},
                                {"Content-Disposition", "attachment; filename=\"export.csv\""}}});
+  exporter.answer("/moved", {302, "", {{"Location", "/export"}}});
   LocalHttpServer remote;
   remote.answer("/frame.html", html("<a id='a' download href='payload.sh'>x</a>"
                                     "<script>document.getElementById('a').click();</script>"));
@@ -99,6 +100,8 @@ TEST(WebPlatformE2E, TheAppsDownloadsAreSavedUnderNewNamesAndARemoteFramesAreRef
       await pause(700);
       download(')" + exporter.address() + R"(/export');
       await pause(700);
+      download(')" + exporter.address() + R"(/moved');
+      await pause(700);
       const frame = document.createElement('iframe');
       frame.src = ')" + remote.address() + R"(/frame.html';
       document.body.append(frame);
@@ -112,7 +115,8 @@ TEST(WebPlatformE2E, TheAppsDownloadsAreSavedUnderNewNamesAndARemoteFramesAreRef
                                                  {"report (1).txt", siteBytes},
                                                  {"made.txt", "kept"},
                                                  {"made (1).txt", "made by the page"},
-                                                 {"export.csv", "a,b\n1,2\n"}};
+                                                 {"export.csv", "a,b\n1,2\n"},
+                                                 {"export (1).csv", "a,b\n1,2\n"}};
   EXPECT_TRUE(waitUntil([&] { return filesBelow(home.downloads()).size() >= expected.size(); }, 10));
   EXPECT_EQ(filesBelow(home.downloads()), expected);
   for (const auto& name : {"report.txt", "report (1).txt", "made (1).txt", "export.csv"})
