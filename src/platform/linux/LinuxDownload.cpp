@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "LinuxPageConsole.h"
 #include "LinuxWebView.h"
 #include "platform/MainThread.h"
 
@@ -18,17 +19,17 @@ namespace {
 
 constexpr int kMaxNumber = 9999;
 
-// The last component of the suggested name, without characters that a terminal or a file
-// manager would take as more than text.
+// Room for " (9999)" within the file system's 255 bytes of a name.
+constexpr std::size_t kMaxNameBytes = 240;
+
+// The last component of the suggested name, its controls blanked (a terminal or a file
+// manager would act on them), cut to a length every file system takes.
 std::string fileNameOf(const std::string& suggested) {
-  std::string name = suggested.substr(suggested.find_last_of('/') + 1);
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    auto byte = static_cast<unsigned char>(name[i]);
-    bool c1 = byte == 0xc2 && i + 1 < name.size() &&
-              static_cast<unsigned char>(name[i + 1]) >= 0x80 &&
-              static_cast<unsigned char>(name[i + 1]) <= 0x9f;
-    if (c1) name.erase(i, 1);
-    if (byte < 0x20 || byte == 0x7f || c1) name[i] = '_';
+  std::string name = LinuxPageConsole::printable(suggested.substr(suggested.find_last_of('/') + 1));
+  if (name.size() > kMaxNameBytes) {
+    std::size_t cut = kMaxNameBytes;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    name.resize(cut);
   }
   if (name.empty() || name == "." || name == "..") return "download";
   return name;
