@@ -96,6 +96,8 @@ TEST(WebPlatformE2E, TheAppsDownloadsAreSavedUnderNewNamesAndARemoteFramesAreRef
       await pause(700);
       download('report.txt', '');
       await pause(700);
+      download('report.txt', 'named by the link.txt');
+      await pause(700);
       download(URL.createObjectURL(new Blob(['made by the page'])), 'made.txt');
       await pause(700);
       download(')" + exporter.address() + R"(/export');
@@ -113,6 +115,7 @@ TEST(WebPlatformE2E, TheAppsDownloadsAreSavedUnderNewNamesAndARemoteFramesAreRef
   ASSERT_TRUE(run.waitForLine("E2E: done at app://localhost/index.html", 30));
   std::map<std::string, std::string> expected = {{"report.txt", siteBytes},
                                                  {"report (1).txt", siteBytes},
+                                                 {"named by the link.txt", siteBytes},
                                                  {"made.txt", "kept"},
                                                  {"made (1).txt", "made by the page"},
                                                  {"export.csv", "a,b\n1,2\n"},

@@ -96,7 +96,8 @@ class SavedAnswer : public SchemeTask {
 
 void saveServed(LinuxWebView& view, const std::string& url) {
   std::string error;
-  auto destination = LinuxDownload::reserve(LinuxDownload::folder(), fileNameOfURL(url), error);
+  auto name = view.takeDownloadName(url).value_or(fileNameOfURL(url));
+  auto destination = LinuxDownload::reserve(LinuxDownload::folder(), name, error);
   auto* delegate = view.navigationDelegate();
   if (!destination) {
     if (delegate) delegate->didFailDownload(view, url, WebError{0, error});

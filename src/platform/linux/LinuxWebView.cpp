@@ -183,6 +183,7 @@ void LinuxWebView::installContent() {
     webkit_user_content_manager_add_script(content, userScript.get());
   }
   for (const auto& entry : configuration().scriptMessageHandlers) doAddScriptMessageName(entry.first);
+  downloadNames_.install(content);
 }
 
 void LinuxWebView::connectSignals() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "LinuxDownloadNames.h"
 #include "LinuxHandles.h"
 #include "LinuxValueChannel.h"
 #include "LinuxView.h"
@@ -40,6 +41,8 @@ class LinuxWebView : public WebView, public LinuxView,
   void runSchemeTask(std::shared_ptr<SchemeTask> task);
   // The document that started a download of `url`, as far as WebKit lets it be known.
   ScriptFrame downloadStarter(const std::string& url) const;
+  // The name that a clicked link of the page gave a download of `url`, if one did.
+  std::optional<std::string> takeDownloadName(const std::string& url) { return downloadNames_.take(url); }
 
  protected:
   GtkWidget* focusWidget() const override { return GTK_WIDGET(webView_.get()); }
@@ -90,6 +93,7 @@ class LinuxWebView : public WebView, public LinuxView,
   bool lastResponseInMainFrame_ = false;
   GRef<GtkGesture> longPress_;
   LinuxValueChannel values_;
+  LinuxDownloadNames downloadNames_;
   // The handlers whose relays this view installed.
   std::set<std::string> relayedNames_;
 };
