@@ -422,7 +422,8 @@ bool TVLWebViewEngine::trusts(const ScriptFrame& frame) const {
 }
 
 bool TVLWebViewEngine::isOwnDocument(const ScriptFrame& frame) const {
-  if (TVL_ASSETS_URL_ && asciiLowercase(frame.origin) == asciiLowercase(*TVL_ASSETS_URL_)) return true;
+  if (TVL_ASSETS_URL_ && asciiLowercase(frame.origin) == asciiLowercase(*TVL_ASSETS_URL_))
+    return true;
   auto url = tvl::URL::parse(frame.url);
   return url && tvlIsFileScheme_ && url->isFileURL() && isInsideSite(url->path());
 }

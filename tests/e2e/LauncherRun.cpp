@@ -32,10 +32,10 @@ PrivateHome::PrivateHome() {
             "x-scheme-handler/http=recorder.desktop\n");
   writeFile(root_ / "bin/record", "#!/bin/sh\nprintf '%s\\n' \"$1\" >>\"$HOME/browsed\"\n");
   fs::permissions(root_ / "bin/record", fs::perms::owner_all);
-  writeFile(root_ / "data/applications/recorder.desktop",
-            "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" +
-                (root_ / "bin/record").string() +
-                " %u\nMimeType=x-scheme-handler/https;x-scheme-handler/http;\n");
+  writeFile(
+      root_ / "data/applications/recorder.desktop",
+      "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" + (root_ / "bin/record").string() +
+          " %u\nMimeType=x-scheme-handler/https;x-scheme-handler/http;\n");
 }
 
 PrivateHome::~PrivateHome() {
@@ -43,7 +43,9 @@ PrivateHome::~PrivateHome() {
   fs::remove_all(root_, error);
 }
 
-std::vector<std::string> PrivateHome::browsed() const { return linesOf(root_ / "browsed"); }
+std::vector<std::string> PrivateHome::browsed() const {
+  return linesOf(root_ / "browsed");
+}
 
 std::map<std::string, std::string> PrivateHome::environment() const {
   return {{"HOME", root_.string()},
@@ -60,14 +62,14 @@ LauncherRun::LauncherRun(const TestApp& app, const PrivateHome& home,
   for (const auto& [name, value] : home.environment())
     g_subprocess_launcher_setenv(launcher.get(), name.c_str(), value.c_str(), TRUE);
   g_subprocess_launcher_set_stdout_file_path(launcher.get(), output_.c_str());
-  std::vector<std::string> command = {TAVOLIN_LAUNCHER, "run", app.root().string(), "--headless",
-                                      "--timeout", "60"};
+  std::vector<std::string> command = {TAVOLIN_LAUNCHER, "run",       app.root().string(),
+                                      "--headless",     "--timeout", "60"};
   command.insert(command.end(), arguments.begin(), arguments.end());
   std::vector<const char*> argv;
   for (const auto& argument : command) argv.push_back(argument.c_str());
   argv.push_back(nullptr);
-  process_ = GRef<GSubprocess>::adopt(
-      g_subprocess_launcher_spawnv(launcher.get(), argv.data(), nullptr));
+  process_ =
+      GRef<GSubprocess>::adopt(g_subprocess_launcher_spawnv(launcher.get(), argv.data(), nullptr));
 }
 
 LauncherRun::~LauncherRun() {
@@ -88,9 +90,13 @@ bool LauncherRun::waitForLine(const std::string& part, double seconds) {
   return true;
 }
 
-void LauncherRun::spend(double seconds) { g_usleep(gulong(seconds * 1e6)); }
+void LauncherRun::spend(double seconds) {
+  g_usleep(gulong(seconds * 1e6));
+}
 
-std::vector<std::string> LauncherRun::lines() const { return linesOf(output_); }
+std::vector<std::string> LauncherRun::lines() const {
+  return linesOf(output_);
+}
 
 std::size_t LauncherRun::count(const std::string& part) const {
   std::size_t found = 0;
@@ -106,8 +112,8 @@ bool LauncherRun::click(int x, int y) {
   const char* pid = process_ ? g_subprocess_get_identifier(process_.get()) : nullptr;
   if (!pid) return false;
   std::string command = std::string("xdotool search --sync --onlyvisible --pid ") + pid +
-                        " . windowraise %1 mousemove --window %1 " + std::to_string(x) + " " + std::to_string(y) +
-                        " click 1";
+                        " . windowraise %1 mousemove --window %1 " + std::to_string(x) + " " +
+                        std::to_string(y) + " click 1";
   return std::system(command.c_str()) == 0;
 }
 

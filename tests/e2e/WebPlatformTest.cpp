@@ -26,9 +26,12 @@ constexpr const char* kFeatures = R"(
 void writeApp(const TestApp& app, const std::string& id, const std::string& script,
               const std::string& elements = "") {
   app.writeConfig(kFeatures + elements);
-  app.write("Info.json", R"({"CFBundleIdentifier": ")" + id + R"(", "CFBundleDisplayName": "Web"})");
-  app.write("www/index.html", "<!doctype html><meta charset='utf-8'><title>Web</title><body>"
-                              "<script>\n" + script + "\n</script></body>");
+  app.write("Info.json",
+            R"({"CFBundleIdentifier": ")" + id + R"(", "CFBundleDisplayName": "Web"})");
+  app.write("www/index.html",
+            "<!doctype html><meta charset='utf-8'><title>Web</title><body>"
+            "<script>\n" +
+                script + "\n</script></body>");
 }
 
 LocalHttpServer::Reply html(const std::string& body) {
@@ -52,7 +55,8 @@ std::map<std::string, std::string> filesBelow(const fs::path& folder) {
   std::error_code error;
   for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::end(it);
        it.increment(error)) {
-    if (it->is_regular_file()) files[fs::relative(it->path(), folder).string()] = contentOf(it->path());
+    if (it->is_regular_file())
+      files[fs::relative(it->path(), folder).string()] = contentOf(it->path());
   }
   return files;
 }
@@ -69,7 +73,8 @@ bool waitUntil(const std::function<bool()>& done, double seconds) {
 TEST(WebPlatformE2E, TheAppsDownloadsAreSavedUnderNewNamesAndARemoteFramesAreRefused) {
   const std::string siteBytes = std::string("site \0\x01\xff bytes\n", 15);
   LocalHttpServer exporter;
-  exporter.answer("/export", {200, "a,b\n1,2\n",
+  exporter.answer("/export", {200,
+                              "a,b\n1,2\n",
                               {{"Content-Type", "text/csv"},
                                {"Content-Disposition", "attachment; filename=\"export.csv\""}}});
   exporter.answer("/moved", {302, "", {{"Location", "/export"}}});
@@ -110,7 +115,8 @@ TEST(WebPlatformE2E, TheAppsDownloadsAreSavedUnderNewNamesAndARemoteFramesAreRef
       await pause(1500);
       console.log('E2E: done at ' + location.href);
     })();
-  )", allowNavigation(exporter) + allowNavigation(remote));
+  )",
+           allowNavigation(exporter) + allowNavigation(remote));
   LauncherRun run(app, home);
   ASSERT_TRUE(run.waitForLine("E2E: done at app://localhost/index.html", 30));
   std::map<std::string, std::string> expected = {{"report.txt", siteBytes},
@@ -120,12 +126,14 @@ TEST(WebPlatformE2E, TheAppsDownloadsAreSavedUnderNewNamesAndARemoteFramesAreRef
                                                  {"made (1).txt", "made by the page"},
                                                  {"export.csv", "a,b\n1,2\n"},
                                                  {"export (1).csv", "a,b\n1,2\n"}};
-  EXPECT_TRUE(waitUntil([&] { return filesBelow(home.downloads()).size() >= expected.size(); }, 10));
+  EXPECT_TRUE(
+      waitUntil([&] { return filesBelow(home.downloads()).size() >= expected.size(); }, 10));
   EXPECT_EQ(filesBelow(home.downloads()), expected);
   for (const auto& name : {"report.txt", "report (1).txt", "made (1).txt", "export.csv"})
     EXPECT_EQ(run.count("Downloaded '" + (home.downloads() / name).string() + "'"), 1) << name;
   EXPECT_EQ(run.count("ERROR Refused a download that no document of the app started: url='" +
-                      remote.address() + "/payload.sh'"), 1);
+                      remote.address() + "/payload.sh'"),
+            1);
   for (const auto& [path, content] : filesBelow(home.root()))
     EXPECT_EQ(content.find("echo owned"), std::string::npos) << path;
   // An answer that became a download is no failed load.
@@ -149,7 +157,8 @@ TEST(WebPlatformE2E, ADownloadThatCannotBeSavedIsReported) {
   LauncherRun run(app, home);
   for (const auto& name : {"report.txt", "made.txt"}) {
     EXPECT_TRUE(run.waitForLine("failed: cannot create " + (home.downloads() / name).string() +
-                                ": Not a directory")) << name;
+                                ": Not a directory"))
+        << name;
   }
   EXPECT_EQ(run.count("ERROR The download of url='app://localhost/report.txt' failed"), 1);
 }
@@ -161,21 +170,25 @@ TEST(WebPlatformE2E, AFailedLoadIsToldAndShowsTheErrorPageUnderTheAppsOrigin) {
     std::string target;
     bool hostLoads;
   };
-  const Case cases[] = {{"http://127.0.0.1:9/", true},
-                        {"http://127.0.0.1:" + std::to_string(LocalHttpServer::unusedPort()) + "/", false}};
+  const Case cases[] = {
+      {"http://127.0.0.1:9/", true},
+      {"http://127.0.0.1:" + std::to_string(LocalHttpServer::unusedPort()) + "/", false}};
   for (const auto& c : cases) {
     PrivateHome home;
     TestApp app;
-    app.write("www/error.html", "<!doctype html><script>console.log('E2E: error page ' + "
-                                "location.origin + ' ' + new URLSearchParams(location.search)"
-                                ".get('error'));</script>");
-    writeApp(app, "org.tavolin.e2e.errorpage", c.hostLoads ? "" : "location.href = '" + c.target + "';",
+    app.write("www/error.html",
+              "<!doctype html><script>console.log('E2E: error page ' + "
+              "location.origin + ' ' + new URLSearchParams(location.search)"
+              ".get('error'));</script>");
+    writeApp(app, "org.tavolin.e2e.errorpage",
+             c.hostLoads ? "" : "location.href = '" + c.target + "';",
              "<preference name='ErrorUrl' value='error.html' />"
              "<allow-navigation href='http://127.0.0.1:*/*' />");
     std::vector<std::string> arguments;
     if (c.hostLoads) arguments = {"--dev-url", c.target};
     LauncherRun run(app, home, arguments);
-    EXPECT_TRUE(run.waitForLine("E2E: error page app://localhost Failed to load webpage with error: "))
+    EXPECT_TRUE(
+        run.waitForLine("E2E: error page app://localhost Failed to load webpage with error: "))
         << c.target;
     EXPECT_EQ(run.count("app://localhost/error.html?error=Failed"), 1) << c.target;
   }
@@ -199,11 +212,13 @@ TEST(WebPlatformE2E, AnExternalWindowTheMainFrameOpensGoesToTheBrowserAndThePage
     };
     document.body.append(button);
     console.log('E2E: ready');
-  )", "<allow-intent href='https://*/*' />");
+  )",
+           "<allow-intent href='https://*/*' />");
   LauncherRun run(app, home);
   ASSERT_TRUE(run.waitForLine("E2E: ready"));
   // The launch view takes the clicks until it has faded.
-  ASSERT_TRUE(waitUntil([&] { return run.click(200, 200) && run.waitForLine("E2E: clicked", 1); }, 15));
+  ASSERT_TRUE(
+      waitUntil([&] { return run.click(200, 200) && run.waitForLine("E2E: clicked", 1); }, 15));
   EXPECT_TRUE(run.waitForLine("E2E: alive at app://localhost/index.html"));
   EXPECT_TRUE(waitUntil([&] { return !home.browsed().empty(); }, 5));
   EXPECT_EQ(home.browsed(), std::vector<std::string>{"https://example.invalid/opened?x=1"});

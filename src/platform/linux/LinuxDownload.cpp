@@ -55,11 +55,15 @@ std::string fileNameOfURL(const std::string& url) {
 class SavedAnswer : public SchemeTask {
  public:
   SavedAnswer(std::weak_ptr<LinuxWebView> view, URLRequest request, fs::path destination)
-      : view_(std::move(view)), request_(std::move(request)), destination_(std::move(destination)),
+      : view_(std::move(view)),
+        request_(std::move(request)),
+        destination_(std::move(destination)),
         out_(destination_, std::ios::binary | std::ios::trunc) {}
 
   const URLRequest& request() const override { return request_; }
-  void didReceiveResponse(const SchemeResponse& response) override { status_ = response.statusCode; }
+  void didReceiveResponse(const SchemeResponse& response) override {
+    status_ = response.statusCode;
+  }
   void didReceiveData(std::vector<std::uint8_t> data) override {
     out_.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
   }
@@ -81,7 +85,8 @@ class SavedAnswer : public SchemeTask {
     if (saved) {
       delegate->didFinishDownload(*view, request_.url, destination_);
     } else {
-      std::string why = status_ >= 300 ? "status " + std::to_string(status_) : "cannot write " + destination_.string();
+      std::string why = status_ >= 300 ? "status " + std::to_string(status_)
+                                       : "cannot write " + destination_.string();
       delegate->didFailDownload(*view, request_.url, WebError{status_, why});
     }
   }
@@ -132,12 +137,14 @@ void LinuxDownload::start(WebKitDownload* download) {
 
 LinuxDownload::LinuxDownload(WebKitDownload* download, std::weak_ptr<LinuxWebView> view,
                              std::string url)
-    : download_(GRef<WebKitDownload>::retain(download)), view_(std::move(view)), url_(std::move(url)) {
+    : download_(GRef<WebKitDownload>::retain(download)),
+      view_(std::move(view)),
+      url_(std::move(url)) {
   connections_.push_back(connectSignal<gboolean, const char*>(
       download, "decide-destination",
       [this](const char* suggested) { return decideDestination(suggested); }));
-  connections_.push_back(connectSignal<void, GError*>(
-      download, "failed", [this](GError* error) { failed(error); }));
+  connections_.push_back(
+      connectSignal<void, GError*>(download, "failed", [this](GError* error) { failed(error); }));
   connections_.push_back(connectSignal<void>(download, "finished", [this] { finished(); }));
 }
 

@@ -278,10 +278,11 @@ void LinuxWebView::loadChanged(WebKitLoadEvent event) {
 }
 
 gboolean LinuxWebView::loadFailed(WebKitLoadEvent event, GError* error) {
-  // The answer is being saved as a download: the page stays as it was.
   currentFailed_ = true;
   hostLoadPending_ = false;
-  if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
+  // The answer is being saved as a download: the page stays as it was.
+  if (g_error_matches(error, WEBKIT_POLICY_ERROR,
+                      WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
     return TRUE;
   WebError failure = webErrorOf(error);
   if (auto* delegate = navigationDelegate()) {
@@ -297,9 +298,11 @@ gboolean LinuxWebView::loadFailed(WebKitLoadEvent event, GError* error) {
 gboolean LinuxWebView::decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
     auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-    const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+    auto* request = webkit_response_policy_decision_get_request(response);
+    const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
     lastResponseURL_ = uri ? uri : "";
-    lastResponseInMainFrame_ = webkit_response_policy_decision_is_main_frame_main_resource(response);
+    lastResponseInMainFrame_ =
+        webkit_response_policy_decision_is_main_frame_main_resource(response);
     return FALSE;
   }
   auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
@@ -475,7 +478,8 @@ void LinuxWebView::runSchemeTask(std::shared_ptr<SchemeTask> task) {
   TVL_ASSERT_MAIN_THREAD();
   GCharPtr scheme(g_uri_parse_scheme(task->request().url.c_str()));
   if (!scheme || !servesScheme(task->request().url)) return;
-  configuration().schemeHandlers.at(asciiLowercase(scheme.get()))->startURLSchemeTask(*this, std::move(task));
+  auto& handler = configuration().schemeHandlers.at(asciiLowercase(scheme.get()));
+  handler->startURLSchemeTask(*this, std::move(task));
 }
 
 // State and settings.

@@ -42,7 +42,9 @@ class LinuxWebView : public WebView, public LinuxView,
   // The document that started a download of `url`, as far as WebKit lets it be known.
   ScriptFrame downloadStarter(const std::string& url) const;
   // The name that a clicked link of the page gave a download of `url`, if one did.
-  std::optional<std::string> takeDownloadName(const std::string& url) { return downloadNames_.take(url); }
+  std::optional<std::string> takeDownloadName(const std::string& url) {
+    return downloadNames_.take(url);
+  }
 
  protected:
   GtkWidget* focusWidget() const override { return GTK_WIDGET(webView_.get()); }

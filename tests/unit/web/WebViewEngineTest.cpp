@@ -578,7 +578,9 @@ TEST(WebViewEngine, DownloadsOnlyTheAppsOwnDocumentsStartAreAllowed) {
   const Case cases[] = {
       {preference("scheme", "app"), {false, "app://localhost", "app://localhost/report.txt"}, true},
       {preference("scheme", "app"), {true, "APP://localhost", "app://localhost/index.html"}, true},
-      {preference("scheme", "app"), {false, "http://127.0.0.1:8080", "http://127.0.0.1:8080/x.sh"}, false},
+      {preference("scheme", "app"),
+       {false, "http://127.0.0.1:8080", "http://127.0.0.1:8080/x.sh"},
+       false},
       {preference("scheme", "app"), {false, "null", "data:text/plain,x"}, false},
       {preference("scheme", "app"), {true, "null", site}, false},
       {"", {false, "null", site}, true},
@@ -592,8 +594,8 @@ TEST(WebViewEngine, DownloadsOnlyTheAppsOwnDocumentsStartAreAllowed) {
       document.url = URL::fileURLWithPath(host.sitePath("report.txt")).absoluteString();
     bool allowed = host.engine()->shouldAllowDownload(*host.webView(), document.url, document);
     EXPECT_EQ(allowed, c.allowed) << document.url;
-    EXPECT_EQ(host.log->count("ERROR Refused a download that no document of the app started: url='" +
-                              document.url + "'"),
+    EXPECT_EQ(host.log->count("ERROR Refused a download that no document of the app started: "
+                              "url='" + document.url + "'"),
               c.allowed ? 0 : 1)
         << document.url;
   }
