@@ -82,6 +82,13 @@ TEST(WebPlatformE2E, TheAppsDownloadsAreSavedUnderNewNamesAndARemoteFramesAreRef
   remote.answer("/frame.html", html("<a id='a' download href='payload.sh'>x</a>"
                                     "<script>document.getElementById('a').click();</script>"));
   remote.answer("/payload.sh", {200, "echo owned\n", {{"Content-Type", "text/plain"}}});
+  // A frame that navigates itself to an attachment.
+  remote.answer("/navigating.html", html("<script>location.href = 'attached.sh';</script>"));
+  remote.answer("/attached.sh",
+                {200,
+                 "echo owned\n",
+                 {{"Content-Type", "text/plain"},
+                  {"Content-Disposition", "attachment; filename=\"attached.sh\""}}});
   PrivateHome home;
   fs::create_directories(home.downloads());
   std::ofstream(home.downloads() / "made.txt") << "kept";
@@ -109,9 +116,11 @@ TEST(WebPlatformE2E, TheAppsDownloadsAreSavedUnderNewNamesAndARemoteFramesAreRef
       await pause(700);
       download(')" + exporter.address() + R"(/moved');
       await pause(700);
-      const frame = document.createElement('iframe');
-      frame.src = ')" + remote.address() + R"(/frame.html';
-      document.body.append(frame);
+      for (const page of ['frame.html', 'navigating.html']) {
+        const frame = document.createElement('iframe');
+        frame.src = ')" + remote.address() + R"(/' + page;
+        document.body.append(frame);
+      }
       await pause(1500);
       console.log('E2E: done at ' + location.href);
     })();
@@ -131,9 +140,11 @@ TEST(WebPlatformE2E, TheAppsDownloadsAreSavedUnderNewNamesAndARemoteFramesAreRef
   EXPECT_EQ(filesBelow(home.downloads()), expected);
   for (const auto& name : {"report.txt", "report (1).txt", "made (1).txt", "export.csv"})
     EXPECT_EQ(run.count("Downloaded '" + (home.downloads() / name).string() + "'"), 1) << name;
-  EXPECT_EQ(run.count("ERROR Refused a download that no document of the app started: url='" +
-                      remote.address() + "/payload.sh'"),
-            1);
+  for (const auto& file : {"/payload.sh", "/attached.sh"})
+    EXPECT_EQ(run.count("ERROR Refused a download that no document of the app started: url='" +
+                        remote.address() + file + "'"),
+              1)
+        << file;
   for (const auto& [path, content] : filesBelow(home.root()))
     EXPECT_EQ(content.find("echo owned"), std::string::npos) << path;
   // An answer that became a download is no failed load.
