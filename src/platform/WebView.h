@@ -151,6 +151,16 @@ class NavigationDelegate {
   virtual void didFailProvisionalNavigation(WebView&, NavigationId, const WebError&) {}
   virtual void didFailNavigation(WebView&, NavigationId, const WebError&) {}
   virtual void webContentProcessDidTerminate(WebView&) {}
+  // Whether the download of `url` that `document` started may be saved; none may unless the
+  // delegate says so. A backend tells the document as far as its engine lets it know.
+  virtual bool shouldAllowDownload(WebView&, const std::string& url, const ScriptFrame& document) {
+    (void)url;
+    (void)document;
+    return false;
+  }
+  // An allowed download was saved as `path`, or failed.
+  virtual void didFinishDownload(WebView&, const std::string&, const std::filesystem::path&) {}
+  virtual void didFailDownload(WebView&, const std::string&, const WebError&) {}
 };
 
 // The page's own panels and windows. Each completion runs exactly once.

@@ -21,6 +21,11 @@ std::string allowElementFor(const char* element, const std::string& url) {
 void logWhatWouldAllow(const URLRequest& request, NavigationType navigationType) {
   bool mainFrame = request.mainDocumentURL.empty() || request.mainDocumentURL == request.url;
   if (!mainFrame) return;
+  // An entry for blob: URLs would let in those of every page.
+  if (request.url.starts_with("blob:")) {
+    TVLLog("To load a blob: URL, one of the app's own documents must have made it");
+    return;
+  }
   TVLLog("To load it in the app, add to config.xml: {}",
          allowElementFor("allow-navigation", request.url));
   if (navigationType == NavigationType::LinkActivated)

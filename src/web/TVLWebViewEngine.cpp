@@ -408,16 +408,32 @@ std::optional<json> TVLWebViewEngine::commandArrayOf(const json& body, TVLComman
 // Native services answer the app's own documents, in any frame, and a main-frame document that
 // allow-navigation lets the web view load; never embedded content from elsewhere.
 bool TVLWebViewEngine::trusts(const ScriptFrame& frame) const {
-  if (TVL_ASSETS_URL_ && asciiLowercase(frame.origin) == asciiLowercase(*TVL_ASSETS_URL_)) return true;
+  if (isOwnDocument(frame)) return true;
   auto url = tvl::URL::parse(frame.url);
-  if (!url) return false;
-  if (tvlIsFileScheme_ && url->isFileURL() && isInsideSite(url->path())) return true;
-  if (!frame.isMainFrame) return false;
+  if (!url || !frame.isMainFrame) return false;
   for (const auto& [name, plugin] : viewController()->pluginObjects()) {
     auto filter = std::dynamic_pointer_cast<TVLIntentAndNavigationFilter>(plugin);
     if (filter && filter->allowsNavigation(*url)) return true;
   }
   return false;
+}
+
+bool TVLWebViewEngine::isOwnDocument(const ScriptFrame& frame) const {
+  if (TVL_ASSETS_URL_ && asciiLowercase(frame.origin) == asciiLowercase(*TVL_ASSETS_URL_))
+    return true;
+  auto url = tvl::URL::parse(frame.url);
+  return url && tvlIsFileScheme_ && url->isFileURL() && isInsideSite(url->path());
+}
+
+bool TVLWebViewEngine::isOwnBlob(const std::string& url) const {
+  auto blob = tvl::URL::parse(url);
+  if (!TVL_ASSETS_URL_ || !blob || blob->scheme() != "blob") return false;
+  auto inner = tvl::URL::parse(url.substr(url.find(':') + 1));
+  if (!inner || inner->host().empty()) return false;
+  auto port = inner->port();
+  std::string origin = fmt::format("{}://{}{}", inner->scheme(), inner->host(),
+                                   port ? ":" + std::to_string(*port) : "");
+  return asciiLowercase(origin) == asciiLowercase(*TVL_ASSETS_URL_);
 }
 
 bool TVLWebViewEngine::isInsideSite(const std::string& path) const {
@@ -433,6 +449,12 @@ bool TVLWebViewEngine::isInsideSite(const std::string& path) const {
 void TVLWebViewEngine::decidePolicyForNavigationAction(WebView&, const NavigationAction& action,
                                                        std::function<void(bool)> decide) {
   TVL_ASSERT_MAIN_THREAD();
+  // No allow-list names such a URL: it is the app's own content (a file the page prepared for
+  // download, a frame it wrote).
+  if (isOwnBlob(action.request.url)) {
+    decide(true);
+    return;
+  }
   bool anyPluginAnswered = false;
   if (viewController()) {
     auto plugins = viewController()->pluginObjects();
@@ -492,9 +514,34 @@ void TVLWebViewEngine::loadErrorPage(WebView& webView, NavigationId failed, cons
   auto url =
       tvl::URL::resolve("?error=" + percentEncode(message, URLCharacters::Fragment), *errorURL);
   if (!url) return;
-  TVLLog("{}", url->absoluteString());
+  // The error page is one of the app's own, under its origin as the start page is.
+  URLRequest request{url->absoluteString()};
+  if (url->isFileURL() && !tvlIsFileScheme_) request.url = appSchemeURLForFileURL(*url);
+  TVLLog("{}", request.url);
   errorPageWebView_ = &webView;
-  errorPageNavigation_ = webView.loadRequest(URLRequest{url->absoluteString()});
+  errorPageNavigation_ = webView.loadRequest(request);
+}
+
+// Downloads.
+
+bool TVLWebViewEngine::shouldAllowDownload(WebView&, const std::string& url,
+                                           const ScriptFrame& document) {
+  TVL_ASSERT_MAIN_THREAD();
+  if (isOwnDocument(document)) return true;
+  TVLLog("ERROR Refused a download that no document of the app started: url='{}' (from a document "
+         "of origin '{}')", url, document.origin);
+  return false;
+}
+
+void TVLWebViewEngine::didFinishDownload(WebView&, const std::string& url,
+                                         const std::filesystem::path& path) {
+  TVL_ASSERT_MAIN_THREAD();
+  TVLLog("Downloaded '{}' from url='{}'", path.string(), url);
+}
+
+void TVLWebViewEngine::didFailDownload(WebView&, const std::string& url, const WebError& error) {
+  TVL_ASSERT_MAIN_THREAD();
+  TVLLog("ERROR The download of url='{}' failed: {}", url, error.localizedDescription);
 }
 
 }  // namespace tvl

@@ -68,6 +68,11 @@ class TVLWebViewEngine : public TVLPlugin,
                                     const WebError& error) override;
   void didFailNavigation(WebView& webView, NavigationId navigation, const WebError& error) override;
   void webContentProcessDidTerminate(WebView& webView) override;
+  bool shouldAllowDownload(WebView& webView, const std::string& url,
+                           const ScriptFrame& document) override;
+  void didFinishDownload(WebView& webView, const std::string& url,
+                         const std::filesystem::path& path) override;
+  void didFailDownload(WebView& webView, const std::string& url, const WebError& error) override;
 
   std::shared_ptr<WebView> engineWebView() const override { return engineWebView_; }
   std::shared_ptr<WebView> webView() const override { return engineWebView_; }
@@ -88,6 +93,10 @@ class TVLWebViewEngine : public TVLPlugin,
   std::optional<std::string> ownOriginBaseURL() const;
   void loadErrorPage(WebView& webView, NavigationId failed, const WebError& error);
   bool trusts(const ScriptFrame& frame) const;
+  // A document of the app's origin, or in file-scheme mode a file of the site.
+  bool isOwnDocument(const ScriptFrame& frame) const;
+  // A blob: URL that a document of the app's origin made.
+  bool isOwnBlob(const std::string& url) const;
   // The command of a bridge message's body; nothing when the bridge refused or dropped it (and
   // said so).
   std::optional<TVLInvokedUrlCommand> commandOf(const json& body, TVLCommandQueue& queue);

@@ -2,12 +2,14 @@
 
 #include <cassert>
 #include <cmath>
+#include <set>
 
 #include "LinuxFrameRelay.h"
 #include "LinuxSchemeTask.h"
 #include "LinuxWebViewFactory.h"
 #include "platform/JSONNesting.h"
 #include "platform/MainThread.h"
+#include "platform/Text.h"
 #include "webprocess/WebProcessMessages.h"
 
 namespace tvl {
@@ -59,6 +61,32 @@ NavigationAction navigationActionOf(WebKitNavigationAction* action, bool targets
   result.navigationType = navigationTypeOf(webkit_navigation_action_get_navigation_type(action));
   result.targetsMainFrame = targetsMainFrame;
   return result;
+}
+
+// The serialised origin of a URL, "null" for one without (data:, about:, file:).
+std::string originOf(const std::string& url) {
+  std::string inner = url.starts_with("blob:") ? url.substr(5) : url;
+  auto* origin = webkit_security_origin_new_for_uri(inner.c_str());
+  GCharPtr text(origin ? webkit_security_origin_to_string(origin) : nullptr);
+  if (origin) webkit_security_origin_unref(origin);
+  return text ? text.get() : "null";
+}
+
+// The ports that WebKit never connects to (the Fetch standard's bad ports). A main-frame load
+// of one ends without a word: no failure, an empty page.
+bool isRefusedPort(const std::string& url) {
+  static const std::set<int> refused = {
+      1,    7,    9,    11,   13,   15,   17,   19,   20,   21,   22,   23,   25,   37,   42,
+      43,   53,   69,   77,   79,   87,   95,   101,  102,  103,  104,  109,  110,  111,  113,
+      115,  117,  119,  123,  135,  137,  139,  143,  161,  179,  389,  427,  465,  512,  513,
+      514,  515,  526,  530,  531,  532,  540,  548,  554,  556,  563,  587,  601,  636,  989,
+      990,  993,  995,  1719, 1720, 1723, 2049, 3659, 4045, 4190, 5060, 5061, 6000, 6566, 6665,
+      6666, 6667, 6668, 6669, 6679, 6697, 10080};
+  auto uri = GOwned<GUri, g_uri_unref>(g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr));
+  if (!uri) return false;
+  const char* scheme = g_uri_get_scheme(uri.get());
+  bool web = g_strcmp0(scheme, "http") == 0 || g_strcmp0(scheme, "https") == 0;
+  return web && refused.count(g_uri_get_port(uri.get()));
 }
 
 WebError webErrorOf(const GError* error) {
@@ -155,6 +183,7 @@ void LinuxWebView::installContent() {
     webkit_user_content_manager_add_script(content, userScript.get());
   }
   for (const auto& entry : configuration().scriptMessageHandlers) doAddScriptMessageName(entry.first);
+  downloadNames_.install(content);
 }
 
 void LinuxWebView::connectSignals() {
@@ -251,6 +280,10 @@ void LinuxWebView::loadChanged(WebKitLoadEvent event) {
 gboolean LinuxWebView::loadFailed(WebKitLoadEvent event, GError* error) {
   currentFailed_ = true;
   hostLoadPending_ = false;
+  // The answer is being saved as a download: the page stays as it was.
+  if (g_error_matches(error, WEBKIT_POLICY_ERROR,
+                      WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
+    return TRUE;
   WebError failure = webErrorOf(error);
   if (auto* delegate = navigationDelegate()) {
     if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_REDIRECTED)
@@ -263,7 +296,15 @@ gboolean LinuxWebView::loadFailed(WebKitLoadEvent event, GError* error) {
 }
 
 gboolean LinuxWebView::decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
-  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    auto* request = webkit_response_policy_decision_get_request(response);
+    const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+    lastResponseURL_ = uri ? uri : "";
+    lastResponseInMainFrame_ =
+        webkit_response_policy_decision_is_main_frame_main_resource(response);
+    return FALSE;
+  }
   auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
   auto* webAction = webkit_navigation_policy_decision_get_navigation_action(navigation);
   bool newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
@@ -277,11 +318,31 @@ gboolean LinuxWebView::decidePolicy(WebKitPolicyDecision* decision, WebKitPolicy
   if (!newWindow && !mainFrame) pageURL = currentURL();
   auto action = navigationActionOf(webAction, mainFrame, pageURL);
   auto held = GRef<WebKitPolicyDecision>::retain(decision);
-  WebView::decidePolicy(action, [held](bool allow) {
-    if (allow) webkit_policy_decision_use(held.get());
-    else webkit_policy_decision_ignore(held.get());
+  std::weak_ptr<LinuxWebView> weak = weak_from_this();
+  bool refusedPort = mainFrame && isRefusedPort(action.request.url);
+  WebView::decidePolicy(action, [held, weak, refusedPort, url = action.request.url](bool allow) {
+    auto view = weak.lock();
+    if (allow && refusedPort && view) {
+      webkit_policy_decision_ignore(held.get());
+      view->failRefusedPort(url);
+    } else if (allow) {
+      webkit_policy_decision_use(held.get());
+    } else {
+      webkit_policy_decision_ignore(held.get());
+    }
   });
   return TRUE;
+}
+
+// Told as the failure it is, so that the page does not go blank without a word.
+void LinuxWebView::failRefusedPort(const std::string& url) {
+  NavigationId navigation = pendingNavigation_ ? pendingNavigation_ : nextNavigation_++;
+  pendingNavigation_ = 0;
+  hostLoadPending_ = false;
+  if (auto* delegate = navigationDelegate())
+    delegate->didFailProvisionalNavigation(
+        *this, navigation, WebError{WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT,
+                                    "Not allowed to use restricted network port: " + url});
 }
 
 // Scripts and messages.
@@ -389,6 +450,36 @@ void LinuxWebView::startSchemeTask(WebKitURISchemeRequest* request) {
     if (view && receiver) receiver->stopURLSchemeTask(*view, std::move(task));
   });
   it->second->startURLSchemeTask(*this, task);
+}
+
+// Downloads.
+
+// WebKit tells only the web view a download came from. An answer to a navigation that it asked
+// about (an attachment, a type it does not show) comes from the frame that navigated: the main
+// frame's is its document's; a sub-frame's is judged by the answer's own origin, since the
+// document that navigated the frame is not known. A download of a link's `download` attribute
+// comes without an answer to ask about, and WebKit honours the attribute only for URLs of the
+// link's own origin (a blob: URL carries the origin that made it), so that origin is the
+// starter's; a data: URL tells no origin.
+ScriptFrame LinuxWebView::downloadStarter(const std::string& url) const {
+  if (url == lastResponseURL_ && lastResponseInMainFrame_)
+    return ScriptFrame{true, originOf(currentURL()), currentURL()};
+  return ScriptFrame{false, originOf(url), url};
+}
+
+bool LinuxWebView::servesScheme(const std::string& url) const {
+  GCharPtr scheme(g_uri_parse_scheme(url.c_str()));
+  const auto& handlers = configuration().schemeHandlers;
+  auto it = scheme ? handlers.find(asciiLowercase(scheme.get())) : handlers.end();
+  return it != handlers.end() && it->second;
+}
+
+void LinuxWebView::runSchemeTask(std::shared_ptr<SchemeTask> task) {
+  TVL_ASSERT_MAIN_THREAD();
+  GCharPtr scheme(g_uri_parse_scheme(task->request().url.c_str()));
+  if (!scheme || !servesScheme(task->request().url)) return;
+  auto& handler = configuration().schemeHandlers.at(asciiLowercase(scheme.get()));
+  handler->startURLSchemeTask(*this, std::move(task));
 }
 
 // State and settings.

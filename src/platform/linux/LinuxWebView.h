@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "LinuxDownloadNames.h"
 #include "LinuxHandles.h"
 #include "LinuxValueChannel.h"
 #include "LinuxView.h"
@@ -34,6 +35,16 @@ class LinuxWebView : public WebView, public LinuxView,
   void setBackgroundColor(Color color) override;
   // A request of the page to one of the configuration's schemes.
   void startSchemeTask(WebKitURISchemeRequest* request);
+  // Whether one of the configuration's handlers serves `url`, and the start of one such request
+  // that the host makes itself.
+  bool servesScheme(const std::string& url) const;
+  void runSchemeTask(std::shared_ptr<SchemeTask> task);
+  // The document that started a download of `url`, as far as WebKit lets it be known.
+  ScriptFrame downloadStarter(const std::string& url) const;
+  // The name that a clicked link of the page gave a download of `url`, if one did.
+  std::optional<std::string> takeDownloadName(const std::string& url) {
+    return downloadNames_.take(url);
+  }
 
  protected:
   GtkWidget* focusWidget() const override { return GTK_WIDGET(webView_.get()); }
@@ -61,6 +72,7 @@ class LinuxWebView : public WebView, public LinuxView,
   void loadChanged(WebKitLoadEvent event);
   gboolean loadFailed(WebKitLoadEvent event, GError* error);
   gboolean decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+  void failRefusedPort(const std::string& url);
   gboolean scriptDialog(WebKitScriptDialog* dialog);
   gboolean userMessage(WebKitUserMessage* message);
   GtkWidget* create(WebKitNavigationAction* action);
@@ -77,8 +89,13 @@ class LinuxWebView : public WebView, public LinuxView,
   bool committed_ = false;
   // A load the host asked for has not committed yet: navigations now are the main frame's.
   bool hostLoadPending_ = false;
+  // The last answer to a navigation that WebKit asked about, and whether its frame is the main
+  // one: an answer it does not show becomes a download.
+  std::string lastResponseURL_;
+  bool lastResponseInMainFrame_ = false;
   GRef<GtkGesture> longPress_;
   LinuxValueChannel values_;
+  LinuxDownloadNames downloadNames_;
   // The handlers whose relays this view installed.
   std::set<std::string> relayedNames_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "LinuxDownload.h"
 #include "LinuxInspectorShortcut.h"
 #include "LinuxPageConsole.h"
 #include "LinuxWebView.h"
@@ -123,6 +124,14 @@ void LinuxWebViewFactory::serve(WebKitURISchemeRequest* request, gpointer) {
   webkit_uri_scheme_request_finish_error(request, error.get());
 }
 
+// Every download of a session's pages goes through the host, which saves only those the app's
+// own documents start.
+void LinuxWebViewFactory::watchDownloads(WebKitNetworkSession* session) {
+  if (!session || downloadWatches_.count(session)) return;
+  downloadWatches_[session] = connectSignal<void, WebKitDownload*>(
+      session, "download-started", [](WebKitDownload* download) { LinuxDownload::start(download); });
+}
+
 std::shared_ptr<WebView> LinuxWebViewFactory::makeWebView(Rect frame,
                                                           const WebViewConfiguration& configuration) {
   TVL_ASSERT_MAIN_THREAD();
@@ -146,6 +155,7 @@ std::shared_ptr<WebView> LinuxWebViewFactory::makeWebView(Rect frame,
     if (options_.pageLog) LinuxPageConsole::attach(view, content.get(), options_.pageLog);
     LinuxInspectorShortcut::attach(view);
   }
+  watchDownloads(webkit_web_view_get_network_session(view));
   WebViewConfiguration shown = configuration;
   shown.userScripts.insert(shown.userScripts.begin(), options_.extraUserScripts.begin(),
                            options_.extraUserScripts.end());

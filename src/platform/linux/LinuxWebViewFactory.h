@@ -71,12 +71,15 @@ class LinuxWebViewFactory : public WebViewFactory {
   static void serve(WebKitURISchemeRequest* request, gpointer);
   GtkWidget* viewForAutomation();
   void prepareWebProcess(Context& context);
+  void watchDownloads(WebKitNetworkSession* session);
 
   Options options_;
   std::map<const void*, Context> contexts_;
   LinuxWebView* opener_ = nullptr;
   std::vector<std::weak_ptr<LinuxWebView>> made_;
   std::vector<SignalConnection> sessionConnections_;
+  // The network sessions whose downloads are watched, each once.
+  std::map<WebKitNetworkSession*, SignalConnection> downloadWatches_;
 };
 
 }  // namespace tvl

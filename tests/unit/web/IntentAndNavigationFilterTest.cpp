@@ -91,6 +91,8 @@ TEST(IntentAndNavigationFilter, ARefusedMainFrameNavigationNamesTheElementThatAl
         open + "<allow-intent href=\"http://localhost:5173/*\" />"}},
       {"about:blank", Other, true, {load + "<allow-navigation href=\"about:*\" />"}},
       {"https://ads.example.com/frame", Other, false, {}},
+      {"blob:https://ads.example.com/5e1f", Link, true,
+       {"To load a blob: URL, one of the app's own documents must have made it"}},
   };
   for (const auto& c : cases) {
     test::WebHost host;

@@ -568,6 +568,49 @@ TEST(WebViewEngine, FailedLoadsShowTheErrorPageButNotForItsOwnFailure) {
   EXPECT_EQ(web->loads.size(), loadsBefore + 2);
 }
 
+TEST(WebViewEngine, DownloadsOnlyTheAppsOwnDocumentsStartAreAllowed) {
+  struct Case {
+    std::string preferences;
+    ScriptFrame document;
+    bool allowed;
+  };
+  const std::string site = "SITE";  // the site's report.txt, as a file URL
+  const Case cases[] = {
+      {preference("scheme", "app"), {false, "app://localhost", "app://localhost/report.txt"}, true},
+      {preference("scheme", "app"), {true, "APP://localhost", "app://localhost/index.html"}, true},
+      {preference("scheme", "app"),
+       {false, "http://127.0.0.1:8080", "http://127.0.0.1:8080/x.sh"},
+       false},
+      {preference("scheme", "app"), {false, "null", "data:text/plain,x"}, false},
+      {preference("scheme", "app"), {true, "null", site}, false},
+      {"", {false, "null", site}, true},
+      {"", {false, "null", "file:///etc/passwd"}, false},
+  };
+  for (const auto& c : cases) {
+    WebHost host;
+    host.start(c.preferences);
+    ScriptFrame document = c.document;
+    if (document.url == site)
+      document.url = URL::fileURLWithPath(host.sitePath("report.txt")).absoluteString();
+    bool allowed = host.engine()->shouldAllowDownload(*host.webView(), document.url, document);
+    EXPECT_EQ(allowed, c.allowed) << document.url;
+    EXPECT_EQ(host.log->count("ERROR Refused a download that no document of the app started: "
+                              "url='" + document.url + "'"),
+              c.allowed ? 0 : 1)
+        << document.url;
+  }
+}
+
+TEST(WebViewEngine, ABlobURLThatTheAppsOwnDocumentsMadeLoadsWithoutAnAllowListEntry) {
+  WebHost host;
+  host.start(preference("scheme", "app") +
+             startupFeature("IntentAndNavigationFilter", "TVLIntentAndNavigationFilter"));
+  auto web = host.webView();
+  EXPECT_EQ(web->requestNavigation(navigation("blob:app://localhost/5e1f")), true);
+  EXPECT_EQ(web->requestNavigation(navigation("blob:https://ads.example/5e1f")), false);
+  EXPECT_EQ(web->requestNavigation(navigation("blob:null/5e1f")), false);
+}
+
 TEST(WebViewEngine, FailedLoadsWithoutErrorPageAreOnlyLogged) {
   WebHost host;
   host.start();
