@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "FrameScripts.h"
 #include "LinuxFrameRelay.h"
 #include "LinuxSchemeTask.h"
 #include "LinuxWebViewFactory.h"
@@ -56,6 +57,7 @@ NavigationAction navigationActionOf(WebKitNavigationAction* action, bool targets
   if (const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr)
     result.request.url = uri;
   result.request.mainDocumentURL = pageURL.value_or(result.request.url);
+  result.request.isRedirect = webkit_navigation_action_is_redirect(action);
   result.navigationType = navigationTypeOf(webkit_navigation_action_get_navigation_type(action));
   result.targetsMainFrame = targetsMainFrame;
   return result;
@@ -155,6 +157,26 @@ void LinuxWebView::installContent() {
     webkit_user_content_manager_add_script(content, userScript.get());
   }
   for (const auto& entry : configuration().scriptMessageHandlers) doAddScriptMessageName(entry.first);
+  watchNavigations(content);
+}
+
+// The host's world of every frame tells where the user acts and which links the main frame
+// follows.
+void LinuxWebView::watchNavigations(WebKitUserContentManager* content) {
+  constexpr const char* kName = "tavolinNavigation";
+  if (!webkit_user_content_manager_register_script_message_handler(content, kName, kHostWorldName))
+    return;
+  std::string source(kNavigationWatchJS);
+  auto script = GRef<WebKitUserScript>::adopt(webkit_user_script_new_for_world(
+      source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+      kHostWorldName, nullptr, nullptr));
+  webkit_user_content_manager_add_script(content, script.get());
+  connections_.push_back(connectSignal<void, JSCValue*>(
+      content, "script-message-received::tavolinNavigation", [this](JSCValue* value) {
+        if (!jsc_value_is_string(value)) return;
+        GCharPtr text(jsc_value_to_string(value));
+        if (text) notes_.take(text.get());
+      }));
 }
 
 void LinuxWebView::connectSignals() {
@@ -233,6 +255,7 @@ void LinuxWebView::loadChanged(WebKitLoadEvent event) {
         navigationDelegate()->didStartProvisionalNavigation(*this, currentNavigation_);
       break;
     case WEBKIT_LOAD_COMMITTED:
+      foreignStarts_.clear();
       committed_ = true;
       hostLoadPending_ = false;
       documentDidStart();
@@ -251,6 +274,8 @@ void LinuxWebView::loadChanged(WebKitLoadEvent event) {
 gboolean LinuxWebView::loadFailed(WebKitLoadEvent event, GError* error) {
   currentFailed_ = true;
   hostLoadPending_ = false;
+  // A load refused on its answer is no failure of the page's.
+  if (std::exchange(refusedMainFrameLoad_, false)) return TRUE;
   WebError failure = webErrorOf(error);
   if (auto* delegate = navigationDelegate()) {
     if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_REDIRECTED)
@@ -263,23 +288,55 @@ gboolean LinuxWebView::loadFailed(WebKitLoadEvent event, GError* error) {
 }
 
 gboolean LinuxWebView::decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
-  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
+    return decideResponse(WEBKIT_RESPONSE_POLICY_DECISION(decision));
   auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
   auto* webAction = webkit_navigation_policy_decision_get_navigation_action(navigation);
   bool newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
-  // WebKitGTK does not say which frame a navigation is for before it is decided. One the host
-  // started, or one that a user's action caused, is taken as the main frame's; any other (an
-  // iframe loading, a script navigating) as a sub-frame's of the page shown, so that loading a
-  // page never hands a URL to another application.
-  bool mainFrame =
-      !newWindow && (hostLoadPending_ || webkit_navigation_action_is_user_gesture(webAction));
-  std::optional<std::string> pageURL;
-  if (!newWindow && !mainFrame) pageURL = currentURL();
-  auto action = navigationActionOf(webAction, mainFrame, pageURL);
+  auto action = navigationActionOf(webAction, !newWindow, std::nullopt);
+  const std::string& url = action.request.url;
+  bool gesture = webkit_navigation_action_is_user_gesture(webAction);
+  // WebKitGTK says neither which frame a navigation is for nor which frame started it. One the
+  // host started, or a link the main frame's document followed, is the main frame's; a new
+  // window that the main frame asked for is judged as a link it follows. Any other (a frame
+  // loading, a script navigating, a redirect) is taken as a frame's inside the page shown, so
+  // that it never hands a URL to another application.
+  bool mainFrame = newWindow ? isMainFrameWindowRequest(url, gesture)
+                             : hostLoadPending_ || (action.navigationType == NavigationType::LinkActivated &&
+                                                    notes_.takeMainFrameLink(url));
+  if (newWindow && mainFrame) action.navigationType = NavigationType::LinkActivated;
+  if (!mainFrame) action.request.mainDocumentURL = currentURL();
+  action.targetsMainFrame = !newWindow && mainFrame;
+  // What a frame of another origin starts on the user's action in it may be the main frame's
+  // navigation; its answer, which tells, refuses it then.
+  if (!mainFrame && ((gesture && notes_.userActedInForeignFrame()) ||
+                     (action.request.isRedirect && !foreignStarts_.empty())))
+    foreignStarts_.insert(url);
   auto held = GRef<WebKitPolicyDecision>::retain(decision);
   WebView::decidePolicy(action, [held](bool allow) {
     if (allow) webkit_policy_decision_use(held.get());
     else webkit_policy_decision_ignore(held.get());
+  });
+  return TRUE;
+}
+
+bool LinuxWebView::isMainFrameWindowRequest(const std::string& url, bool gesture) const {
+  return notes_.mainFrameAskedForWindow(url) || (gesture && notes_.userActedInMainFrame());
+}
+
+// The answer tells a main frame's load at last: one that a frame of another origin may have
+// started is put to the navigation delegate again as what it is.
+gboolean LinuxWebView::decideResponse(WebKitResponsePolicyDecision* decision) {
+  if (!webkit_response_policy_decision_is_main_frame_main_resource(decision)) return FALSE;
+  auto* request = webkit_response_policy_decision_get_request(decision);
+  const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+  if (!uri || !foreignStarts_.count(uri)) return FALSE;
+  NavigationAction action{URLRequest{uri, 60, uri}, NavigationType::Other, true, false};
+  auto held = GRef<WebKitPolicyDecision>::retain(WEBKIT_POLICY_DECISION(decision));
+  WebView::decidePolicy(action, [this, held](bool allow) {
+    if (allow) return webkit_policy_decision_use(held.get());
+    refusedMainFrameLoad_ = true;
+    webkit_policy_decision_ignore(held.get());
   });
   return TRUE;
 }
@@ -363,6 +420,8 @@ gboolean LinuxWebView::scriptDialog(WebKitScriptDialog* dialog) {
 GtkWidget* LinuxWebView::create(WebKitNavigationAction* action) {
   if (!uiDelegate()) return nullptr;
   auto navigation = navigationActionOf(action, false, std::nullopt);
+  navigation.sourceIsMainFrame = isMainFrameWindowRequest(
+      navigation.request.url, webkit_navigation_action_is_user_gesture(action));
   factory_.setOpener(this);
   auto created = uiDelegate()->createWebView(*this, configuration(), navigation, WindowFeatures{});
   factory_.setOpener(nullptr);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "LinuxHandles.h"
+#include "LinuxNavigationNotes.h"
 #include "LinuxValueChannel.h"
 #include "LinuxView.h"
 #include "platform/WebView.h"
@@ -61,6 +62,9 @@ class LinuxWebView : public WebView, public LinuxView,
   void loadChanged(WebKitLoadEvent event);
   gboolean loadFailed(WebKitLoadEvent event, GError* error);
   gboolean decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+  gboolean decideResponse(WebKitResponsePolicyDecision* decision);
+  bool isMainFrameWindowRequest(const std::string& url, bool gesture) const;
+  void watchNavigations(WebKitUserContentManager* content);
   gboolean scriptDialog(WebKitScriptDialog* dialog);
   gboolean userMessage(WebKitUserMessage* message);
   GtkWidget* create(WebKitNavigationAction* action);
@@ -77,6 +81,11 @@ class LinuxWebView : public WebView, public LinuxView,
   bool committed_ = false;
   // A load the host asked for has not committed yet: navigations now are the main frame's.
   bool hostLoadPending_ = false;
+  LinuxNavigationNotes notes_;
+  // Navigations that a frame of another origin may have started for the main frame, until the
+  // next document commits.
+  std::set<std::string> foreignStarts_;
+  bool refusedMainFrameLoad_ = false;
   GRef<GtkGesture> longPress_;
   LinuxValueChannel values_;
   // The handlers whose relays this view installed.
