@@ -119,11 +119,12 @@ TEST(TrustE2E, AppFilesServeAndPlayFromTheAppsFoldersOnly) {
 namespace tvl::test {
 namespace {
 
-// A real click of the user's at (x, y) of the window, on the test's own display.
+// A real click of the user's at (x, y) of the window. Tests run beside each other on one display,
+// where windows overlap: this one is raised first.
 void clickAt(ServiceHarness& host, int x, int y) {
   host.spend(0.3);
   std::string command = "xdotool search --onlyvisible --pid " + std::to_string(getpid()) +
-                        " | head -n 1 | xargs -I{} xdotool mousemove --window {} " +
+                        " | head -n 1 | xargs -I{} xdotool windowraise {} mousemove --window {} " +
                         std::to_string(x) + " " + std::to_string(y) + " click 1";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   host.spend(0.3);
