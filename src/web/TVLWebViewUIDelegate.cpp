@@ -83,6 +83,12 @@ std::shared_ptr<WebView> TVLWebViewUIDelegate::createWebView(
     const WindowFeatures&) {
   TVL_ASSERT_MAIN_THREAD();
   if (action.targetsMainFrame) return nullptr;
+  // A window would be a main frame, trusted as one: a frame inside the page opens none.
+  if (!action.sourceIsMainFrame) {
+    TVLLog("ERROR Refused a new window that a frame inside the page asked for: url='{}'",
+           action.request.url);
+    return nullptr;
+  }
   if (!allowNewWindows_ || !platform_.webViewFactory || !platform_.viewTree) {
     openInPlace(webView, action);
     return nullptr;
@@ -98,13 +104,9 @@ std::shared_ptr<WebView> TVLWebViewUIDelegate::createWebView(
 
 // The page follows the URL as it would a link of its own: the navigation policy decides, and
 // the page's own script navigates, so that the web view's rules for pages apply (a web page
-// opens no file). A frame inside the page never replaces it.
+// opens no file).
 void TVLWebViewUIDelegate::openInPlace(WebView& webView, const NavigationAction& action) {
   const std::string& url = action.request.url;
-  if (!action.sourceIsMainFrame) {
-    TVLLog("ERROR Refused a new window that a frame inside the page asked for: url='{}'", url);
-    return;
-  }
   auto* policy = webView.navigationDelegate();
   if (!policy) return;
   NavigationAction link = action;

@@ -141,29 +141,34 @@ std::string buttonFillingTheFrame(const std::string& onclick) {
          "<script>b.onclick = () => { " + onclick + " };</script>";
 }
 
-// A frame of another origin, with the user's click, never gets its page into the main frame:
-// not through a new window (a file the web view would not let it open itself, or a page of
-// its own), nor by navigating the page.
+// A frame of another origin, with the user's click, never gets its page into a main frame: not
+// through a new window (a file the web view would not let it open itself, or a page of its own,
+// in place or in a window), nor by navigating the page.
 TEST(TrustE2E, AFrameOfAnotherOriginCannotReplaceThePageOnAClick) {
   auto folder = std::filesystem::path(testing::TempDir()) / "trust-evil";
   std::filesystem::create_directories(folder);
   std::ofstream(folder / "evil.html") << rawCommand("E2E: the evil page reached the bridge");
   auto file = "file://" + (folder / "evil.html").string();
-  for (const std::string& onclick :
-       {"window.open('" + file + "');", std::string("window.open('/evil.html');"),
-        std::string("top.location = '/evil.html';")}) {
+  const std::string windows = "<preference name='AllowNewWindows' value='true' />";
+  const std::pair<std::string, std::string> cases[] = {
+      {"window.open('" + file + "');", ""},
+      {"window.open('/evil.html');", ""},
+      {"window.open('/evil.html');", windows},
+      {"top.location = '/evil.html';", ""},
+  };
+  for (const auto& [onclick, preferences] : cases) {
     LocalHttpServer remote;
     remote.answer("/frame.html", html(buttonFillingTheFrame(onclick)));
     remote.answer("/evil.html", html(rawCommand("E2E: the evil page reached the bridge")));
     ServiceHarness host("report('ready'); setTimeout(() => report('the app page stayed'), 2500);",
-                        "<allow-navigation href='" + remote.address() + "/*' />", {},
+                        "<allow-navigation href='" + remote.address() + "/*' />" + preferences, {},
                         frameAtTheClick(remote.address() + "/frame.html"));
     ASSERT_TRUE(host.waitForLog("E2E: ready", 10));
     host.spend(0.5);
     clickAt(host, 150, 250);
-    EXPECT_TRUE(host.waitForLog("E2E: the app page stayed", 8)) << onclick;
+    EXPECT_TRUE(host.waitForLog("E2E: the app page stayed", 8)) << onclick << preferences;
     host.spend(0.5);
-    EXPECT_EQ(host.log.count("E2E: the evil page reached the bridge"), 0) << onclick;
+    EXPECT_EQ(host.log.count("E2E: the evil page reached the bridge"), 0) << onclick << preferences;
   }
 }
 

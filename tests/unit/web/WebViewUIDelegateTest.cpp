@@ -138,6 +138,10 @@ TEST_F(PageDialogs, NewWindowsLoadInPlaceUnlessAllowed) {
 TEST_F(PageDialogs, AllowedNewWindowsArePresentedUntilTheyClose) {
   start(preference("AllowNewWindows", "true"));
   auto* delegate = dynamic_cast<TVLWebViewUIDelegate*>(ui);
+  auto fromFrame = newWindow("https://x.org/ad");
+  fromFrame.sourceIsMainFrame = false;
+  EXPECT_FALSE(web->openWindow(fromFrame));
+  EXPECT_TRUE(host.sim->viewTree->presented.empty());
   auto window = std::dynamic_pointer_cast<SimWebView>(web->openWindow(newWindow("https://x.org/")));
   ASSERT_TRUE(window);
   EXPECT_NE(window, web);
