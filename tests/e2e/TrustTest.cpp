@@ -218,7 +218,15 @@ TEST(TrustE2E, TheDevServersGrantCoversItsOwnPortOnly) {
   EXPECT_EQ(host.log.count("E2E: another port reached the bridge"), 0);
 }
 
-// Frames the app makes itself load, and nothing is refused or handed over.
+// Markup for a double-quoted string inside the page's own script.
+std::string inScript(std::string markup) {
+  for (auto at = markup.find("</"); at != std::string::npos; at = markup.find("</", at + 3))
+    markup.insert(at + 1, "\\");
+  return markup;
+}
+
+// Frames the app makes itself load, and nothing is refused or handed over; of them, only those
+// of the app's origin reach the services.
 TEST(TrustE2E, TheAppsOwnEmptySrcdocDataAndBlobFramesLoad) {
   ServiceHarness host(R"(
     const added = (setup) => new Promise((resolve) => {
@@ -233,14 +241,14 @@ TEST(TrustE2E, TheAppsOwnEmptySrcdocDataAndBlobFramesLoad) {
       frame.src = src;
       document.body.append(frame);
     });
-    const srcdoc = await added((frame) => { frame.srcdoc = '<p>made here</p>'; });
+    const srcdoc = await added((frame) => { frame.srcdoc = "<p>made here</p>)" + inScript(rawCommand("E2E: the srcdoc frame ran a command")) + R"("; });
     report('srcdoc says ' + srcdoc.contentDocument.body.textContent);
     srcdoc.removeAttribute('srcdoc');
     srcdoc.src = 'about:blank';
     await new Promise((resolve) => setTimeout(resolve, 1000));
     report('emptied to ' + srcdoc.contentWindow.location.href + ' holding "' +
            srcdoc.contentDocument.body.textContent + '"');
-    report('data says ' + await posted("data:text/html,<script>parent.postMessage('data', '*')<\/script>"));
+    report('data says ' + await posted("data:text/html,)" + inScript(rawCommand("E2E: the data frame ran a command")) + R"(<script>parent.postMessage('data', '*')<\/script>"));
     const blob = new Blob(["<script>parent.postMessage('blob', '*')<\/script>"], { type: 'text/html' });
     report('blob says ' + await posted(URL.createObjectURL(blob)));
   )");
@@ -250,6 +258,10 @@ TEST(TrustE2E, TheAppsOwnEmptySrcdocDataAndBlobFramesLoad) {
   EXPECT_TRUE(host.waitForLog("E2E: blob says blob", 5));
   EXPECT_EQ(host.log.count("navigation rejected"), 0);
   EXPECT_TRUE(host.opener->opened.empty());
+  EXPECT_GT(host.log.count("E2E: the srcdoc frame ran a command"), 0);
+  EXPECT_EQ(host.log.count("E2E: the data frame ran a command"), 0);
+  EXPECT_TRUE(host.waitForLog("Dropped a bridge message from a document the app does not trust: "
+                              "origin 'null'", 5));
 }
 
 }  // namespace

@@ -303,13 +303,13 @@ gboolean LinuxWebView::decidePolicy(WebKitPolicyDecision* decision, WebKitPolicy
   // that it never hands a URL to another application.
   bool mainFrame = newWindow ? isMainFrameWindowRequest(url, gesture)
                              : hostLoadPending_ || (action.navigationType == NavigationType::LinkActivated &&
-                                                    notes_.takeMainFrameLink(url));
+                                                    notes().takeMainFrameLink(url));
   if (newWindow && mainFrame) action.navigationType = NavigationType::LinkActivated;
   if (!mainFrame) action.request.mainDocumentURL = currentURL();
   action.targetsMainFrame = !newWindow && mainFrame;
   // What a frame of another origin starts on the user's action in it may be the main frame's
   // navigation; its answer, which tells, refuses it then.
-  if (!mainFrame && ((gesture && notes_.userActedInForeignFrame()) ||
+  if (!mainFrame && ((gesture && notes().userActedInForeignFrame()) ||
                      (action.request.isRedirect && !foreignStarts_.empty())))
     foreignStarts_.insert(url);
   auto held = GRef<WebKitPolicyDecision>::retain(decision);
@@ -320,8 +320,15 @@ gboolean LinuxWebView::decidePolicy(WebKitPolicyDecision* decision, WebKitPolicy
   return TRUE;
 }
 
-bool LinuxWebView::isMainFrameWindowRequest(const std::string& url, bool gesture) const {
-  return notes_.mainFrameAskedForWindow(url) || (gesture && notes_.userActedInMainFrame());
+// The scripts of a window that shares its opener's content tell the opener.
+LinuxNavigationNotes& LinuxWebView::notes() {
+  auto* content = G_OBJECT(webkit_web_view_get_user_content_manager(webView_.get()));
+  auto* owner = static_cast<LinuxWebView*>(g_object_get_data(content, kHandlersOwnerKey));
+  return owner ? owner->notes_ : notes_;
+}
+
+bool LinuxWebView::isMainFrameWindowRequest(const std::string& url, bool gesture) {
+  return notes().mainFrameAskedForWindow(url) || (gesture && notes().userActedInMainFrame());
 }
 
 // The answer tells a main frame's load at last: one that a frame of another origin may have

@@ -63,7 +63,8 @@ class LinuxWebView : public WebView, public LinuxView,
   gboolean loadFailed(WebKitLoadEvent event, GError* error);
   gboolean decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
   gboolean decideResponse(WebKitResponsePolicyDecision* decision);
-  bool isMainFrameWindowRequest(const std::string& url, bool gesture) const;
+  bool isMainFrameWindowRequest(const std::string& url, bool gesture);
+  LinuxNavigationNotes& notes();
   void watchNavigations(WebKitUserContentManager* content);
   gboolean scriptDialog(WebKitScriptDialog* dialog);
   gboolean userMessage(WebKitUserMessage* message);
