@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "ServiceHarness.h"
 #include "support/LocalHttpServer.h"
@@ -150,13 +151,15 @@ TEST(TrustE2E, AFrameOfAnotherOriginCannotReplaceThePageOnAClick) {
   std::ofstream(folder / "evil.html") << rawCommand("E2E: the evil page reached the bridge");
   auto file = "file://" + (folder / "evil.html").string();
   const std::string windows = "<preference name='AllowNewWindows' value='true' />";
-  const std::pair<std::string, std::string> cases[] = {
-      {"window.open('" + file + "');", ""},
-      {"window.open('/evil.html');", ""},
-      {"window.open('/evil.html');", windows},
-      {"top.location = '/evil.html';", ""},
+  const std::string window = "Refused a new window that a frame inside the page asked for";
+  const std::string navigation = "A frame inside the page may not navigate it";
+  const std::tuple<std::string, std::string, std::string> cases[] = {
+      {"window.open('" + file + "');", "", window},
+      {"window.open('/evil.html');", "", window},
+      {"window.open('/evil.html');", windows, window},
+      {"top.location = '/evil.html';", "", navigation},
   };
-  for (const auto& [onclick, preferences] : cases) {
+  for (const auto& [onclick, preferences, refusal] : cases) {
     LocalHttpServer remote;
     remote.answer("/frame.html", html(buttonFillingTheFrame(onclick)));
     remote.answer("/evil.html", html(rawCommand("E2E: the evil page reached the bridge")));
@@ -169,6 +172,8 @@ TEST(TrustE2E, AFrameOfAnotherOriginCannotReplaceThePageOnAClick) {
     EXPECT_TRUE(host.waitForLog("E2E: the app page stayed", 8)) << onclick << preferences;
     host.spend(0.5);
     EXPECT_EQ(host.log.count("E2E: the evil page reached the bridge"), 0) << onclick << preferences;
+    EXPECT_EQ(host.log.count(refusal), 1) << onclick << preferences;
+    EXPECT_EQ(host.log.count("Failed to load webpage"), 0) << onclick << preferences;
   }
 }
 

@@ -248,6 +248,7 @@ NavigationId LinuxWebView::doReload() {
 void LinuxWebView::loadChanged(WebKitLoadEvent event) {
   switch (event) {
     case WEBKIT_LOAD_STARTED:
+      refusedMainFrameLoad_ = false;
       currentNavigation_ = pendingNavigation_ ? pendingNavigation_ : nextNavigation_++;
       pendingNavigation_ = 0;
       currentFailed_ = false;
@@ -340,9 +341,10 @@ gboolean LinuxWebView::decideResponse(WebKitResponsePolicyDecision* decision) {
   if (!uri || !foreignStarts_.count(uri)) return FALSE;
   NavigationAction action{URLRequest{uri, 60, uri}, NavigationType::Other, true, false};
   auto held = GRef<WebKitPolicyDecision>::retain(WEBKIT_POLICY_DECISION(decision));
-  WebView::decidePolicy(action, [this, held](bool allow) {
+  std::weak_ptr<LinuxWebView> weak = weak_from_this();
+  WebView::decidePolicy(action, [weak, held](bool allow) {
     if (allow) return webkit_policy_decision_use(held.get());
-    refusedMainFrameLoad_ = true;
+    if (auto view = weak.lock()) view->refusedMainFrameLoad_ = true;
     webkit_policy_decision_ignore(held.get());
   });
   return TRUE;

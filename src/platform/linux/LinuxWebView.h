@@ -86,6 +86,7 @@ class LinuxWebView : public WebView, public LinuxView,
   // Navigations that a frame of another origin may have started for the main frame, until the
   // next document commits.
   std::set<std::string> foreignStarts_;
+  // The current load was refused on its answer; its failure is not told.
   bool refusedMainFrameLoad_ = false;
   GRef<GtkGesture> longPress_;
   LinuxValueChannel values_;
