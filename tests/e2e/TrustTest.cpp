@@ -177,8 +177,9 @@ TEST(TrustE2E, AFrameOfAnotherOriginCannotReplaceThePageOnAClick) {
   }
 }
 
-// Only a link the main frame follows goes to the desktop: neither a frame that a click inserts,
-// nor a frame through an allowed redirector, nor the page's script through it.
+// Only a link the main frame follows goes to the desktop (a window it opens is one): neither a
+// frame that a click inserts, nor a frame through an allowed redirector, nor the page's script
+// through it.
 TEST(TrustE2E, OnlyALinkTheUserFollowsInThePageIsHandedOver) {
   LocalHttpServer intents;
   LocalHttpServer redirector;
@@ -191,6 +192,7 @@ TEST(TrustE2E, OnlyALinkTheUserFollowsInThePageIsHandedOver) {
       frame.src = ')" + to("inserted-frame") + R"(';
       document.body.append(frame);
     };
+    document.getElementById('popup').onclick = () => window.open(')" + to("window") + R"(');
     document.getElementById('link').addEventListener('click', () => setTimeout(() => {
       location.href = ')" + redirector.address() + R"(/page';
     }, 1000));
@@ -198,16 +200,19 @@ TEST(TrustE2E, OnlyALinkTheUserFollowsInThePageIsHandedOver) {
   )", "<allow-intent href='http://*/*' /><allow-navigation href='" + redirector.address() + "/*' />",
       {},
       "<button id='insert' style='position:fixed;left:0;top:200px;width:300px;height:100px'>"
-      "insert</button><a id='link' href='" + to("tapped") + "' style='position:fixed;left:0;"
+      "insert</button><button id='popup' style='position:fixed;left:400px;top:200px;width:300px;"
+      "height:100px'>popup</button><a id='link' href='" + to("tapped") + "' style='position:fixed;left:0;"
       "top:400px;width:300px;height:100px;display:block'>link</a><iframe src='" +
           redirector.address() + "/frame'></iframe>");
   ASSERT_TRUE(host.waitForLog("E2E: ready", 10));
   host.spend(0.5);
   clickAt(host, 150, 250);
   host.spend(1);
+  clickAt(host, 550, 250);
+  host.spend(1);
   clickAt(host, 150, 450);
   host.spend(3);
-  EXPECT_EQ(host.opener->opened, std::vector<std::string>{to("tapped")});
+  EXPECT_EQ(host.opener->opened, (std::vector<std::string>{to("window"), to("tapped")}));
 }
 
 // The launcher's grant for a dev server names its port, the usual one too.
