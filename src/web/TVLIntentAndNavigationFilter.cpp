@@ -47,7 +47,8 @@ void TVLIntentAndNavigationFilter::parserDidStartDocument() {
   if (viewController() && viewController()->appScheme()) {
     allowNavigations_.push_back(*viewController()->appScheme() + "://");
   } else if (auto site = siteFolder()) {
-    allowNavigations_.push_back(URL::fileURLWithPath(site->string()).absoluteString() + "/*");
+    // As written, not encoded: an entry's path is matched with the URL's decoded path.
+    allowNavigations_.push_back("file://" + site->string() + "/*");
   }
   ownDocumentsList_.emplace(allowNavigations_);
   allowIntents_.clear();

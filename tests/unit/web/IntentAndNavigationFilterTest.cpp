@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "WebHost.h"
 #include "web/TVLIntentAndNavigationFilter.h"
 
@@ -179,7 +182,14 @@ TEST(IntentAndNavigationFilter, ReadsItsListsInDocumentOrder) {
 }
 
 TEST(IntentAndNavigationFilter, InFileSchemeModeOnlyTheSitesFilesAreNavigable) {
+  // The app's folder is made inside one whose name needs encoding in a URL.
+  auto parent = std::filesystem::temp_directory_path() / "tavolin filter 100%";
+  std::filesystem::create_directories(parent);
+  const char* kept = std::getenv("TMPDIR");
+  std::string before = kept ? kept : "";
+  setenv("TMPDIR", parent.c_str(), 1);
   test::WebHost host;
+  kept ? setenv("TMPDIR", before.c_str(), 1) : unsetenv("TMPDIR");
   host.start(test::startupFeature("Filter", "TVLIntentAndNavigationFilter"));
   auto filter = std::dynamic_pointer_cast<TVLIntentAndNavigationFilter>(
       host.controller->getCommandInstance("Filter"));
