@@ -206,7 +206,9 @@ void LinuxApplication::launch() {
     return;
   }
   if (devServer_) return;
-  if (command_.devURL && !devServerAnswered_) return waitForDevServer();
+  // No server on a port the engine refuses is ever reached: its load fails and says why.
+  if (command_.devURL && !devServerAnswered_ && !LinuxWebView::refusesPortOf(*command_.devURL))
+    return waitForDevServer();
   LinuxPlatformOptions options;
   options.appFolder = command_.appFolder;
   options.webProcessDirectory = InstallLayout::webProcessDirectory();

@@ -15,8 +15,8 @@ namespace {
 
 using UriHandle = GRef<GUri>;
 
-constexpr GUriFlags kParseFlags =
-    GUriFlags(G_URI_FLAGS_ENCODED | G_URI_FLAGS_PARSE_RELAXED | G_URI_FLAGS_SCHEME_NORMALIZE);
+// Strict: the relaxed reading ends a host at ";", where the web view's host goes on.
+constexpr GUriFlags kParseFlags = GUriFlags(G_URI_FLAGS_ENCODED | G_URI_FLAGS_SCHEME_NORMALIZE);
 
 std::string text(const char* s) { return s ? s : ""; }
 

@@ -38,12 +38,16 @@ struct URLRequest {
   // main-frame navigation, the page's URL for a sub-frame; empty when not known.
   std::string mainDocumentURL = {};
   std::string httpMethod = "GET";
+  // The request follows a redirect of an earlier one.
+  bool isRedirect = false;
 };
 
 struct NavigationAction {
   URLRequest request;
   NavigationType navigationType = NavigationType::Other;
   bool targetsMainFrame = true;
+  // False when a frame inside the page asked, as far as the web view can tell.
+  bool sourceIsMainFrame = true;
 };
 
 struct WindowFeatures {

@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <string_view>
+
 #include "platform/MainThread.h"
 #include "platform/Text.h"
 #include "runtime/TVLLog.h"
@@ -14,10 +17,26 @@ bool isWebScheme(const std::string& scheme) {
   return scheme == "http" || scheme == "https" || scheme == "ftp" || scheme == "ftps";
 }
 
+// An IPv6 literal stands in brackets; the groups keep their numbers either way.
 const TVLRegex& entryExpression() {
-  static const TVLRegex expression =
-      *TVLRegex::compile("^((\\*|[A-Za-z-]+):/?/?)?(((\\*\\.)?[^*/:]+)|\\*)?(:(\\d+))?(/.*)?");
+  static const TVLRegex expression = *TVLRegex::compile(
+      "^((\\*|[A-Za-z-]+):/?/?)?((\\[[0-9A-Fa-f:.]+\\]|(\\*\\.)?[^*/:]+)|\\*)?(:(\\d+))?(/.*)?");
   return expression;
+}
+
+// The characters of a DNS name or an IP address. The web view reads a host that holds any other
+// ("good.com;.evil.com") otherwise than this URL's reading may, so no entry covers it.
+bool isPlainHost(const std::string& host) {
+  bool ipv6 = host.find(':') != std::string::npos;
+  std::string_view allowed = ipv6 ? "0123456789abcdefABCDEF:." : "-._";
+  return std::all_of(host.begin(), host.end(), [&](char c) {
+    bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    return (alnum && !ipv6) || allowed.find(c) != std::string_view::npos;
+  });
+}
+
+std::string authorityHost(const std::string& host) {
+  return host.find(':') == std::string::npos ? host : "[" + host + "]";
 }
 
 bool isOctetOrWildcard(const std::string& part) {
@@ -74,9 +93,9 @@ bool TVLAllowList::URLIsAllowed(const URL& url, bool logFailure) const {
   TVL_ASSERT_MAIN_THREAD();
   if (!allowList_) return true;
   std::string scheme = asciiLowercase(url.scheme());
-  if (schemeIsAllowed(scheme)) {
+  if (isPlainHost(url.host()) && schemeIsAllowed(scheme)) {
     if (isWebScheme(scheme)) {
-      auto standIn = URL::parse(fmt::format("tvl-default-scheme://{}{}", url.host(),
+      auto standIn = URL::parse(fmt::format("tvl-default-scheme://{}{}", authorityHost(url.host()),
                                             percentEncode(url.path(), URLCharacters::Path)));
       if (standIn && URLIsAllowed(*standIn, false)) return true;
     }

@@ -26,6 +26,12 @@ int integerValue(const std::string& text) {
   return error == std::errc() ? static_cast<int>(value) : 0;
 }
 
+// URLs answer an IPv6 host without its brackets.
+std::string unbracketed(const std::string& host) {
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') return host.substr(1, host.size() - 2);
+  return host;
+}
+
 }  // namespace
 
 std::string TVLAllowListPattern::regexFromPattern(const std::string& pattern, bool allowWildcards) {
@@ -38,7 +44,8 @@ std::string TVLAllowListPattern::regexFromPattern(const std::string& pattern, bo
       regex += "(\\/.*)?";
     }
   }
-  return regex + "$";
+  // "$" would also match before a final line break, which a decoded path may end with.
+  return regex + "\\z";
 }
 
 TVLAllowListPattern::Part TVLAllowListPattern::compilePart(const std::string& source,
@@ -57,9 +64,9 @@ TVLAllowListPattern::TVLAllowListPattern(const std::optional<std::string>& schem
   if (scheme && *scheme != "*") scheme_ = compilePart(regexFromPattern(*scheme, false), true);
   if (host && *host != "*") {
     if (host->rfind("*.", 0) == 0) {
-      host_ = compilePart("([a-z0-9.-]*\\.)?" + regexFromPattern(host->substr(2), false), true);
+      host_ = compilePart("([a-z0-9_.-]*\\.)?" + regexFromPattern(host->substr(2), false), true);
     } else {
-      host_ = compilePart(regexFromPattern(*host, false), true);
+      host_ = compilePart(regexFromPattern(unbracketed(*host), false), true);
     }
   }
   if (port && *port != "*") port_ = integerValue(*port);

@@ -1,5 +1,6 @@
 #include "web/TVLIntentAndNavigationFilter.h"
 
+#include "platform/Bundle.h"
 #include "platform/MainThread.h"
 #include "platform/SystemOpener.h"
 #include "runtime/TVLLog.h"
@@ -44,11 +45,33 @@ void TVLIntentAndNavigationFilter::pluginInitialize() {
   parserDidEndDocument();
 }
 
+// The app's own documents: its scheme, or in file-scheme mode the site folder's files. No other
+// file may become a page: it would be a document of the app's.
 void TVLIntentAndNavigationFilter::parserDidStartDocument() {
-  allowNavigations_ = {"file://"};
-  if (viewController() && viewController()->appScheme())
+  allowNavigations_.clear();
+  if (viewController() && viewController()->appScheme()) {
     allowNavigations_.push_back(*viewController()->appScheme() + "://");
+  } else if (auto site = siteFolder()) {
+    // As written, not encoded: an entry's path is matched with the URL's decoded path.
+    allowNavigations_.push_back("file://" + site->string() + "/*");
+  }
+  ownDocumentsList_.emplace(allowNavigations_);
   allowIntents_.clear();
+}
+
+std::optional<std::filesystem::path> TVLIntentAndNavigationFilter::siteFolder() const {
+  if (!viewController() || !platform().bundle) return std::nullopt;
+  return (platform().bundle->bundlePath() / viewController()->wwwFolderName()).lexically_normal();
+}
+
+// An empty frame, a srcdoc frame or one of data or blob that a document of the app makes: its
+// origin, not this decision, says what it may reach.
+bool TVLIntentAndNavigationFilter::isFrameOfOwnDocument(const URLRequest& request) const {
+  if (request.mainDocumentURL.empty() || request.mainDocumentURL == request.url) return false;
+  bool local = request.url == "about:blank" || request.url == "about:srcdoc" ||
+               request.url.starts_with("data:") || request.url.starts_with("blob:");
+  auto page = URL::parse(request.mainDocumentURL);
+  return local && page && ownDocumentsList_ && ownDocumentsList_->URLIsAllowed(*page, false);
 }
 
 void TVLIntentAndNavigationFilter::didStartElement(const std::string& name,
@@ -67,10 +90,11 @@ void TVLIntentAndNavigationFilter::parserDidEndDocument() {
 std::string TVLIntentAndNavigationFilter::allowListEntryFor(const std::string& url) {
   auto parsed = URL::parse(url);
   if (!parsed || parsed->host().empty()) return (parsed ? parsed->scheme() : std::string()) + ":*";
+  // An entry without a port covers every port of the host, so the usual one is written too.
   auto port = parsed->port();
-  bool usual = (parsed->scheme() == "http" && port == 80) || (parsed->scheme() == "https" && port == 443);
-  return fmt::format("{}://{}{}/*", parsed->scheme(), parsed->host(),
-                     port && !usual ? ":" + std::to_string(*port) : "");
+  std::string host = parsed->host();
+  if (host.find(':') != std::string::npos) host = "[" + host + "]";
+  return fmt::format("{}://{}{}/*", parsed->scheme(), host, port ? ":" + std::to_string(*port) : "");
 }
 
 TVLIntentAndNavigationFilterValue TVLIntentAndNavigationFilter::filterUrl(const URL& url) const {
@@ -88,10 +112,12 @@ TVLIntentAndNavigationFilterValue TVLIntentAndNavigationFilter::filterUrl(
   return TVLIntentAndNavigationFilterValueNoneAllowed;
 }
 
+// Only a link the main frame follows is handed over: a frame that loads, a script that navigates
+// and the target of a redirect are loads, which open nothing.
 bool TVLIntentAndNavigationFilter::shouldOpenURLRequest(const URLRequest& request,
                                                         NavigationType navigationType) {
-  return navigationType == NavigationType::LinkActivated ||
-         (navigationType == NavigationType::Other && request.mainDocumentURL == request.url);
+  return navigationType == NavigationType::LinkActivated &&
+         request.mainDocumentURL == request.url && !request.isRedirect;
 }
 
 bool TVLIntentAndNavigationFilter::shouldOverrideLoadWithRequest(
@@ -120,6 +146,7 @@ bool TVLIntentAndNavigationFilter::shouldOverrideLoadWithRequest(
 std::optional<bool> TVLIntentAndNavigationFilter::shouldOverrideLoadWithRequest(
     const URLRequest& request, NavigationType navigationType) {
   TVL_ASSERT_MAIN_THREAD();
+  if (isFrameOfOwnDocument(request)) return true;
   auto url = URL::parse(request.url);
   auto value = url ? filterUrl(*url) : TVLIntentAndNavigationFilterValueNoneAllowed;
   auto opener = platform().systemOpener;

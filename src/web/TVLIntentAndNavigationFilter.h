@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,19 +47,24 @@ class TVLIntentAndNavigationFilter : public TVLPlugin, public TVLXMLParserDelega
                                             NavigationType navigationType,
                                             TVLIntentAndNavigationFilterValue filterValue,
                                             const std::function<void(const std::string&)>& open);
-  // The allow-list entry that covers the URL's origin ("https://example.com/*"), or its scheme
-  // when it has no host ("about:*").
+  // The allow-list entry that covers the URL's origin and no other ("https://example.com:443/*"),
+  // or its scheme when it has no host ("about:*").
   static std::string allowListEntryFor(const std::string& url);
 
   const std::vector<std::string>& allowIntents() const { return allowIntents_; }
   const std::vector<std::string>& allowNavigations() const { return allowNavigations_; }
 
  private:
+  std::optional<std::filesystem::path> siteFolder() const;
+  bool isFrameOfOwnDocument(const URLRequest& request) const;
+
   std::vector<std::string> allowIntents_;
   std::vector<std::string> allowNavigations_;
   // Absent until the end of the document; an absent list allows nothing.
   std::optional<TVLAllowList> allowIntentsList_;
   std::optional<TVLAllowList> allowNavigationsList_;
+  // The app's own documents, which allowNavigations_ starts with.
+  std::optional<TVLAllowList> ownDocumentsList_;
 };
 
 }  // namespace tvl

@@ -449,6 +449,13 @@ bool TVLWebViewEngine::isInsideSite(const std::string& path) const {
 void TVLWebViewEngine::decidePolicyForNavigationAction(WebView&, const NavigationAction& action,
                                                        std::function<void(bool)> decide) {
   TVL_ASSERT_MAIN_THREAD();
+  // The page shown decides what replaces it; a frame inside it, of another origin, does not.
+  if (action.targetsMainFrame && !action.sourceIsMainFrame) {
+    TVLLog("ERROR A frame inside the page may not navigate it: url='{}' was not loaded",
+           action.request.url);
+    decide(false);
+    return;
+  }
   // No allow-list names such a URL: it is the app's own content (a file the page prepared for
   // download, a frame it wrote).
   if (isOwnBlob(action.request.url)) {

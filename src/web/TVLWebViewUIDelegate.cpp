@@ -6,7 +6,9 @@
 #include "platform/AlertPresenter.h"
 #include "platform/Bundle.h"
 #include "platform/MainThread.h"
+#include "platform/PageScript.h"
 #include "platform/ViewTree.h"
+#include "runtime/TVLLog.h"
 
 namespace tvl {
 
@@ -81,8 +83,14 @@ std::shared_ptr<WebView> TVLWebViewUIDelegate::createWebView(
     const WindowFeatures&) {
   TVL_ASSERT_MAIN_THREAD();
   if (action.targetsMainFrame) return nullptr;
+  // A window would be a main frame, trusted as one: a frame inside the page opens none.
+  if (!action.sourceIsMainFrame) {
+    TVLLog("ERROR Refused a new window that a frame inside the page asked for: url='{}'",
+           action.request.url);
+    return nullptr;
+  }
   if (!allowNewWindows_ || !platform_.webViewFactory || !platform_.viewTree) {
-    webView.loadRequest(action.request);
+    openInPlace(webView, action);
     return nullptr;
   }
   auto window = platform_.webViewFactory->makeWebView(webView.frame(), configuration);
@@ -92,6 +100,23 @@ std::shared_ptr<WebView> TVLWebViewUIDelegate::createWebView(
   windows_.push_back(window);
   platform_.viewTree->present(window);
   return window;
+}
+
+// The page follows the URL as it would a link of its own: the navigation policy decides, and
+// the page's own script navigates, so that the web view's rules for pages apply (a web page
+// opens no file).
+void TVLWebViewUIDelegate::openInPlace(WebView& webView, const NavigationAction& action) {
+  const std::string& url = action.request.url;
+  auto* policy = webView.navigationDelegate();
+  if (!policy) return;
+  NavigationAction link = action;
+  link.navigationType = NavigationType::LinkActivated;
+  link.targetsMainFrame = true;
+  link.request.mainDocumentURL = url;
+  WebView* page = &webView;
+  policy->decidePolicyForNavigationAction(webView, link, [page, url](bool allow) {
+    if (allow) page->evaluateJavaScript("location.href = " + javaScriptStringLiteral(url) + ";", nullptr);
+  });
 }
 
 void TVLWebViewUIDelegate::webViewDidClose(WebView& webView) {

@@ -44,6 +44,7 @@ class TVLWebViewUIDelegate : public WebUIDelegate {
   // Button titles come from Localizable.json beside the site; a key without an entry is its
   // own title.
   std::string localizedString(const std::string& key) const;
+  void openInPlace(WebView& webView, const NavigationAction& action);
   // False when the panel could not be shown.
   bool present(const std::string& message, std::vector<std::string> buttonKeys,
                std::optional<std::string> textField,

@@ -188,7 +188,8 @@ TEST(WebPlatformE2E, AFailedLoadIsToldAndShowsTheErrorPageUnderTheAppsOrigin) {
     PrivateHome home;
     TestApp app;
     app.write("www/error.html",
-              "<!doctype html><script>console.log('E2E: error page ' + "
+              "<!doctype html><script src='tavolin.js'></script><script>"
+              "console.log('E2E: error page ' + "
               "location.origin + ' ' + new URLSearchParams(location.search)"
               ".get('error'));</script>");
     writeApp(app, "org.tavolin.e2e.errorpage",

@@ -4,8 +4,9 @@
 
 namespace tvl {
 
-// FrameRelay.js and FrameShim.js, as they were at build time.
+// FrameRelay.js, FrameShim.js and NavigationWatch.js, as they were at build time.
 extern const std::string_view kFrameRelayJS;
 extern const std::string_view kFrameShimJS;
+extern const std::string_view kNavigationWatchJS;
 
 }  // namespace tvl

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 
+#include "FrameScripts.h"
 #include "LinuxFrameRelay.h"
 #include "LinuxSchemeTask.h"
 #include "LinuxWebViewFactory.h"
@@ -58,6 +59,7 @@ NavigationAction navigationActionOf(WebKitNavigationAction* action, bool targets
   if (const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr)
     result.request.url = uri;
   result.request.mainDocumentURL = pageURL.value_or(result.request.url);
+  result.request.isRedirect = webkit_navigation_action_is_redirect(action);
   result.navigationType = navigationTypeOf(webkit_navigation_action_get_navigation_type(action));
   result.targetsMainFrame = targetsMainFrame;
   return result;
@@ -72,22 +74,6 @@ std::string originOf(const std::string& url) {
   return text ? text.get() : "null";
 }
 
-// The ports that WebKit never connects to (the Fetch standard's bad ports). A main-frame load
-// of one ends without a word: no failure, an empty page.
-bool isRefusedPort(const std::string& url) {
-  static const std::set<int> refused = {
-      1,    7,    9,    11,   13,   15,   17,   19,   20,   21,   22,   23,   25,   37,   42,
-      43,   53,   69,   77,   79,   87,   95,   101,  102,  103,  104,  109,  110,  111,  113,
-      115,  117,  119,  123,  135,  137,  139,  143,  161,  179,  389,  427,  465,  512,  513,
-      514,  515,  526,  530,  531,  532,  540,  548,  554,  556,  563,  587,  601,  636,  989,
-      990,  993,  995,  1719, 1720, 1723, 2049, 3659, 4045, 4190, 5060, 5061, 6000, 6566, 6665,
-      6666, 6667, 6668, 6669, 6679, 6697, 10080};
-  auto uri = GOwned<GUri, g_uri_unref>(g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr));
-  if (!uri) return false;
-  const char* scheme = g_uri_get_scheme(uri.get());
-  bool web = g_strcmp0(scheme, "http") == 0 || g_strcmp0(scheme, "https") == 0;
-  return web && refused.count(g_uri_get_port(uri.get()));
-}
 
 WebError webErrorOf(const GError* error) {
   return WebError{error->code, error->message ? error->message : ""};
@@ -160,6 +146,23 @@ LinuxWebView* LinuxWebView::from(WebKitWebView* webView) {
   return static_cast<LinuxWebView*>(g_object_get_data(G_OBJECT(webView), kWebViewKey));
 }
 
+// The ports that WebKit never connects to (the Fetch standard's bad ports). A main-frame load
+// of one ends without a word: no failure, an empty page.
+bool LinuxWebView::refusesPortOf(const std::string& url) {
+  static const std::set<int> refused = {
+      1,    7,    9,    11,   13,   15,   17,   19,   20,   21,   22,   23,   25,   37,   42,
+      43,   53,   69,   77,   79,   87,   95,   101,  102,  103,  104,  109,  110,  111,  113,
+      115,  117,  119,  123,  135,  137,  139,  143,  161,  179,  389,  427,  465,  512,  513,
+      514,  515,  526,  530,  531,  532,  540,  548,  554,  556,  563,  587,  601,  636,  989,
+      990,  993,  995,  1719, 1720, 1723, 2049, 3659, 4045, 4190, 5060, 5061, 6000, 6566, 6665,
+      6666, 6667, 6668, 6669, 6679, 6697, 10080};
+  auto uri = GOwned<GUri, g_uri_unref>(g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr));
+  if (!uri) return false;
+  const char* scheme = g_uri_get_scheme(uri.get());
+  bool web = g_strcmp0(scheme, "http") == 0 || g_strcmp0(scheme, "https") == 0;
+  return web && refused.count(g_uri_get_port(uri.get()));
+}
+
 void LinuxWebView::installContent() {
   auto* settings = webkit_web_view_get_settings(webView_.get());
   // Desktop windows always play media inline; the inline preference matters on phones only.
@@ -184,6 +187,26 @@ void LinuxWebView::installContent() {
   }
   for (const auto& entry : configuration().scriptMessageHandlers) doAddScriptMessageName(entry.first);
   downloadNames_.install(content);
+  watchNavigations(content);
+}
+
+// The host's world of every frame tells where the user acts and which links the main frame
+// follows.
+void LinuxWebView::watchNavigations(WebKitUserContentManager* content) {
+  constexpr const char* kName = "tavolinNavigation";
+  if (!webkit_user_content_manager_register_script_message_handler(content, kName, kHostWorldName))
+    return;
+  std::string source(kNavigationWatchJS);
+  auto script = GRef<WebKitUserScript>::adopt(webkit_user_script_new_for_world(
+      source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+      kHostWorldName, nullptr, nullptr));
+  webkit_user_content_manager_add_script(content, script.get());
+  connections_.push_back(connectSignal<void, JSCValue*>(
+      content, "script-message-received::tavolinNavigation", [this](JSCValue* value) {
+        if (!jsc_value_is_string(value)) return;
+        GCharPtr text(jsc_value_to_string(value));
+        if (text) notes_.take(text.get());
+      }));
 }
 
 void LinuxWebView::connectSignals() {
@@ -255,6 +278,7 @@ NavigationId LinuxWebView::doReload() {
 void LinuxWebView::loadChanged(WebKitLoadEvent event) {
   switch (event) {
     case WEBKIT_LOAD_STARTED:
+      refusedMainFrameLoad_ = false;
       currentNavigation_ = pendingNavigation_ ? pendingNavigation_ : nextNavigation_++;
       pendingNavigation_ = 0;
       currentFailed_ = false;
@@ -262,6 +286,7 @@ void LinuxWebView::loadChanged(WebKitLoadEvent event) {
         navigationDelegate()->didStartProvisionalNavigation(*this, currentNavigation_);
       break;
     case WEBKIT_LOAD_COMMITTED:
+      foreignStarts_.clear();
       committed_ = true;
       hostLoadPending_ = false;
       documentDidStart();
@@ -284,6 +309,8 @@ gboolean LinuxWebView::loadFailed(WebKitLoadEvent event, GError* error) {
   if (g_error_matches(error, WEBKIT_POLICY_ERROR,
                       WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
     return TRUE;
+  // A load refused on its answer is no failure of the page's.
+  if (std::exchange(refusedMainFrameLoad_, false)) return TRUE;
   WebError failure = webErrorOf(error);
   if (auto* delegate = navigationDelegate()) {
     if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_REDIRECTED)
@@ -296,35 +323,38 @@ gboolean LinuxWebView::loadFailed(WebKitLoadEvent event, GError* error) {
 }
 
 gboolean LinuxWebView::decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
-  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
-    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-    auto* request = webkit_response_policy_decision_get_request(response);
-    const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
-    lastResponseURL_ = uri ? uri : "";
-    lastResponseInMainFrame_ =
-        webkit_response_policy_decision_is_main_frame_main_resource(response);
-    return FALSE;
-  }
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
+    return decideResponse(WEBKIT_RESPONSE_POLICY_DECISION(decision));
   auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
   auto* webAction = webkit_navigation_policy_decision_get_navigation_action(navigation);
   bool newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
-  // WebKitGTK does not say which frame a navigation is for before it is decided. One the host
-  // started, or one that a user's action caused, is taken as the main frame's; any other (an
-  // iframe loading, a script navigating) as a sub-frame's of the page shown, so that loading a
-  // page never hands a URL to another application.
-  bool mainFrame =
-      !newWindow && (hostLoadPending_ || webkit_navigation_action_is_user_gesture(webAction));
-  std::optional<std::string> pageURL;
-  if (!newWindow && !mainFrame) pageURL = currentURL();
-  auto action = navigationActionOf(webAction, mainFrame, pageURL);
+  auto action = navigationActionOf(webAction, !newWindow, std::nullopt);
+  const std::string& url = action.request.url;
+  bool gesture = webkit_navigation_action_is_user_gesture(webAction);
+  // WebKitGTK says neither which frame a navigation is for nor which frame started it. One the
+  // host started, or a link the main frame's document followed, is the main frame's; a new
+  // window that the main frame asked for is judged as a link it follows. Any other (a frame
+  // loading, a script navigating, a redirect) is taken as a frame's inside the page shown, so
+  // that it never hands a URL to another application.
+  bool mainFrame = newWindow ? isMainFrameWindowRequest(url, gesture)
+                             : hostLoadPending_ || (action.navigationType == NavigationType::LinkActivated &&
+                                                    notes().takeMainFrameLink(url));
+  if (newWindow && mainFrame) action.navigationType = NavigationType::LinkActivated;
+  if (!mainFrame) action.request.mainDocumentURL = currentURL();
+  action.targetsMainFrame = !newWindow && mainFrame;
+  // What a frame of another origin starts on the user's action in it may be the main frame's
+  // navigation; its answer, which tells, refuses it then.
+  if (!mainFrame && ((gesture && notes().userActedInForeignFrame()) ||
+                     (action.request.isRedirect && !foreignStarts_.empty())))
+    foreignStarts_.insert(url);
   auto held = GRef<WebKitPolicyDecision>::retain(decision);
   std::weak_ptr<LinuxWebView> weak = weak_from_this();
-  bool refusedPort = mainFrame && isRefusedPort(action.request.url);
-  WebView::decidePolicy(action, [held, weak, refusedPort, url = action.request.url](bool allow) {
+  bool refusedPort = action.targetsMainFrame && refusesPortOf(url);
+  WebView::decidePolicy(action, [held, weak, refusedPort, target = url](bool allow) {
     auto view = weak.lock();
     if (allow && refusedPort && view) {
       webkit_policy_decision_ignore(held.get());
-      view->failRefusedPort(url);
+      view->failRefusedPort(target);
     } else if (allow) {
       webkit_policy_decision_use(held.get());
     } else {
@@ -343,6 +373,37 @@ void LinuxWebView::failRefusedPort(const std::string& url) {
     delegate->didFailProvisionalNavigation(
         *this, navigation, WebError{WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT,
                                     "Not allowed to use restricted network port: " + url});
+}
+
+// The scripts of a window that shares its opener's content tell the opener.
+LinuxNavigationNotes& LinuxWebView::notes() {
+  auto* content = G_OBJECT(webkit_web_view_get_user_content_manager(webView_.get()));
+  auto* owner = static_cast<LinuxWebView*>(g_object_get_data(content, kHandlersOwnerKey));
+  return owner ? owner->notes_ : notes_;
+}
+
+bool LinuxWebView::isMainFrameWindowRequest(const std::string& url, bool gesture) {
+  return notes().mainFrameAskedForWindow(url) || (gesture && notes().userActedInMainFrame());
+}
+
+// The answer tells a main frame's load at last: one that a frame of another origin may have
+// started is put to the navigation delegate again as what it is. An answer the view does not
+// show becomes a download, which is judged by the frame it was for.
+gboolean LinuxWebView::decideResponse(WebKitResponsePolicyDecision* decision) {
+  auto* request = webkit_response_policy_decision_get_request(decision);
+  const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+  lastResponseURL_ = uri ? uri : "";
+  lastResponseInMainFrame_ = webkit_response_policy_decision_is_main_frame_main_resource(decision);
+  if (!lastResponseInMainFrame_ || !uri || !foreignStarts_.count(uri)) return FALSE;
+  NavigationAction action{URLRequest{uri, 60, uri}, NavigationType::Other, true, false};
+  auto held = GRef<WebKitPolicyDecision>::retain(WEBKIT_POLICY_DECISION(decision));
+  std::weak_ptr<LinuxWebView> weak = weak_from_this();
+  WebView::decidePolicy(action, [weak, held](bool allow) {
+    if (allow) return webkit_policy_decision_use(held.get());
+    if (auto view = weak.lock()) view->refusedMainFrameLoad_ = true;
+    webkit_policy_decision_ignore(held.get());
+  });
+  return TRUE;
 }
 
 // Scripts and messages.
@@ -424,6 +485,8 @@ gboolean LinuxWebView::scriptDialog(WebKitScriptDialog* dialog) {
 GtkWidget* LinuxWebView::create(WebKitNavigationAction* action) {
   if (!uiDelegate()) return nullptr;
   auto navigation = navigationActionOf(action, false, std::nullopt);
+  navigation.sourceIsMainFrame = isMainFrameWindowRequest(
+      navigation.request.url, webkit_navigation_action_is_user_gesture(action));
   factory_.setOpener(this);
   auto created = uiDelegate()->createWebView(*this, configuration(), navigation, WindowFeatures{});
   factory_.setOpener(nullptr);

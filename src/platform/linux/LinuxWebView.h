@@ -10,6 +10,7 @@
 
 #include "LinuxDownloadNames.h"
 #include "LinuxHandles.h"
+#include "LinuxNavigationNotes.h"
 #include "LinuxValueChannel.h"
 #include "LinuxView.h"
 #include "platform/WebView.h"
@@ -30,6 +31,8 @@ class LinuxWebView : public WebView, public LinuxView,
   ~LinuxWebView() override;
 
   static LinuxWebView* from(WebKitWebView* webView);
+  // The ports that WebKit never connects to (the Fetch standard's bad ports).
+  static bool refusesPortOf(const std::string& url);
   WebKitWebView* webKitView() const { return webView_.get(); }
 
   void setBackgroundColor(Color color) override;
@@ -73,6 +76,10 @@ class LinuxWebView : public WebView, public LinuxView,
   gboolean loadFailed(WebKitLoadEvent event, GError* error);
   gboolean decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
   void failRefusedPort(const std::string& url);
+  gboolean decideResponse(WebKitResponsePolicyDecision* decision);
+  bool isMainFrameWindowRequest(const std::string& url, bool gesture);
+  LinuxNavigationNotes& notes();
+  void watchNavigations(WebKitUserContentManager* content);
   gboolean scriptDialog(WebKitScriptDialog* dialog);
   gboolean userMessage(WebKitUserMessage* message);
   GtkWidget* create(WebKitNavigationAction* action);
@@ -93,6 +100,12 @@ class LinuxWebView : public WebView, public LinuxView,
   // one: an answer it does not show becomes a download.
   std::string lastResponseURL_;
   bool lastResponseInMainFrame_ = false;
+  LinuxNavigationNotes notes_;
+  // Navigations that a frame of another origin may have started for the main frame, until the
+  // next document commits.
+  std::set<std::string> foreignStarts_;
+  // The current load was refused on its answer; its failure is not told.
+  bool refusedMainFrameLoad_ = false;
   GRef<GtkGesture> longPress_;
   LinuxValueChannel values_;
   LinuxDownloadNames downloadNames_;

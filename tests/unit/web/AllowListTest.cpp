@@ -66,7 +66,21 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{{"MyApp://*"}, "myapp://x", false}, Case{{"tel:*"}, "tel:+15551234", true},
                     // Dots of the entry stand for themselves, not for any character.
                     Case{{"https://ex.com/*"}, "https://exxcom/", false},
-                    Case{{"https://example.com/a.html"}, "https://example.com/aXhtml", false}));
+                    Case{{"https://example.com/a.html"}, "https://example.com/aXhtml", false},
+                    // Hosts as the web view reads them: ";" does not end one.
+                    Case{{"https://good.com/*"}, "https://good.com;.evil.com/x", false},
+                    Case{{"https://*.good.com/*"}, "https://a.good.com;.evil.com/x", false},
+                    Case{{"good.com"}, "https://good.com%2eevil.com/", false},
+                    // An encoded line break after the path is no end of it.
+                    Case{{"https://example.com/index.html"}, "https://example.com/index.html%0A", false},
+                    Case{{"https://example.com/index.html"}, "https://example.com/index.html", true},
+                    Case{{"https://example.com/docs/*"}, "https://example.com/docs%0A", false},
+                    Case{{"http://[::1]:8080/*"}, "http://[::1]:8080/x", true},
+                    Case{{"http://[::1]:8080/*"}, "http://[::2]:8080/x", false},
+                    Case{{"http://[::1]:8080/*"}, "http://[::1]:8081/x", false},
+                    Case{{"[::1]"}, "https://[::1]/x", true},
+                    Case{{"https://*.example.com/*"}, "https://a_b.example.com/x", true},
+                    Case{{"https://a_b.example.com/*"}, "https://a_b.example.com/x", true}));
 
 TEST(AllowList, UnlimitedEntryLogsOnceAndIgnoresLaterEntries) {
   test::LogCapture log;
@@ -96,9 +110,9 @@ TEST(AllowList, LogsRejectionsOnlyWhenAsked) {
 }
 
 TEST(AllowList, RegexFromPatternEscapesAndExpandsWildcards) {
-  EXPECT_EQ(TVLAllowListPattern::regexFromPattern("/docs/*", true), "\\/docs(\\/.*)?$");
-  EXPECT_EQ(TVLAllowListPattern::regexFromPattern("a*b", false), "a\\*b$");
-  EXPECT_EQ(TVLAllowListPattern::regexFromPattern("a.b", true), "a\\.b$");
+  EXPECT_EQ(TVLAllowListPattern::regexFromPattern("/docs/*", true), "\\/docs(\\/.*)?\\z");
+  EXPECT_EQ(TVLAllowListPattern::regexFromPattern("a*b", false), "a\\*b\\z");
+  EXPECT_EQ(TVLAllowListPattern::regexFromPattern("a.b", true), "a\\.b\\z");
 }
 
 TEST(AllowList, RecognisesIPv4Addresses) {

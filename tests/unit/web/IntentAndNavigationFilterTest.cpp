@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "WebHost.h"
 #include "web/TVLIntentAndNavigationFilter.h"
 
@@ -38,6 +41,10 @@ TEST(IntentAndNavigationFilter, ElementsAppendedToTheDocumentReachEveryReader) {
   host.controller = std::make_unique<TVLViewController>(host.sim->platform);
   std::string devServer = "http://localhost:5173/";
   EXPECT_EQ(TVLIntentAndNavigationFilter::allowListEntryFor(devServer), "http://localhost:5173/*");
+  // The usual port is named too: an entry without one covers every port.
+  EXPECT_EQ(TVLIntentAndNavigationFilter::allowListEntryFor("http://127.0.0.1/dev.html"),
+            "http://127.0.0.1:80/*");
+  EXPECT_EQ(TVLIntentAndNavigationFilter::allowListEntryFor("https://[::1]/"), "https://[::1]:443/*");
   host.controller->appendConfigElement("content", {{"src", devServer}});
   host.controller->appendConfigElement(
       "allow-navigation", {{"href", TVLIntentAndNavigationFilter::allowListEntryFor(devServer)}});
@@ -85,7 +92,7 @@ TEST(IntentAndNavigationFilter, ARefusedMainFrameNavigationNamesTheElementThatAl
   const std::string open = "To open it in another application instead: ";
   const Case cases[] = {
       {"https://example.com/a/b?q=1", Other, true,
-       {load + "<allow-navigation href=\"https://example.com/*\" />"}},
+       {load + "<allow-navigation href=\"https://example.com:443/*\" />"}},
       {"http://localhost:5173/", Link, true,
        {load + "<allow-navigation href=\"http://localhost:5173/*\" />",
         open + "<allow-intent href=\"http://localhost:5173/*\" />"}},
@@ -109,8 +116,10 @@ TEST(IntentAndNavigationFilter, ARefusedMainFrameNavigationNamesTheElementThatAl
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FilterDecisions,
-    testing::Values(DecisionCase{"file_urls_always_load", "", "file:///app/www/a.html", Link, true,
-                                 true, false, 0, 0},
+    testing::Values(DecisionCase{"files_outside_the_site_refused", "", "file:///app/www/a.html",
+                                 Link, true, false, false, 1, 1},
+                    DecisionCase{"files_refused_in_app_scheme_mode", preference("scheme", "app"),
+                                 "file:///etc/passwd", Other, true, false, false, 1, 0},
                     DecisionCase{"tapped_https_link_refused", "", "https://example.com/", Link,
                                  true, false, false, 1, 1},
                     DecisionCase{"script_https_load_refused", "", "https://example.com/", Other,
@@ -123,8 +132,22 @@ INSTANTIATE_TEST_SUITE_P(
                                  "tel:+15551234", Form, true, false, false, 0, 0},
                     DecisionCase{"tapped_intent_link_opened", "<allow-intent href='https://*/*'/>",
                                  "https://example.com/x", Link, true, false, true, 0, 0},
-                    DecisionCase{"main_frame_redirect_opened", "<allow-intent href='https://*/*'/>",
-                                 "https://example.com/x", Other, true, false, true, 0, 0},
+                    DecisionCase{"main_frame_script_navigation_not_opened",
+                                 "<allow-intent href='https://*/*'/>", "https://example.com/x",
+                                 Other, true, false, false, 0, 0},
+                    DecisionCase{"sub_frame_link_not_opened", "<allow-intent href='https://*/*'/>",
+                                 "https://example.com/x", Link, false, false, false, 0, 0},
+                    // Frames that the app's documents make load; their origin decides the rest.
+                    DecisionCase{"empty_frame_of_the_app_loads", preference("scheme", "app"),
+                                 "about:blank", Other, false, true, false, 0, 0},
+                    DecisionCase{"srcdoc_frame_of_the_app_loads", preference("scheme", "app"),
+                                 "about:srcdoc", Other, false, true, false, 0, 0},
+                    DecisionCase{"data_frame_of_the_app_loads", preference("scheme", "app"),
+                                 "data:text/html,x", Other, false, true, false, 0, 0},
+                    DecisionCase{"blob_frame_of_the_app_loads", preference("scheme", "app"),
+                                 "blob:app://localhost/5c1d", Other, false, true, false, 0, 0},
+                    DecisionCase{"empty_frame_of_another_page_refused", "", "about:blank", Other,
+                                 false, false, false, 1, 0},
                     DecisionCase{"sub_frame_intent_cancelled", "<allow-intent href='https://*/*'/>",
                                  "https://example.com/x", Other, false, false, false, 0, 0},
                     DecisionCase{"navigation_wins_over_intent",
@@ -149,7 +172,7 @@ TEST(IntentAndNavigationFilter, ReadsItsListsInDocumentOrder) {
       host.controller->getCommandInstance("Filter"));
   ASSERT_TRUE(filter);
   EXPECT_EQ(filter->allowNavigations(),
-            (std::vector<std::string>{"file://", "myapp://", "https://a.example/*",
+            (std::vector<std::string>{"myapp://", "https://a.example/*",
                                       "https://b.example/*"}));
   EXPECT_EQ(filter->allowIntents(), std::vector<std::string>{"mailto:*"});
   EXPECT_EQ(filter->filterUrl(*URL::parse("mailto:ann@example.com")),
@@ -158,6 +181,24 @@ TEST(IntentAndNavigationFilter, ReadsItsListsInDocumentOrder) {
             TVLIntentAndNavigationFilterValueNavigationAllowed);
   EXPECT_EQ(filter->filterUrl(*URL::parse("https://c.example/x")),
             TVLIntentAndNavigationFilterValueNoneAllowed);
+}
+
+TEST(IntentAndNavigationFilter, InFileSchemeModeOnlyTheSitesFilesAreNavigable) {
+  // The app's folder is made inside one whose name needs encoding in a URL.
+  auto parent = std::filesystem::temp_directory_path() / "tavolin filter 100%";
+  std::filesystem::create_directories(parent);
+  const char* kept = std::getenv("TMPDIR");
+  std::string before = kept ? kept : "";
+  setenv("TMPDIR", parent.c_str(), 1);
+  test::WebHost host;
+  kept ? setenv("TMPDIR", before.c_str(), 1) : unsetenv("TMPDIR");
+  host.start(test::startupFeature("Filter", "TVLIntentAndNavigationFilter"));
+  auto filter = std::dynamic_pointer_cast<TVLIntentAndNavigationFilter>(
+      host.controller->getCommandInstance("Filter"));
+  ASSERT_TRUE(filter);
+  EXPECT_TRUE(filter->allowsNavigation(URL::fileURLWithPath(host.sitePath("a b/index.html"))));
+  EXPECT_FALSE(filter->allowsNavigation(URL::fileURLWithPath(host.sitePath("../escaped.html"))));
+  EXPECT_FALSE(filter->allowsNavigation(URL::fileURLWithPath("/tmp/evil.html")));
 }
 
 TEST(IntentAndNavigationFilter, AbsentListsAllowNothing) {

@@ -453,8 +453,10 @@ TEST(WebViewEngine, TheBridgeAnswersOnlyTheAppsOwnDocumentsAndAllowedMainFrames)
       {true, {true, "https://other.example", "https://other.example/page.html"}, false},
       {true, {false, "null", "about:blank"}, false},
       {false, {false, "file://", "SITE/frame.html"}, true},
-      {false, {true, "file://", "SITE/../escaped.html"}, true},  // any file URL may load
+      {false, {true, "file://", "SITE/../escaped.html"}, false},
       {false, {false, "file://", "SITE/../escaped.html"}, false},
+      {true, {true, "file://", "file:///tmp/evil.html"}, false},
+      {true, {true, "https://allowed.example;.evil.com", "https://allowed.example;.evil.com/x"}, false},
   };
   for (const auto& c : cases) {
     WebHost host;

@@ -109,20 +109,39 @@ NavigationAction newWindow(const std::string& url, bool targetsMainFrame = false
   return NavigationAction{URLRequest{url}, NavigationType::LinkActivated, targetsMainFrame};
 }
 
+// Unless allowed, a new window is the page following a link of its own: the page navigates
+// itself, or the URL goes to another application; a frame inside the page replaces nothing.
 TEST_F(PageDialogs, NewWindowsLoadInPlaceUnlessAllowed) {
-  start();
+  start(test::startupFeature("IntentAndNavigationFilter", "TVLIntentAndNavigationFilter") +
+        "<allow-navigation href='https://example.com/*'/><allow-intent href='https://ext.example/*'/>");
+  web->parseDocument();
   auto loads = web->loads.size();
+  auto evaluations = web->evaluations.size();
   EXPECT_FALSE(web->openWindow(newWindow("https://example.com/popup")));
-  ASSERT_EQ(web->loads.size(), loads + 1);
-  EXPECT_EQ(web->loads.back().url, "https://example.com/popup");
+  ASSERT_EQ(web->evaluations.size(), evaluations + 1);
+  EXPECT_EQ(web->evaluations.back().script, "location.href = 'https://example.com/popup';");
+  EXPECT_FALSE(web->openWindow(newWindow("https://ext.example/a")));
+  EXPECT_EQ(host.sim->opener->opened, std::vector<std::string>{"https://ext.example/a"});
+  EXPECT_FALSE(web->openWindow(newWindow("file:///tmp/evil.html")));
+  auto fromFrame = newWindow("https://example.com/ad");
+  fromFrame.sourceIsMainFrame = false;
+  EXPECT_FALSE(web->openWindow(fromFrame));
+  EXPECT_EQ(host.log->count("Refused a new window that a frame inside the page asked for: "
+                            "url='https://example.com/ad'"),
+            1);
   EXPECT_FALSE(web->openWindow(newWindow("https://example.com/frame", true)));
-  EXPECT_EQ(web->loads.size(), loads + 1);
+  EXPECT_EQ(web->evaluations.size(), evaluations + 1);
+  EXPECT_EQ(web->loads.size(), loads);
   EXPECT_TRUE(host.sim->viewTree->presented.empty());
 }
 
 TEST_F(PageDialogs, AllowedNewWindowsArePresentedUntilTheyClose) {
   start(preference("AllowNewWindows", "true"));
   auto* delegate = dynamic_cast<TVLWebViewUIDelegate*>(ui);
+  auto fromFrame = newWindow("https://x.org/ad");
+  fromFrame.sourceIsMainFrame = false;
+  EXPECT_FALSE(web->openWindow(fromFrame));
+  EXPECT_TRUE(host.sim->viewTree->presented.empty());
   auto window = std::dynamic_pointer_cast<SimWebView>(web->openWindow(newWindow("https://x.org/")));
   ASSERT_TRUE(window);
   EXPECT_NE(window, web);
