@@ -168,22 +168,21 @@ TEST(SchemeE2E, AFolderStartPageStartsAtItsURLAndFilesServeAsThemselves) {
 TEST(SchemeE2E, TextDecodesAsUTF8AndCompressedSVGShows) {
   std::string script = "window.fromScript = 'caf\u00e9';";
   std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='7' height='5'><rect width='7' height='5'/></svg>";
+  // A frame would take its parent's encoding: the page without <meta charset> is the top one.
+  std::string plain = "<!doctype html><script src='tavolin.js'></script><p id='text'>caf\u00e9</p>"
+                      "<script src='plain.js'></script><script>document.addEventListener('deviceready', "
+                      "() => tavolin.console.log('E2E: body ' + document.getElementById('text').textContent + "
+                      "' script ' + window.fromScript));</script>";
   ServiceHarness host(R"(
-    const frame = document.createElement('iframe');
-    frame.src = 'plain.html';
-    await new Promise((resolve) => { frame.onload = resolve; document.body.append(frame); });
-    report('body ' + frame.contentDocument.getElementById('text').textContent +
-           ' script ' + frame.contentWindow.fromScript);
     const image = new Image();
     image.src = 'picture.svgz';
     await new Promise((resolve) => { image.onload = image.onerror = resolve; });
     report('svgz ' + image.naturalWidth + 'x' + image.naturalHeight);
     report('length ' + (await fetch('plain.js')).headers.get('Content-Length'));
+    location.href = 'plain.html';
   )", "", {}, "",
-                      {{"www/plain.html", "<!doctype html><p id='text'>caf\u00e9</p><script src='plain.js'></script>"},
-                       {"www/plain.js", script},
-                       {"www/picture.svgz", gzipped(svg)}});
-  ASSERT_TRUE(host.waitForLog("E2E: length", 10));
+                      {{"www/plain.html", plain}, {"www/plain.js", script}, {"www/picture.svgz", gzipped(svg)}});
+  ASSERT_TRUE(host.waitForLog("E2E: body", 10));
   EXPECT_EQ(host.log.count("E2E: body caf\u00e9 script caf\u00e9"), 1);
   EXPECT_EQ(host.log.count("E2E: svgz 7x5"), 1);
   EXPECT_EQ(host.log.count("E2E: length " + std::to_string(script.size())), 1);
