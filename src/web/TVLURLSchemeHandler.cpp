@@ -51,10 +51,9 @@ std::optional<fs::path> containedRelativePath(const std::string& path) {
 }
 
 // The file a site path names, or the index page of the folder it names.
-std::optional<OpenedFile> openFileOrIndex(const fs::path& path, bool& isIndex) {
-  isIndex = false;
+std::optional<OpenedFile> openFileOrIndex(const fs::path& path, bool* isIndex = nullptr) {
   if (auto file = OpenedFile::open(path)) return file;
-  isIndex = true;
+  if (isIndex) *isIndex = true;
   return OpenedFile::open(path / "index.html");
 }
 
@@ -143,7 +142,7 @@ std::optional<TVLURLSchemeHandler::ServedFile> TVLURLSchemeHandler::fileForURL(
   auto relative = containedRelativePath(path);
   if (!relative) return std::nullopt;
   bool isIndex = false;
-  if (auto file = openFileOrIndex(*site / *relative, isIndex)) {
+  if (auto file = openFileOrIndex(*site / *relative, &isIndex)) {
     if (isIndex) return ServedFile{std::move(*file), "text/html"};
     // A file is itself whatever its name; one the table cannot type is typed by its content.
     auto type = knownMimeTypeForExtension(extension);
@@ -159,8 +158,7 @@ std::optional<TVLURLSchemeHandler::ServedFile> TVLURLSchemeHandler::startPageFil
     const fs::path& site) const {
   std::string startPage = viewController()->startPage().value_or("index.html");
   auto relative = containedRelativePath(startPage.substr(0, startPage.find_first_of("?#")));
-  bool isIndex = false;
-  auto file = relative ? openFileOrIndex(site / *relative, isIndex) : std::nullopt;
+  auto file = relative ? openFileOrIndex(site / *relative) : std::nullopt;
   if (!file) return std::nullopt;
   return ServedFile{std::move(*file), getMimeType("")};
 }
@@ -191,7 +189,8 @@ void TVLURLSchemeHandler::startURLSchemeTask(WebView&, std::shared_ptr<SchemeTas
     std::string mimeType = served ? served->mimeType : getMimeType(extension);
     response.headerFields = {{"Content-Type", contentType(mimeType)}, {"Cache-Control", "no-cache"}};
     if (served) response.headerFields["Content-Length"] = std::to_string(served->file.size());
-    // The compressed form of SVG is decoded by the engine as an HTTP answer's would be.
+    // Compressed SVG is answered as an HTTP server answers it; a platform whose web view does
+    // not decode the coding of a scheme's answer decodes it itself.
     if (served && asciiLowercase(extension) == "svgz") response.headerFields["Content-Encoding"] = "gzip";
   }
   task->didReceiveResponse(response);
