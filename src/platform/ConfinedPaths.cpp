@@ -8,6 +8,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// By whole components: "Documents-old" is not inside "Documents".
 bool isInside(const fs::path& path, const fs::path& root) {
   auto [rootEnd, pathAt] = std::mismatch(root.begin(), root.end(), path.begin(), path.end());
   return rootEnd == root.end();
@@ -23,15 +24,16 @@ ConfinedPaths::ConfinedPaths(std::vector<fs::path> roots) {
   }
 }
 
-std::optional<fs::path> ConfinedPaths::resolve(const fs::path& path) const {
+std::optional<OpenedFile> ConfinedPaths::open(const fs::path& path) const {
   if (!path.is_absolute()) return std::nullopt;
-  std::error_code error;
-  auto resolved = fs::weakly_canonical(path.lexically_normal(), error);
-  if (error) return std::nullopt;
-  bool inside = std::any_of(roots_.begin(), roots_.end(),
-                            [&](const fs::path& root) { return isInside(resolved, root); });
+  auto file = OpenedFile::open(path.lexically_normal());
+  if (!file) return std::nullopt;
+  auto real = file->realPath();
+  bool inside = !real.empty() && std::any_of(roots_.begin(), roots_.end(), [&](const fs::path& root) {
+    return isInside(real, root);
+  });
   if (!inside) return std::nullopt;
-  return resolved;
+  return file;
 }
 
 }  // namespace tvl

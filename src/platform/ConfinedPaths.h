@@ -4,17 +4,20 @@
 #include <optional>
 #include <vector>
 
+#include "platform/OpenedFile.h"
+
 namespace tvl {
 
-// A set of folders that paths must stay inside: the application's own folders for the files its
-// pages name by path. Links are followed before the test, so that one inside a folder cannot
-// lead out of it; nothing is opened on the way.
+// A set of folders that files must lie inside: the application's own folders for the files its
+// pages name by path. The test is made on the file actually opened, links resolved, so that
+// neither a link inside a folder nor one swapped in while the file is opened leads out of it.
 class ConfinedPaths {
  public:
   explicit ConfinedPaths(std::vector<std::filesystem::path> roots);
 
-  // The file an absolute path names, when it lies inside one of the folders; nothing otherwise.
-  std::optional<std::filesystem::path> resolve(const std::filesystem::path& path) const;
+  // The regular file an absolute path names, open, when it lies inside one of the folders;
+  // nothing otherwise.
+  std::optional<OpenedFile> open(const std::filesystem::path& path) const;
 
  private:
   std::vector<std::filesystem::path> roots_;  // resolved

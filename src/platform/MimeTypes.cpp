@@ -1,12 +1,18 @@
 #include "platform/MimeTypes.h"
 
+#include <gio/gio.h>
+
 #include <unordered_map>
+
+#include "GOwned.h"
 
 #include "platform/Text.h"
 
 namespace tvl {
 
-std::string mimeTypeForExtension(const std::string& extension) {
+namespace {
+
+const std::unordered_map<std::string, std::string>& typesByExtension() {
   static const std::unordered_map<std::string, std::string> types = {
       // text and documents
       {"html", "text/html"}, {"htm", "text/html"}, {"xhtml", "application/xhtml+xml"},
@@ -59,9 +65,29 @@ std::string mimeTypeForExtension(const std::string& extension) {
       {"bin", "application/octet-stream"}, {"sqlite", "application/vnd.sqlite3"},
       {"db", "application/vnd.sqlite3"},
   };
-  if (extension.empty()) return "text/html";
+  return types;
+}
+
+}  // namespace
+
+std::optional<std::string> knownMimeTypeForExtension(const std::string& extension) {
+  const auto& types = typesByExtension();
   auto it = types.find(asciiLowercase(extension));
-  return it == types.end() ? "application/octet-stream" : it->second;
+  if (it == types.end()) return std::nullopt;
+  return it->second;
+}
+
+std::string mimeTypeForExtension(const std::string& extension) {
+  if (extension.empty()) return "text/html";
+  return knownMimeTypeForExtension(extension).value_or("application/octet-stream");
+}
+
+std::string mimeTypeForContent(const std::vector<std::uint8_t>& head) {
+  if (head.empty()) return "application/octet-stream";
+  gboolean uncertain = FALSE;
+  GCharPtr type(g_content_type_guess(nullptr, head.data(), head.size(), &uncertain));
+  std::string mimeType = type && !uncertain ? takeText(g_content_type_get_mime_type(type.get())) : "";
+  return mimeType.empty() ? "application/octet-stream" : mimeType;
 }
 
 }  // namespace tvl

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/MainThread.h"
+#include "platform/OpenedFile.h"
 #include "platform/PageScript.h"
 #include "platform/View.h"
 
@@ -40,6 +41,9 @@ struct URLRequest {
   std::string httpMethod = "GET";
   // The request follows a redirect of an earlier one.
   bool isRedirect = false;
+  // The origin or the URL of the document that made a scheme request ("https://example.com",
+  // "null"), as the engine tells it; empty when it does not.
+  std::string initiator = {};
 };
 
 struct NavigationAction {
@@ -102,11 +106,8 @@ class SchemeTask {
   virtual const URLRequest& request() const = 0;
   virtual void didReceiveResponse(const SchemeResponse& response) = 0;
   virtual void didReceiveData(std::vector<std::uint8_t> data) = 0;
-  // The body is the file at `path`; a platform may stream it instead of reading it whole.
-  virtual void didReceiveFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    didReceiveData(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file), {}));
-  }
+  // The body is the open file; a platform may stream it instead of reading it whole.
+  virtual void didReceiveFile(OpenedFile file) { didReceiveData(file.read(0, file.size())); }
   virtual void didFinish() = 0;
 };
 

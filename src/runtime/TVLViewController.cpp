@@ -197,12 +197,22 @@ std::optional<URL> TVLViewController::appUrl() {
   }
   // The file is looked up by its path alone; a query and a fragment stay on the URL.
   auto split = page.find_first_of("?#");
-  std::string filePart = page.substr(0, split);
-  auto path = commandDelegate_->pathForResource(percentDecode(filePart).value_or(filePart));
+  auto path = startPageFile();
   if (!path) return std::nullopt;
   auto fileURL = URL::fileURLWithPath(*path);
   if (split == std::string::npos) return fileURL;
   return URL::resolve(page.substr(split), fileURL);
+}
+
+std::optional<std::string> TVLViewController::startPageFile() {
+  std::string page = startPage_.value_or("");
+  std::string filePart = page.substr(0, page.find_first_of("?#"));
+  std::string path = percentDecode(filePart).value_or(filePart);
+  std::error_code error;
+  auto file = commandDelegate_->pathForResource(path);
+  if (file && !std::filesystem::is_directory(*file, error)) return file;
+  if (!path.empty() && path.back() != '/') path += '/';
+  return commandDelegate_->pathForResource(path + "index.html");
 }
 
 std::optional<URL> TVLViewController::errorURL() {

@@ -49,6 +49,8 @@ class TVLViewController {
   void loadSettings();
 
   std::optional<URL> appUrl();
+  // The site file the start page names, a folder naming its index.html; nothing when missing.
+  std::optional<std::string> startPageFile();
   std::optional<URL> errorURL();
   std::shared_ptr<WebView> newTavolinViewWithFrame(Rect bounds);
   void createLaunchView();

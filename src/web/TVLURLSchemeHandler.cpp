@@ -1,8 +1,6 @@
 #include "web/TVLURLSchemeHandler.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "platform/AppFolders.h"
@@ -11,7 +9,9 @@
 #include "platform/MimeTypes.h"
 #include "platform/Text.h"
 #include "platform/URL.h"
+#include "runtime/TVLLog.h"
 #include "runtime/TVLPlugin.h"
+#include "runtime/TVLSettings.h"
 #include "runtime/TVLViewController.h"
 #include "web/TVLPageModule.h"
 
@@ -51,13 +51,25 @@ std::optional<fs::path> containedRelativePath(const std::string& path) {
   return relative;
 }
 
-// The whole file, or nothing when it is missing, not a regular file or unreadable.
-std::optional<std::int64_t> readableFileSize(const fs::path& path) {
-  std::error_code error;
-  if (!fs::is_regular_file(path, error) || !std::ifstream(path, std::ios::binary)) return std::nullopt;
-  auto size = fs::file_size(path, error);
-  if (error) return std::nullopt;
-  return static_cast<std::int64_t>(size);
+// The file a site path names, or the index page of the folder it names.
+std::optional<OpenedFile> openFileOrIndex(const fs::path& path, bool* isIndex = nullptr) {
+  if (auto file = OpenedFile::open(path)) return file;
+  if (isIndex) *isIndex = true;
+  return OpenedFile::open(path / "index.html");
+}
+
+// Text the page reads is UTF-8 unless it says otherwise; without the charset the engine would
+// guess windows-1252 for a page without <meta charset>.
+std::string contentType(const std::string& mimeType) {
+  bool text = mimeType.starts_with("text/") || mimeType == "application/json" ||
+              mimeType.ends_with("+json");
+  return text ? mimeType + "; charset=utf-8" : mimeType;
+}
+
+std::string originOf(const URL& url) {
+  std::string origin = asciiLowercase(url.scheme()) + "://" + asciiLowercase(url.host());
+  if (auto port = url.port()) origin += ":" + std::to_string(*port);
+  return origin;
 }
 
 }  // namespace
@@ -102,53 +114,91 @@ bool TVLURLSchemeHandler::pluginTookTask(const std::shared_ptr<SchemeTask>& task
   return false;
 }
 
-std::optional<fs::path> TVLURLSchemeHandler::filePathForURL(const std::string& text) const {
+bool TVLURLSchemeHandler::fromOwnDocument(const URLRequest& request) const {
+  if (request.initiator.empty()) return true;
+  auto* controller = viewController();
+  auto initiator = URL::parse(request.initiator);
+  if (!controller || !controller->appScheme() || !initiator) return false;
+  std::string host = controller->settings().tavolinStringSettingForKey("hostname").value_or("localhost");
+  return originOf(*initiator) == asciiLowercase(*controller->appScheme() + "://" + host);
+}
+
+std::optional<TVLURLSchemeHandler::ServedFile> TVLURLSchemeHandler::fileForURL(
+    const std::string& text) const {
   auto* controller = viewController();
   auto url = URL::parse(text);
   if (!controller || !controller->platform().bundle || !url) return std::nullopt;
   auto site = controller->platform().bundle->pathForResource(controller->wwwFolderName());
   if (!site || url->scheme() != controller->appScheme()) return std::nullopt;
   std::string path = url->path();
+  std::string extension = url->pathExtension();
   // A file of the application's own folders, named by its absolute path: on a desktop nothing
   // else bounds what a page could read this way.
-  if (path.rfind(kAppFilePrefix, 0) == 0)
-    return appFolders(controller->platform()).resolve(removingAll(path, kAppFilePrefix));
-  if (path.empty() || url->pathExtension().empty()) {
-    std::string startPage = controller->startPage().value_or("index.html");
-    path = startPage.substr(0, startPage.find_first_of("?#"));
+  if (path.rfind(kAppFilePrefix, 0) == 0) {
+    auto file = appFolders(controller->platform()).open(removingAll(path, kAppFilePrefix));
+    if (!file) return std::nullopt;
+    return ServedFile{std::move(*file), getMimeType(extension)};
   }
+  if (path.empty() || path == "/") return startPageFile(*site);
   auto relative = containedRelativePath(path);
   if (!relative) return std::nullopt;
-  return *site / *relative;
+  bool isIndex = false;
+  if (auto file = openFileOrIndex(*site / *relative, &isIndex)) {
+    if (isIndex) return ServedFile{std::move(*file), "text/html"};
+    // A file is itself whatever its name; one the table cannot type is typed by its content.
+    auto type = knownMimeTypeForExtension(extension);
+    if (!type) type = mimeTypeForContent(file->read(0, 4096));
+    return ServedFile{std::move(*file), *type};
+  }
+  // Paths of the page's own routes name no file: the start page routes them.
+  if (!extension.empty()) return std::nullopt;
+  return startPageFile(*site);
+}
+
+std::optional<TVLURLSchemeHandler::ServedFile> TVLURLSchemeHandler::startPageFile(
+    const fs::path& site) const {
+  std::string startPage = viewController()->startPage().value_or("index.html");
+  auto relative = containedRelativePath(startPage.substr(0, startPage.find_first_of("?#")));
+  auto file = relative ? openFileOrIndex(site / *relative) : std::nullopt;
+  if (!file) return std::nullopt;
+  return ServedFile{std::move(*file), getMimeType("")};
 }
 
 void TVLURLSchemeHandler::startURLSchemeTask(WebView&, std::shared_ptr<SchemeTask> task) {
   TVL_ASSERT_MAIN_THREAD();
   if (pluginTookTask(task)) return;
-  const std::string& text = task->request().url;
-  auto url = URL::parse(text);
-  std::string extension = url ? url->pathExtension() : "";
-  auto path = filePathForURL(text);
-  std::string mimeType = getMimeType(extension);
-
+  const URLRequest& request = task->request();
   SchemeResponse response;
-  response.url = text;
-  // The body comes from the file, which the platform may stream instead of holding it whole.
-  std::int64_t size = -1;  // no readable file
-  if (path) size = readableFileSize(*path).value_or(-1);
-  if (size < 0 && url && TVLPageModule::isModulePath(url->path()))
-    return TVLPageModule::answer(*task);
-  if (size >= 0 && isMediaExtension(extension)) {
+  response.url = request.url;
+  if (!fromOwnDocument(request)) {
+    TVLLog("Refused {} to a document of another origin: '{}'", request.url, request.initiator);
+    response.statusCode = 403;
+    response.headerFields = {{"Content-Type", contentType("text/plain")}, {"Cache-Control", "no-cache"}};
+    task->didReceiveResponse(response);
+    task->didFinish();
+    return;
+  }
+  auto url = URL::parse(request.url);
+  std::string extension = url ? url->pathExtension() : "";
+  auto served = fileForURL(request.url);
+  if (!served && url && TVLPageModule::isModulePath(url->path())) return TVLPageModule::answer(*task);
+  if (served && isMediaExtension(extension)) {
     response.isHTTP = false;
-    response.mimeType = mimeType;
-    response.expectedContentLength = size;
+    response.mimeType = served->mimeType;
+    response.expectedContentLength = served->file.size();
   } else {
-    response.statusCode = size >= 0 ? 200 : 404;
-    response.headerFields = {{"Content-Type", mimeType}, {"Cache-Control", "no-cache"}};
+    response.statusCode = served ? 200 : 404;
+    std::string mimeType = served ? served->mimeType : getMimeType(extension);
+    response.headerFields = {{"Content-Type", contentType(mimeType)}, {"Cache-Control", "no-cache"}};
+    if (served) response.headerFields["Content-Length"] = std::to_string(served->file.size());
+    // Compressed SVG is answered as an HTTP server answers it; a platform whose web view does
+    // not decode the coding of a scheme's answer decodes it itself.
+    if (served && asciiLowercase(extension) == "svgz") response.headerFields["Content-Encoding"] = "gzip";
   }
   task->didReceiveResponse(response);
   // HEAD asks for what a GET would get, without the body.
-  if (size > 0 && task->request().httpMethod != "HEAD") task->didReceiveFile(*path);
+  if (served && served->file.size() > 0 && request.httpMethod != "HEAD")
+    task->didReceiveFile(std::move(served->file));
   task->didFinish();
 }
 

@@ -244,14 +244,15 @@ std::string TVLWebViewEngine::appSchemePathForFile(const std::string& path) cons
 
 std::string TVLWebViewEngine::appSchemeURLForFileURL(const tvl::URL& fileURL) const {
   std::string startPage = viewController()->startPage().value_or("");
-  std::string startPath = startPage.substr(0, startPage.find_first_of("?#"));
-  auto startFile = commandDelegate()->pathForResource(percentDecode(startPath).value_or(startPath));
+  auto startFile = viewController()->startPageFile();
   auto assets = tvl::URL::parse(*TVL_ASSETS_URL_);
   if (!assets) return fileURL.absoluteString();
   auto rewritten = assets->appendingPathComponent(appSchemePathForFile(fileURL.path()));
+  // The start page keeps its URL as written: a folder's ("/", "app/") is the folder's own.
   if (startFile && fileURL.path() == *startFile) {
-    if (auto start = tvl::URL::parse(fmt::format("{}/{}", *TVL_ASSETS_URL_, startPage)))
-      rewritten = *start;
+    auto first = startPage.find_first_not_of('/');
+    std::string written = first == std::string::npos ? "" : startPage.substr(first);
+    if (auto start = tvl::URL::parse(fmt::format("{}/{}", *TVL_ASSETS_URL_, written))) rewritten = *start;
   }
   if (auto query = fileURL.query())
     rewritten = tvl::URL::resolve("?" + *query, rewritten).value_or(rewritten);

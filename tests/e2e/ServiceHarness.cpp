@@ -58,13 +58,15 @@ GtkWidget* findIn(GtkWidget* widget, const std::string& label) {
 }  // namespace
 
 ServiceHarness::ServiceHarness(const std::string& script, const std::string& preferences,
-                               std::deque<ScriptedAnswer> answers, const std::string& body) {
+                               std::deque<ScriptedAnswer> answers, const std::string& body,
+                               const std::map<std::string, std::string>& files) {
   app_.writeConfig(std::string(kFeatures) + preferences);
   app_.write("Info.json", R"({"CFBundleIdentifier": "org.tavolin.e2e.services",
                              "CFBundleDisplayName": "Services"})");
   app_.write("www/tavolin.js", bridgeScript());
   app_.write("www/index.html", page(script, body));
   app_.write("TVLNotification.bundle/beep.wav", AppFolderTemplate::beepWAV());
+  for (const auto& [path, content] : files) app_.write(path, content);
   LinuxPlatformOptions options;
   options.appFolder = app_.root();
   options.webProcessDirectory = InstallLayout::webProcessDirectory();

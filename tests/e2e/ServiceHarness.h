@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,12 +30,14 @@ class RecordingOpener : public SystemOpener {
 };
 
 // One application in a real window: a page that loads the bridge and runs `script` once the
-// bridge is ready, with the services of the host; `body` goes into the page's markup. Log lines
-// the page writes through the console service reach `log`.
+// bridge is ready, with the services of the host; `body` goes into the page's markup and `files`
+// (by their path in the application folder) beside it. Log lines the page writes through the
+// console service reach `log`.
 class ServiceHarness {
  public:
   ServiceHarness(const std::string& script, const std::string& preferences = "",
-                 std::deque<ScriptedAnswer> answers = {}, const std::string& body = "");
+                 std::deque<ScriptedAnswer> answers = {}, const std::string& body = "",
+                 const std::map<std::string, std::string>& files = {});
   ~ServiceHarness();
 
   // Runs the main loop until `done` holds or `seconds` have passed; answers `done()`.

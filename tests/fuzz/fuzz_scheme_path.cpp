@@ -3,6 +3,7 @@
 // (whether named directly, through a link or by climbing), and every task is answered in order,
 // once. Inputs name the folder outside as "@OUT@" and the Documents folder as "@DOCS@".
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -20,20 +21,27 @@ namespace fs = std::filesystem;
 
 constexpr const char* kForeignSecret = "outside the app's folders";
 
-// A folder outside every folder of the application, with a link to it from Documents.
+// A folder outside every folder of the application, with links to it and to its file from
+// Documents; a folder beside Documents whose name begins with its name; a FIFO in Documents,
+// which no answer may wait on.
 class Places {
  public:
-  explicit Places(const fs::path& documents) : documents_(documents) {
+  explicit Places(const fs::path& documents) : documents_(documents), sibling_(documents.string() + "-old") {
     std::string pattern = (fs::temp_directory_path() / "tavolin-fuzz-outside-XXXXXX").string();
     outside_ = mkdtemp(pattern.data());
     std::ofstream(outside_ / "secret.txt") << kForeignSecret;
     std::ofstream(documents_ / "inside.txt") << "in the documents";
     std::error_code error;
     fs::create_directory_symlink(outside_, documents_ / "outside", error);
+    fs::create_symlink(outside_ / "secret.txt", documents_ / "secret-link", error);
+    fs::create_directories(sibling_, error);
+    std::ofstream(sibling_ / "secret.txt") << kForeignSecret;
+    mkfifo((documents_ / "fifo.mp4").c_str(), 0600);
   }
   ~Places() {
     std::error_code error;
     fs::remove_all(outside_, error);
+    fs::remove_all(sibling_, error);
   }
 
   std::string named(std::string text) const {
@@ -50,6 +58,7 @@ class Places {
   }
 
   fs::path documents_;
+  fs::path sibling_;
   fs::path outside_;
 };
 

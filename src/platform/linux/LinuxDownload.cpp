@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -67,10 +68,15 @@ class SavedAnswer : public SchemeTask {
   void didReceiveData(std::vector<std::uint8_t> data) override {
     out_.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
   }
-  void didReceiveFile(const fs::path& path) override {
-    std::ifstream in(path, std::ios::binary);
-    out_ << in.rdbuf();
-    if (!in) out_.setstate(std::ios::failbit);
+  // Copied a piece at a time, so that a large file is never held whole.
+  void didReceiveFile(OpenedFile file) override {
+    constexpr std::int64_t kPiece = 1 << 20;
+    for (std::int64_t offset = 0; offset < file.size() && out_; offset += kPiece) {
+      auto piece = file.read(offset, kPiece);
+      if (std::int64_t(piece.size()) < std::min(kPiece, file.size() - offset))
+        out_.setstate(std::ios::failbit);
+      didReceiveData(std::move(piece));
+    }
   }
   void didFinish() override {
     out_.close();

@@ -1,6 +1,8 @@
 #include "LinuxSchemeTask.h"
 
+#include <gio/gunixinputstream.h>
 #include <libsoup/soup.h>
+#include <unistd.h>
 
 #include <cassert>
 #include <charconv>
@@ -47,6 +49,16 @@ std::optional<std::string> requestHeader(WebKitURISchemeRequest* request, const 
   return std::string(value);
 }
 
+// The engine names the document that asks in the Origin of a CORS request and, unless the
+// page's referrer policy drops it, in the Referer of others.
+std::string initiatorOf(WebKitURISchemeRequest* request) {
+  if (auto origin = requestHeader(request, "Origin")) return *origin;
+  return requestHeader(request, "Referer").value_or("");
+}
+
+// Bodies up to this size are read at once: streaming one costs more than the read.
+constexpr std::int64_t kReadAtOnceLimit = 256 * 1024;
+
 }  // namespace
 
 std::shared_ptr<LinuxSchemeTask> LinuxSchemeTask::make(
@@ -60,6 +72,7 @@ LinuxSchemeTask::LinuxSchemeTask(WebKitURISchemeRequest* request) : webKitReques
   request_.url = webkit_uri_scheme_request_get_uri(request);
   if (const char* method = webkit_uri_scheme_request_get_http_method(request))
     request_.httpMethod = method;
+  request_.initiator = initiatorOf(request);
   // The web view keeps its own reference while the request is open and drops it when the
   // page gives the request up; the toggle reference tells us when ours is the last one.
   g_object_add_toggle_ref(G_OBJECT(request), &LinuxSchemeTask::toggled, this);
@@ -93,10 +106,10 @@ void LinuxSchemeTask::didReceiveData(std::vector<std::uint8_t> data) {
   file_.reset();
 }
 
-void LinuxSchemeTask::didReceiveFile(const std::filesystem::path& path) {
+void LinuxSchemeTask::didReceiveFile(OpenedFile file) {
   TVL_ASSERT_MAIN_THREAD();
   if (!answerable() || !response_) return;
-  file_ = path;
+  file_ = std::move(file);
   data_.clear();
 }
 
@@ -113,6 +126,16 @@ LinuxSchemeTask::Body LinuxSchemeTask::memoryBody() {
 }
 
 LinuxSchemeTask::Response LinuxSchemeTask::makeResponse(Body& body) const {
+  // The web view decodes no content coding of a scheme's answer, as its HTTP layer would; the
+  // body is decoded here, and its length is then unknown.
+  auto coding = response_->headerFields.find("Content-Encoding");
+  bool decoded = coding != response_->headerFields.end() && coding->second == "gzip";
+  if (decoded) {
+    auto decompressor = GRef<GZlibDecompressor>::adopt(g_zlib_decompressor_new(G_ZLIB_COMPRESSOR_FORMAT_GZIP));
+    body.stream = GRef<GInputStream>::adopt(
+        g_converter_input_stream_new(body.stream.get(), G_CONVERTER(decompressor.get())));
+    body.length = -1;
+  }
   auto response = Response::adopt(webkit_uri_scheme_response_new(body.stream.get(), body.length));
   if (!response_->isHTTP) {
     webkit_uri_scheme_response_set_content_type(response.get(), response_->mimeType.c_str());
@@ -121,6 +144,9 @@ LinuxSchemeTask::Response LinuxSchemeTask::makeResponse(Body& body) const {
   webkit_uri_scheme_response_set_status(response.get(), guint(response_->statusCode), nullptr);
   auto* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   for (const auto& [name, value] : response_->headerFields) {
+    if (decoded && (g_ascii_strcasecmp(name.c_str(), "Content-Encoding") == 0 ||
+                    g_ascii_strcasecmp(name.c_str(), "Content-Length") == 0))
+      continue;
     soup_message_headers_append(headers, name.c_str(), value.c_str());
     if (g_ascii_strcasecmp(name.c_str(), "Content-Type") == 0)
       webkit_uri_scheme_response_set_content_type(response.get(), value.c_str());
@@ -129,24 +155,26 @@ LinuxSchemeTask::Response LinuxSchemeTask::makeResponse(Body& body) const {
   return response;
 }
 
+LinuxSchemeTask::Body LinuxSchemeTask::partBody(OpenedFile& file, std::int64_t first,
+                                                std::int64_t length) {
+  // The web view reads a stream to its end, so only a part that runs to the end is streamed.
+  if (length <= kReadAtOnceLimit || first + length < file.size()) {
+    data_ = file.read(first, length);
+    return memoryBody();
+  }
+  lseek(file.descriptor(), off_t(first), SEEK_SET);
+  return Body{GRef<GInputStream>::adopt(g_unix_input_stream_new(file.release(), TRUE)), length};
+}
+
 // A media element asks for byte ranges and cannot seek or finish playing without them, so a
 // ranged request for a file gets the part it asked for (206); other requests get the whole file.
-std::optional<LinuxSchemeTask::Body> LinuxSchemeTask::fileBody(const std::filesystem::path& path,
-                                                               Response& out) {
-  auto file = GRef<GFile>::adopt(g_file_new_for_path(path.c_str()));
-  GError* raw = nullptr;
-  auto stream = GRef<GFileInputStream>::adopt(g_file_read(file.get(), nullptr, &raw));
-  GErrorPtr error(raw);
-  if (!stream) return std::nullopt;
-  auto info = GRef<GFileInfo>::adopt(g_file_input_stream_query_info(
-      stream.get(), G_FILE_ATTRIBUTE_STANDARD_SIZE, nullptr, nullptr));
-  std::int64_t size = info ? g_file_info_get_size(info.get()) : 0;
-  Body body{GRef<GInputStream>::retain(G_INPUT_STREAM(stream.get())), size};
-
+LinuxSchemeTask::Body LinuxSchemeTask::fileBody(OpenedFile& file, Response& out) {
+  std::int64_t size = file.size();
   // Only media answers (plain responses) serve ranges; other files keep their HTTP answer.
   auto rangeHeader = response_->isHTTP ? std::nullopt : requestHeader(webKitRequest_, "Range");
   auto range = rangeHeader ? parseRange(*rangeHeader) : std::nullopt;
   if (!range) {
+    Body body = partBody(file, 0, size);
     out = makeResponse(body);
     return body;
   }
@@ -165,17 +193,7 @@ std::optional<LinuxSchemeTask::Body> LinuxSchemeTask::fileBody(const std::filesy
     return empty;
   }
   std::int64_t last = std::min(range->last.value_or(size - 1), size - 1);
-  body.length = last - range->first + 1;
-  g_seekable_seek(G_SEEKABLE(stream.get()), range->first, G_SEEK_SET, nullptr, nullptr);
-  if (last < size - 1) {
-    // The web view reads a stream to its end, so a bounded range is read out here.
-    std::vector<std::uint8_t> part(std::size_t(body.length));
-    gsize read = 0;
-    g_input_stream_read_all(body.stream.get(), part.data(), part.size(), &read, nullptr, nullptr);
-    part.resize(read);
-    data_ = std::move(part);
-    body = memoryBody();
-  }
+  Body body = partBody(file, range->first, last - range->first + 1);
   soup_message_headers_append(headers, "Content-Range",
                               ("bytes " + std::to_string(range->first) + "-" +
                                std::to_string(last) + "/" + std::to_string(size))
@@ -197,11 +215,12 @@ void LinuxSchemeTask::didFinish() {
     return;
   }
   Response response;
-  std::optional<Body> body;
-  if (file_) body = fileBody(*file_, response);
-  if (!body) {
+  Body body;
+  if (file_) {
+    body = fileBody(*file_, response);
+  } else {
     body = memoryBody();
-    response = makeResponse(*body);
+    response = makeResponse(body);
   }
   webkit_uri_scheme_request_finish_with_response(webKitRequest_, response.get());
 }

@@ -111,6 +111,9 @@ void LinuxWebViewFactory::registerSchemes(Context& context,
                                            &LinuxWebViewFactory::serve, this, nullptr);
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+    // Only documents of the scheme itself may load its URLs: a page of another origin reads
+    // nothing of the application's, not even by a synchronous request or a script element.
+    webkit_security_manager_register_uri_scheme_as_display_isolated(security, scheme.c_str());
   }
 }
 

@@ -19,7 +19,7 @@ class LinuxWebView;
 
 // Makes WebKitGTK web views. One web context per process pool; each context serves the schemes
 // of the configurations made on it, marked secure and CORS-enabled so that the page's fetch and
-// XHR reach them. Main thread only.
+// XHR reach them, and display-isolated so that only their own documents do. Main thread only.
 class LinuxWebViewFactory : public WebViewFactory {
  public:
   struct Options {

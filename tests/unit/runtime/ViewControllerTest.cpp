@@ -100,6 +100,7 @@ TEST(ViewController, LoadsTheStartPageOrTellsWhyNot) {
       {"", false, K::Request, "file:www/index.html", "", 20},
       {"<content src='index.html?a=1#top' />", false, K::Request, "file:www/index.html?a=1#top", "",
        20},
+      {"<content src='/' />", false, K::Request, "file:www/index.html", "", 20},
       {"<content src='https://example.com/app?x' />", false, K::Request,
        "https://example.com/app?x", "", 20},
       {"<content src='missing.html' />", false, K::HTML, "",

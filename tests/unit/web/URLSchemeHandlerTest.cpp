@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -39,6 +41,10 @@ class SchemeHandlerTest : public testing::Test {
     host.app.write("www/css/site.css", "body{}");
     host.app.write("www/media/clip.MP4", "0123456789");
     host.app.write("www/dir.v1/inner.txt", "x");
+    host.app.write("www/sub/index.html", "<p>sub</p>");
+    host.app.write("www/data/README", "read me");
+    host.app.write("www/data/blob", std::string("\x01\x02\xff\x00", 4));
+    host.app.write("www/data/notes.v2", "plain notes");
     host.app.write("secret.txt", "outside the site");
     host.app.write("photos/x.jpg", "jpeg bytes");
     host.start(preference("scheme", "app") + test::startupFeature("Taker", "SchemeTaker"));
@@ -64,6 +70,8 @@ void PrintTo(const PathCase& c, std::ostream* os) {
   *os << c.path;
 }
 
+const std::string kHTML = "text/html; charset=utf-8";
+
 class SchemeHandlerPaths : public SchemeHandlerTest,
                            public testing::WithParamInterface<PathCase> {};
 
@@ -75,9 +83,10 @@ TEST_P(SchemeHandlerPaths, AnswerWithTheFileOrNotFound) {
   EXPECT_TRUE(response.isHTTP);
   EXPECT_EQ(response.statusCode, c.status);
   EXPECT_EQ(response.url, "app://localhost" + c.path);
-  EXPECT_EQ(response.headerFields,
-            (std::map<std::string, std::string>{{"Content-Type", c.contentType},
-                                                {"Cache-Control", "no-cache"}}));
+  std::map<std::string, std::string> headers = {{"Content-Type", c.contentType},
+                                                {"Cache-Control", "no-cache"}};
+  if (c.status == 200) headers["Content-Length"] = std::to_string(c.body.size());
+  EXPECT_EQ(response.headerFields, headers);
   if (c.body.empty()) {
     EXPECT_TRUE(task->bodies.empty());
   } else {
@@ -89,20 +98,27 @@ TEST_P(SchemeHandlerPaths, AnswerWithTheFileOrNotFound) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SchemeHandlerPaths,
-    testing::Values(PathCase{"", 200, "text/html", "<p>start</p>"},
-                    PathCase{"/", 200, "text/html", "<p>start</p>"},
-                    PathCase{"/products/42", 200, "text/html", "<p>start</p>"},
-                    PathCase{"/css", 200, "text/html", "<p>start</p>"},
-                    PathCase{"/css/site.css", 200, "text/css", "body{}"},
-                    PathCase{"/css/../css/site.css", 200, "text/css", "body{}"},
-                    PathCase{"/missing.js", 404, "text/javascript", ""},
+    testing::Values(PathCase{"", 200, kHTML, "<p>start</p>"},
+                    PathCase{"/", 200, kHTML, "<p>start</p>"},
+                    PathCase{"/products/42", 200, kHTML, "<p>start</p>"},
+                    PathCase{"/css", 200, kHTML, "<p>start</p>"},
+                    PathCase{"/css/site.css", 200, "text/css; charset=utf-8", "body{}"},
+                    PathCase{"/css/../css/site.css", 200, "text/css; charset=utf-8", "body{}"},
+                    PathCase{"/missing.js", 404, "text/javascript; charset=utf-8", ""},
                     PathCase{"/dir.v1", 404, "application/octet-stream", ""},
                     PathCase{"/media/none.mp3", 404, "audio/mpeg", ""},
+                    // A folder is its index page; a file is itself, typed by its content when
+                    // its name does not tell.
+                    PathCase{"/sub/", 200, kHTML, "<p>sub</p>"},
+                    PathCase{"/sub", 200, kHTML, "<p>sub</p>"},
+                    PathCase{"/data/README", 200, "text/plain; charset=utf-8", "read me"},
+                    PathCase{"/data/notes.v2", 200, "text/plain; charset=utf-8", "plain notes"},
+                    PathCase{"/data/blob", 200, "application/octet-stream", std::string("\x01\x02\xff\x00", 4)},
                     // Nothing outside the site, however the climb is written.
-                    PathCase{"/../secret.txt", 404, "text/plain", ""},
-                    PathCase{"/%2e%2e/secret.txt", 404, "text/plain", ""},
-                    PathCase{"/css/%2E%2E/%2e%2e/secret.txt", 404, "text/plain", ""},
-                    PathCase{"/css/..%2f..%2fsecret.txt", 404, "text/plain", ""}));
+                    PathCase{"/../secret.txt", 404, "text/plain; charset=utf-8", ""},
+                    PathCase{"/%2e%2e/secret.txt", 404, "text/plain; charset=utf-8", ""},
+                    PathCase{"/css/%2E%2E/%2e%2e/secret.txt", 404, "text/plain; charset=utf-8", ""},
+                    PathCase{"/css/..%2f..%2fsecret.txt", 404, "text/plain; charset=utf-8", ""}));
 
 TEST_F(SchemeHandlerTest, ServesAFileOfTheAppFolderUnderTheAppFilePrefixWithItsType) {
   std::string file = (host.app.root() / "photos" / "x.jpg").string();
@@ -120,6 +136,11 @@ TEST_F(SchemeHandlerTest, TheAppFilePrefixServesOnlyTheAppsOwnFolders) {
   std::ofstream(documents / "note.txt") << "mine";
   std::ofstream(folders.temporaryFolder() / "shared.txt") << "shared";
   fs::create_directory_symlink("/etc", documents / "etc");
+  // A folder beside Documents whose name begins with its name is not inside it.
+  fs::path sibling = documents.string() + "-old";
+  fs::create_directories(sibling);
+  std::ofstream(sibling / "old.txt") << "not the app's";
+  ASSERT_EQ(mkfifo((documents / "fifo.txt").c_str(), 0600), 0);
   test::TestApp elsewhere;  // a folder of the user outside the application's
   elsewhere.write("private.txt", "not the app's");
   struct Case {
@@ -131,6 +152,8 @@ TEST_F(SchemeHandlerTest, TheAppFilePrefixServesOnlyTheAppsOwnFolders) {
       {"/etc/passwd", 404},
       {(elsewhere.root() / "private.txt").string(), 404},
       {(documents / "etc" / "passwd").string(), 404},  // a link that leads out
+      {(sibling / "old.txt").string(), 404},
+      {(documents / "fifo.txt").string(), 404},
       {documents.string() + "/..%2f..%2f..%2f..%2f..%2fetc/passwd", 404},
   };
   for (const auto& c : cases) {
@@ -151,6 +174,33 @@ TEST_F(SchemeHandlerTest, AnswersMediaAsAPlainResponseWithItsLength) {
   EXPECT_EQ(response.expectedContentLength, 10);
   EXPECT_EQ(text(task->bodies.at(0)), "0123456789");
   EXPECT_EQ(task->finishCount, 1);
+}
+
+TEST_F(SchemeHandlerTest, AnswersOnlyTheAppsOwnDocuments) {
+  struct Case {
+    std::string initiator;
+    int status;
+  } cases[] = {
+      {"", 200},  // the engine does not say
+      {"app://localhost", 200},
+      {"APP://LocalHost", 200},
+      {"app://localhost/sub/index.html", 200},  // a referrer
+      {"http://127.0.0.1:8000", 403},
+      {"http://127.0.0.1:8000/frame.html", 403},
+      {"app://localhost.evil.example", 403},
+      {"app://localhost:8080", 403},
+      {"null", 403},
+  };
+  for (const auto& c : cases) {
+    URLRequest request{"app://localhost/css/site.css"};
+    request.initiator = c.initiator;
+    auto task = std::make_shared<SimSchemeTask>(request);
+    host.engine()->schemeHandler()->startURLSchemeTask(*host.webView(), task);
+    ASSERT_EQ(task->responses.size(), 1u) << c.initiator;
+    EXPECT_EQ(task->responses[0].statusCode, c.status) << c.initiator;
+    EXPECT_EQ(task->bodies.empty(), c.status == 403) << c.initiator;
+    EXPECT_EQ(task->finishCount, 1) << c.initiator;
+  }
 }
 
 TEST_F(SchemeHandlerTest, AnotherSchemeGetsNotFound) {

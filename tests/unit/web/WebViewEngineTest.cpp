@@ -109,6 +109,17 @@ TEST(WebViewEngine, AppSchemeModeSetsTheOriginForThePage) {
   }
 }
 
+TEST(WebViewEngine, AFolderStartPageStartsAtTheFoldersURL) {
+  for (auto [page, url] : {std::pair{"/", "app://localhost/"}, std::pair{"sub/", "app://localhost/sub/"},
+                           std::pair{"sub/?x=1", "app://localhost/sub/?x=1"}}) {
+    WebHost host;
+    host.app.write("www/sub/index.html", "");
+    host.start(preference("scheme", "app") + "<content src='" + page + "'/>");
+    ASSERT_EQ(host.webView()->loads.size(), 1u) << page;
+    EXPECT_EQ(host.webView()->loads[0].url, url) << page;
+  }
+}
+
 TEST(WebViewEngine, AppSchemeModeRewritesFileURLs) {
   WebHost host;
   host.app.write("www/other.html", "");

@@ -2,7 +2,6 @@
 // scheme (it only loads http, https and blob URLs through the page), so this module gives
 // it a GStreamer source for that scheme, which reads the site's files with random access.
 // It can go once the web view's media player loads custom schemes through the page.
-#include <fcntl.h>
 #include <gst/base/gstbasesrc.h>
 #include <gst/gst.h>
 #include <sys/stat.h>
@@ -29,6 +28,7 @@ struct TavolinMediaSource {
   GstBaseSrc parent;
   gchar* uri;
   gchar* path;
+  bool isAppFile;  // named by its absolute path, and confined to the application's folders
   int fd;
 };
 
@@ -50,16 +50,14 @@ std::string removingAll(std::string text, const std::string& part) {
 }
 
 // The file of a URL of the scheme, as the host's scheme handler reads it: "/_app_file_" and an
-// absolute path inside the application's folders, or a path inside the site folder; nothing
-// for any other path.
-gchar* fileForURI(const gchar* uri) {
+// absolute path, which must lead inside the application's folders when it is opened, or a path
+// inside the site folder; nothing for any other path.
+gchar* fileForURI(const gchar* uri, bool& isAppFile) {
   auto parsed = tvl::GRef<GUri>::adopt(g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr));
   if (!parsed) return nullptr;
   std::string path = g_uri_get_path(parsed.get());
-  if (path.rfind(kAppFilePrefix, 0) == 0) {
-    auto file = gAppFiles ? gAppFiles->resolve(removingAll(path, kAppFilePrefix)) : std::nullopt;
-    return file ? g_strdup(file->c_str()) : nullptr;
-  }
+  isAppFile = path.rfind(kAppFilePrefix, 0) == 0;
+  if (isAppFile) return g_strdup(removingAll(path, kAppFilePrefix).c_str());
   tvl::GStrvPtr parts(g_strsplit(path.c_str(), "/", -1));
   bool climbs = false;
   for (gchar** part = parts.get(); *part; ++part) climbs = climbs || g_strcmp0(*part, "..") == 0;
@@ -72,7 +70,8 @@ const gchar* const* protocols(GType) { return gProtocols.data(); }
 gchar* getURI(GstURIHandler* handler) { return g_strdup(self(handler)->uri); }
 
 gboolean setURI(GstURIHandler* handler, const gchar* uri, GError** error) {
-  gchar* path = fileForURI(uri);
+  bool isAppFile = false;
+  gchar* path = fileForURI(uri, isAppFile);
   if (!path) {
     g_set_error(error, GST_URI_ERROR, GST_URI_ERROR_BAD_URI, "Not a file of the site: %s", uri);
     return FALSE;
@@ -82,6 +81,7 @@ gboolean setURI(GstURIHandler* handler, const gchar* uri, GError** error) {
   g_free(source->path);
   source->uri = g_strdup(uri);
   source->path = path;
+  source->isAppFile = isAppFile;
   return TRUE;
 }
 
@@ -93,9 +93,17 @@ void uriHandlerInit(gpointer iface, gpointer) {
   handler->set_uri = setURI;
 }
 
+// The file is checked as opened, and a FIFO or a device is never waited on.
+std::optional<tvl::OpenedFile> openFile(const TavolinMediaSource& source) {
+  if (!source.path) return std::nullopt;
+  if (!source.isAppFile) return tvl::OpenedFile::open(source.path);
+  return gAppFiles ? gAppFiles->open(source.path) : std::nullopt;
+}
+
 gboolean start(GstBaseSrc* base) {
   auto* source = self(base);
-  source->fd = source->path ? open(source->path, O_RDONLY | O_CLOEXEC) : -1;
+  auto file = openFile(*source);
+  source->fd = file ? file->release() : -1;
   if (source->fd < 0) {
     GST_ELEMENT_ERROR(base, RESOURCE, OPEN_READ, ("Cannot open %s", source->uri), (nullptr));
     return FALSE;
