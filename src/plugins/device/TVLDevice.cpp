@@ -75,7 +75,7 @@ std::string TVLDevice::uniqueAppInstanceIdentifier(const DeviceFacts* device) {
   return identifier;
 }
 
-std::string TVLDevice::tavolinVersion() { return fmt::format("{}.{}.{}", 7, 1, 1); }
+std::string TVLDevice::tavolinVersion() { return TAVOLIN_VERSION; }
 
 bool TVLDevice::isiOSAppOnMac() const {
   const DeviceFacts* device = platform().deviceFacts.get();

@@ -38,7 +38,7 @@ TEST_F(TVLDeviceTest, AnswersTheRecordWithTheVendorIdentifierKeptForLater) {
   EXPECT_EQ(record["platform"], "SimOS");
   EXPECT_EQ(record["model"], "Board9,1");
   EXPECT_EQ(record["version"], "17.4");
-  EXPECT_EQ(record["tavolin"], "7.1.1");
+  EXPECT_EQ(record["tavolin"], TAVOLIN_VERSION);
   EXPECT_EQ(record["isVirtual"], false);
   EXPECT_EQ(record["isiOSAppOnMac"], false);
   EXPECT_EQ(record["uuid"], *host.sim->deviceFacts->vendorIdentifier);
