@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/Text.h"
+
 namespace tvl {
 
 namespace {
@@ -30,13 +32,6 @@ Log& theLog() {
 }
 
 std::atomic<bool> verboseLog{false};
-
-// Line breaks inside an entry would split it in the log; they become blanks.
-std::string oneLine(std::string line) {
-  for (auto& c : line)
-    if (c == '\n' || c == '\r') c = ' ';
-  return line;
-}
 
 void write(Log& log, const std::string& entry) {
   if (log.sink) {
@@ -73,7 +68,9 @@ void TVLFlushLog() {
 }
 
 void TVLLogLine(const std::string& line) {
-  auto entry = oneLine(line);
+  // Lines quote the page's text (its console, service names, URLs): a line break would split an
+  // entry, and control sequences would act on the terminal.
+  auto entry = terminalSafe(line);
   auto& log = theLog();
   std::lock_guard lock(log.mutex);
   if (entry == log.last) {
