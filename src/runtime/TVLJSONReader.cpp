@@ -27,6 +27,8 @@ std::optional<json> readFast(std::string_view text, std::size_t nestingLimit) {
 }
 
 std::optional<json> readTolerant(std::string_view text) {
+  // Its lexer takes a raw NUL for the end of the text, and would read what comes before it.
+  if (text.find('\0') != std::string_view::npos) return std::nullopt;
   json value = json::parse(text, nullptr, false);
   if (!value.is_discarded()) return value;
   auto repaired = TVLJSONReader::withoutLoneSurrogates(text);
