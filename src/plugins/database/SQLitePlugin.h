@@ -69,7 +69,7 @@ class SQLitePlugin : public TVLPlugin {
   TVLPluginResult openUnderLock(const std::string& name, const std::filesystem::path& path,
                                 const json& options);
   TVLPluginResult deleteUnderLock(const std::string& name, const std::filesystem::path& path);
-  static Connection openConnection(const std::filesystem::path& path, const char*& failure);
+  static Connection openConnection(const std::filesystem::path& path, std::string& failure);
   // The requests are the host's values or arguments as read (see the .cpp file).
   // Appends the entry of each request of `executes` (a list; any other value has none) to `out`.
   template <typename List>

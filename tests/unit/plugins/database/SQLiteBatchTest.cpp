@@ -88,6 +88,13 @@ TEST_F(SQLiteBatch, FullAndBusyDatabases) {
   sqlite3_close(other);
 }
 
+TEST_F(SQLiteBatch, AWriteToADatabaseThatCannotBeWrittenIsADatabaseError) {
+  host.rows("b.db", "CREATE TABLE t(v)");
+  host.rows("b.db", "PRAGMA query_only = 1");
+  EXPECT_EQ(error("INSERT INTO t VALUES(1)"),
+            json({{"code", 1}, {"message", "attempt to write a readonly database"}}));
+}
+
 TEST_F(SQLiteBatch, OnlyTheFirstStatementRunsAndFailuresDoNotStopTheBatch) {
   json entries = host.batch(
       "b.db", json::array({

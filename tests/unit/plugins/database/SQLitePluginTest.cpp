@@ -150,10 +150,20 @@ TEST(SQLitePluginOpen, FileThatIsNoDatabaseIsNotRegistered) {
   std::ofstream(host.documents() / "junk.db") << std::string(8192, 'j');
   Answer answer = host.open("junk.db");
   EXPECT_EQ(answer.status, Error);
-  EXPECT_EQ(answer.message, "Unable to open DB with key");
+  EXPECT_EQ(answer.message, "Unable to open DB with key: file is not a database");
   EXPECT_EQ(host.service().openDBs().count(), 0u);
   EXPECT_EQ(openDescriptorsTo(host.documents() / "junk.db"), 0);
   EXPECT_EQ(host.open(".", "docs").message, "INTERNAL PLUGIN ERROR: open with database name missing");
+}
+
+TEST(SQLitePluginOpen, AFailedOpenSaysWhyWithTheSystemsReason) {
+  DatabaseHost host;
+  const fs::path documents = host.documents();
+  fs::remove_all(documents);
+  std::ofstream(documents) << "a file where the folder should be";
+  Answer answer = host.open("a.db");
+  EXPECT_EQ(answer.status, Error);
+  EXPECT_EQ(answer.message, "Unable to open DB: unable to open database file (Not a directory)");
 }
 
 TEST(SQLitePluginOpen, ConnectionBehavesAsTheServicePromises) {
