@@ -194,6 +194,9 @@ void SQLitePlugin::pluginInitialize() {
   fs::path library = platform.appFolders->libraryFolder();
   appDBPaths_["libs"] = library;
   if (auto folder = noSyncFolder(library)) appDBPaths_["nosync"] = *folder;
+  std::vector<fs::path> folders;
+  for (const auto& [location, folder] : appDBPaths_) folders.push_back(folder);
+  attachGuard_ = std::make_shared<const SQLiteAttachGuard>(folders);
 }
 
 std::optional<fs::path> SQLitePlugin::noSyncFolder(const fs::path& library) {
@@ -312,19 +315,21 @@ TVLPluginResult SQLitePlugin::openUnderLock(const std::string& name, const fs::p
   return stringResult(TVLResultStatus_OK, "Database opened");
 }
 
-SQLitePlugin::Connection SQLitePlugin::openConnection(const fs::path& path, std::string& failure) {
+SQLitePlugin::Connection SQLitePlugin::openConnection(const fs::path& path,
+                                                      std::string& failure) const {
   sqlite3* raw = nullptr;
   int opened = sqlite3_open_v2(path.c_str(), &raw,
                                SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                                nullptr);
   // A connection that fails below is closed when `db` goes.
-  Connection db(raw, &sqlite3_close);
+  Connection db(raw, [guard = attachGuard_](sqlite3* connection) { sqlite3_close(connection); });
   if (opened != SQLITE_OK) {
     failure = "Unable to open DB: " + failureReason(raw);
     return nullptr;
   }
   sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_db_config(raw, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+  attachGuard_->install(raw);
   // The system library's defaults differ from the build the service promises: commits are
   // synced with the journal's folder too (EXTRA), and temporary tables stay in memory.
   sqlite3_exec(raw, "PRAGMA synchronous = 3; PRAGMA temp_store = 2;", nullptr, nullptr, nullptr);
@@ -545,9 +550,12 @@ int SQLitePlugin::bindStatement(sqlite3_stmt* statement, const json& arg, int in
 }
 
 json SQLitePlugin::captureSQLiteErrorFromDb(sqlite3* db) {
+  int code = sqlite3_errcode(db);
+  // The engine says only "not authorized"; the guard knows why.
+  auto refusal = SQLiteAttachGuard::takeRefusal();
   const char* message = sqlite3_errmsg(db);
-  return json{{"code", mapSQLiteErrorCode(sqlite3_errcode(db))},
-              {"message", message ? message : ""}};
+  return json{{"code", mapSQLiteErrorCode(code)},
+              {"message", code == SQLITE_AUTH && refusal ? *refusal : message ? message : ""}};
 }
 
 int SQLitePlugin::mapSQLiteErrorCode(int code) {
