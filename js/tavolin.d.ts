@@ -319,7 +319,11 @@ declare namespace Tavolin {
     /**
      * `{rows, rowsAffected, insertId}` (`insertId` only when rows changed).
      * @rejects `code` 5 (syntax, no such table), 6 (constraint), 4 (disk full), 1 (the database
-     * cannot be written) or 0 (other) with the engine's `message`; "INTERNAL PLUGIN ERROR: No such database, you must open it
+     * cannot be written) or 0 (other) with the engine's `message`; "not authorized: '…' is
+     * outside the app's database folders…" for an `ATTACH` or `VACUUM INTO` of a file outside
+     * the "docs", "libs" and "nosync" folders (names resolve as the engine resolves them: against
+     * the working folder, `file:` URIs too; `:memory:` and `''` stay allowed; `ATTACH` names its
+     * file as a literal text); "INTERNAL PLUGIN ERROR: No such database, you must open it
      * first"; a `TypeError` for a binary parameter
      */
     executeSql(sql: string, params?: SqlValue[]): Promise<StatementResult>;
@@ -412,8 +416,8 @@ declare namespace Tavolin {
   interface Toast {
     /**
      * `undefined`, once the bubble is up; `onEvent({message, event: "touch"/"hide", data})`
-     * later, once. The host sends a bubble's event to the newest show; an earlier show still
-     * settles.
+     * later, once, for this show's own bubble: "hide" when its time ends or a newer bubble
+     * replaces it.
      * @rejects "invalid position. valid options are 'top', 'center' and 'bottom'" (no options, or
      * a position not written exactly so)
      */
