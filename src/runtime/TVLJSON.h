@@ -8,7 +8,7 @@
 
 namespace tvl {
 
-using json = nlohmann::json;
+using json = nlohmann::ordered_json;
 
 // Compact text of a list; nothing (and a log line) when it holds a byte buffer. Bytes that are not
 // UTF-8 are written as U+FFFD.

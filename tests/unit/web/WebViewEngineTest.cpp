@@ -380,10 +380,11 @@ TEST(WebViewEngine, BridgeMessagesReachTheCommandQueue) {
 }
 
 // A value nested `levels` deep, built without the recursion a copy would do.
-json nestedValue(std::size_t levels) {
-  json value = "deep";
+// As a web view posts it: its own value.
+nlohmann::json nestedValue(std::size_t levels) {
+  nlohmann::json value = "deep";
   for (std::size_t i = 0; i < levels; ++i) {
-    json outer = json::array();
+    nlohmann::json outer = nlohmann::json::array();
     outer.push_back(std::move(value));
     value = std::move(outer);
   }
@@ -405,13 +406,13 @@ TEST(WebViewEngine, RefusesMessagesTooDeepOrTooLargeAndAnswersThoseWhoseCallback
   const std::string large =
       std::to_string(tooLarge.size()) + " bytes, more than the 67108864 a message may have";
   struct Case {
-    json body;
+    nlohmann::json body;
     std::string why;
     bool answered;
   };
   Case cases[] = {
       {message("\"cb1\"", nestedText(100000)), deep, true},
-      {json::array({"cb2", "Logger", "logLevel", {"LOG", nestedValue(100000)}}), deep, true},
+      {nlohmann::json::array({"cb2", "Logger", "logLevel", {"LOG", nestedValue(100000)}}), deep, true},
       {message("null", nestedText(100000)), deep, false},
       {message("\"c\\u0062\"", nestedText(600)), deep, false},  // an escaped id is not read
       {tooLarge, large, true},
