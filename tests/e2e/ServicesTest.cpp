@@ -167,7 +167,7 @@ TEST(ServicesE2E, ShareSheetCopiesTheItemsToTheClipboard) {
   EXPECT_TRUE(findButton("Cancel"));
   g_signal_emit_by_name(copy, "clicked");
   ASSERT_TRUE(host.waitForLog("E2E: shared"));
-  EXPECT_EQ(host.log.count(R"(E2E: shared {"app":"org.tavolin.share.copy","completed":true})"), 1)
+  EXPECT_EQ(host.log.count(R"(E2E: shared {"completed":true,"app":"org.tavolin.share.copy"})"), 1)
       << host.log.lines().back();
   EXPECT_EQ(LinuxPasteboard::localText(), "Shared text");
   EXPECT_FALSE(findButton("Copy to clipboard"));

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/URL.h"
+
 namespace tvl {
 
 namespace fs = std::filesystem;
@@ -21,15 +23,8 @@ std::optional<fs::path> resolved(const std::string& path) {
   return file;
 }
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The file path of a file: URI as the engine reads it: an empty or "localhost" authority, the
-// path up to the query, percent escapes decoded; nothing for any other form.
+// path up to the query, percent escapes decoded; nothing for any other form (an escaped NUL).
 std::optional<std::string> uriPath(std::string_view uri) {
   uri.remove_prefix(5);
   if (uri.substr(0, 2) == "//") {
@@ -38,20 +33,8 @@ std::optional<std::string> uriPath(std::string_view uri) {
     if (!authority.empty() && authority != "localhost") return std::nullopt;
     uri.remove_prefix(end);
   }
-  uri = uri.substr(0, uri.find_first_of("?#"));
-  std::string path;
-  for (std::size_t i = 0; i < uri.size(); ++i) {
-    if (uri[i] != '%') {
-      path += uri[i];
-      continue;
-    }
-    int high = i + 2 < uri.size() ? hexDigit(uri[i + 1]) : -1;
-    int low = high >= 0 ? hexDigit(uri[i + 2]) : -1;
-    if (low < 0) return std::nullopt;
-    path += static_cast<char>(high * 16 + low);
-    i += 2;
-  }
-  if (path.empty() || path.find('\0') != std::string::npos) return std::nullopt;
+  auto path = percentDecode(std::string(uri.substr(0, uri.find_first_of("?#"))));
+  if (!path || path->empty()) return std::nullopt;
   return path;
 }
 
