@@ -368,15 +368,20 @@ TEST(WebViewEngine, BridgeMessagesReachTheCommandQueue) {
   // Other names have no handler at all.
   EXPECT_FALSE(web->postScriptMessage("other", {"cb2", "Logger", "logLevel", {"LOG", "x"}}));
   host.log->clear();
-  for (const json& body :
-       {json("text"), json("[\"cb3\",\"Logger\""), json("{}"), json{"cb3", "Logger", "logLevel"},
-        json{"cb3", "Logger", "logLevel", "not a list"}, json("{}" + padding),
-        json(R"(["cb3","Logger","logLevel","not a list"])" + padding)}) {
+  // A raw NUL ends no text: what precedes it is no command of its own.
+  const std::string nul(1, '\0');
+  for (const nlohmann::json& body :
+       {nlohmann::json("text"), nlohmann::json("[\"cb3\",\"Logger\""), nlohmann::json("{}"),
+        nlohmann::json{"cb3", "Logger", "logLevel"},
+        nlohmann::json{"cb3", "Logger", "logLevel", "not a list"}, nlohmann::json("{}" + padding),
+        nlohmann::json(R"(["cb3","Logger","logLevel","not a list"])" + padding),
+        nlohmann::json(R"(["cb3","Logger","logLevel",["LOG","nul"]])" + nul + "garbage"),
+        nlohmann::json(R"(["cb3","Logger","logLevel",["LOG","nul \ud83d"]])" + nul + padding)}) {
     web->postScriptMessage("tavolin", body);
   }
   EXPECT_EQ(host.log->lines(),
             (std::vector<std::string>{"ERROR: Dropped a bridge message that is not a command array.",
-                                      "... repeated 6 times"}));
+                                      "... repeated 8 times"}));
 }
 
 // A value nested `levels` deep, built without the recursion a copy would do.
