@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 #include "DatabaseHost.h"
@@ -164,6 +169,23 @@ TEST(SQLitePluginOpen, AFailedOpenSaysWhyWithTheSystemsReason) {
   Answer answer = host.open("a.db");
   EXPECT_EQ(answer.status, Error);
   EXPECT_EQ(answer.message, "Unable to open DB: unable to open database file (Not a directory)");
+}
+
+// Opens a database once every descriptor of the process is taken, and writes the answer.
+void openWithEveryDescriptorTaken() {
+  DatabaseHost host;
+  rlimit limit{64, 64};
+  setrlimit(RLIMIT_NOFILE, &limit);
+  while (dup(0) >= 0) {
+  }
+  std::fprintf(stderr, "%s\n", host.open("full.db").message.get<std::string>().c_str());
+  std::exit(0);
+}
+
+TEST(SQLitePluginOpen, AnOpenWithoutAFreeDescriptorSaysSo) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(openWithEveryDescriptorTaken(), ::testing::ExitedWithCode(0),
+              "Unable to open DB: unable to open database file \\(Too many open files\\)");
 }
 
 TEST(SQLitePluginOpen, ConnectionBehavesAsTheServicePromises) {
