@@ -176,14 +176,18 @@ void openWithEveryDescriptorTaken() {
   DatabaseHost host;
   rlimit limit{64, 64};
   setrlimit(RLIMIT_NOFILE, &limit);
-  while (dup(0) >= 0) {
-  }
-  std::fprintf(stderr, "%s\n", host.open("full.db").message.get<std::string>().c_str());
-  std::exit(0);
+  std::vector<int> taken;
+  for (int fd; (fd = dup(0)) >= 0;) taken.push_back(fd);
+  std::string answer = host.open("full.db").message.get<std::string>();
+  for (int fd : taken) close(fd);  // the sanitizers' reports need some
+  std::fprintf(stderr, "%s\n", answer.c_str());
+  std::_Exit(0);
 }
 
 TEST(SQLitePluginOpen, AnOpenWithoutAFreeDescriptorSaysSo) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+#ifdef TAVOLIN_SANITIZED
+  GTEST_SKIP() << "the sanitizers' checks need descriptors of their own";
+#endif
   EXPECT_EXIT(openWithEveryDescriptorTaken(), ::testing::ExitedWithCode(0),
               "Unable to open DB: unable to open database file \\(Too many open files\\)");
 }
