@@ -291,7 +291,7 @@ declare namespace Tavolin {
     insertId?: number;
   }
 
-  /** An engine failure (code 5 syntax, 6 constraint, 4 disk full, 0 other) or the service's text. */
+  /** An engine failure (code 5 syntax, 6 constraint, 4 disk full, 1 cannot be written, 0 other) or the service's text. */
   type SqlError = { code: number; message: string } | string;
 
   type BatchEntry =
@@ -310,8 +310,8 @@ declare namespace Tavolin {
      * answers with its open connection.
      * @rejects "INTERNAL PLUGIN ERROR: open with database name missing" (no usable name, unknown
      * location), "INTERNAL PLUGIN ERROR: database already open" (open in another location, or
-     * by no page of this window), "Unable to open DB", "Unable to open DB with key" (the file
-     * is no database)
+     * by no page of this window), "Unable to open DB: " and "Unable to open DB with key: "
+     * (the file is no database), each followed by the engine's reason and the system's
      */
     open(options: OpenOptions | string): Promise<Database>;
     /**
@@ -334,8 +334,12 @@ declare namespace Tavolin {
     readonly name: string;
     /**
      * `{rows, rowsAffected, insertId}` (`insertId` only when rows changed).
-     * @rejects `code` 5 (syntax, no such table), 6 (constraint), 4 (disk full) or 0 (other)
-     * with the engine's `message`; "INTERNAL PLUGIN ERROR: No such database, you must open it
+     * @rejects `code` 5 (syntax, no such table), 6 (constraint), 4 (disk full), 1 (the database
+     * cannot be written) or 0 (other) with the engine's `message`; "not authorized: '…' is
+     * outside the app's database folders…" for an `ATTACH` or `VACUUM INTO` of a file outside
+     * the "docs", "libs" and "nosync" folders (names resolve as the engine resolves them: against
+     * the working folder, `file:` URIs too; `:memory:` and `''` stay allowed; `ATTACH` names its
+     * file as a literal text); "INTERNAL PLUGIN ERROR: No such database, you must open it
      * first"; a `TypeError` for a binary parameter
      */
     executeSql(sql: string, params?: SqlValue[]): Promise<StatementResult>;
@@ -430,8 +434,8 @@ declare namespace Tavolin {
   interface Toast {
     /**
      * `undefined`, once the bubble is up; `onEvent({message, event: "touch"/"hide", data})`
-     * later, once. The host sends a bubble's event to the newest show; an earlier show still
-     * settles.
+     * later, once, for this show's own bubble: "hide" when its time ends or a newer bubble
+     * replaces it.
      * @rejects "invalid position. valid options are 'top', 'center' and 'bottom'" (no options, or
      * a position not written exactly so)
      */

@@ -376,8 +376,8 @@
 
   const orNull = (value) => (value === undefined ? null : value);
 
-  // For actions whose later answers the host sends to the newest call only (toast events, the
-  // rating prompt's progress). Each call keeps its callback until its own first answer, which
+  // For actions whose later answers the host sends to the newest call only (the rating
+  // prompt's progress). Each call keeps its callback until its own first answer, which
   // the host always sends, so a newer call never leaves an older one pending; once superseded
   // and answered, the older callback is released.
   function newestCall(service, action) {
@@ -875,13 +875,21 @@
     beep: (times) => send('Notification', 'beep', [times === undefined ? 1 : times]),
   };
 
-  // The host sends every bubble's event to the latest show.
-  const toastShow = newestCall('Toast', 'show');
+  // Each bubble's one event goes to its own show, a replaced bubble's "hide" included; the
+  // callback goes with that event.
   const toast = {
     // Resolves once the bubble is up; onEvent gets {message, event: "touch"|"hide", data}.
     show(options, onEvent) {
       return new Promise((resolve, reject) => {
-        toastShow([options], () => resolve(), (event) => onEvent && onEvent(event), reject);
+        let shown = false;
+        exec((message) => {
+          if (!shown) {
+            shown = true;
+            resolve();
+          } else if (onEvent) {
+            onEvent(message);
+          }
+        }, (detail) => reject(new BridgeError('Toast', 'show', detail)), 'Toast', 'show', [options]);
       });
     },
     hide: () => call('Toast', 'hide'),

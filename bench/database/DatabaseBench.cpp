@@ -16,6 +16,9 @@
 #include <string>
 
 #include "platform/AppFolders.h"
+#include "runtime/TVLCommandQueue.h"
+#include "runtime/TVLInvokedUrlCommand.h"
+#include "runtime/TVLViewController.h"
 #include "support/SimHost.h"
 
 namespace tvl {
@@ -71,7 +74,10 @@ class BenchHost {
     evaluations.clear();
     evaluations.shrink_to_fit();
     auto start = Clock::now();
-    host_.post("cb1", "SQLitePlugin", action, json::array({std::move(options)}));
+    // Straight to the queue: the sim web view's messages are values of another type, which
+    // a message would copy as the page's text never is.
+    host_.controller->commandQueue()->execute(TVLInvokedUrlCommand::commandFromJson(
+        json::array({"cb1", "SQLitePlugin", action, json::array({std::move(options)})})));
     host_.settle();
     return std::chrono::duration<double>(Clock::now() - start).count();
   }

@@ -169,22 +169,24 @@ test('a watch keeps its callback until it is cleared', () => {
   assert.equal(page.exec.hasCallback(callbackId), false);
 });
 
-test('a toast resolves when shown and reports its event; a newer toast takes the events over', async (t) => {
+test('a toast resolves when shown and reports its own event, also once a newer toast replaced it', async (t) => {
   for (const quick of [false, true]) {
     await t.test(quick ? 'the second show comes before the first is answered' : 'one after the other', async () => {
       const page = loadBridge();
       const events = [];
-      const first = page.tavolin.toast.show({ message: 'one', position: 'top' }, (e) => events.push(['first', e.event]));
+      const first = page.tavolin.toast.show({ message: 'one', position: 'top' }, (e) => events.push(['first', e.event, e.message]));
       const firstId = page.last('Toast', 'show')[0];
       if (!quick) page.answer(firstId, 1, 'null', true);
       const second = page.tavolin.toast.show({ message: 'two', position: 'top' }, (e) => events.push(['second', e.event, e.message]));
       const secondId = page.last('Toast', 'show')[0];
       if (quick) page.answer(firstId, 1, 'null', true);
+      page.answer(firstId, 1, '{"message":"one","event":"hide"}', false);
       page.answer(secondId, 1, 'null', true);
       assert.deepEqual(await Promise.all([first, second].map(outcome)), [{ resolved: undefined }, { resolved: undefined }]);
-      assert.equal(page.exec.hasCallback(firstId), false, 'the older callback is released once answered');
+      assert.equal(page.exec.hasCallback(firstId), false, 'the first callback goes with its event');
       page.answer(secondId, 1, '{"message":"two","event":"hide"}', false);
-      assert.deepEqual(events, [['second', 'hide', 'two']]);
+      assert.deepEqual(events, [['first', 'hide', 'one'], ['second', 'hide', 'two']]);
+      assert.equal(page.exec.hasCallback(secondId), false);
     });
   }
 

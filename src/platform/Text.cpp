@@ -1,5 +1,7 @@
 #include "platform/Text.h"
 
+#include <algorithm>
+
 namespace tvl {
 
 namespace {
@@ -94,6 +96,20 @@ void appendUTF8(std::string& out, char32_t point) {
     put(0x80 | ((point >> 6) & 0x3F));
     put(0x80 | (point & 0x3F));
   }
+}
+
+std::string terminalSafe(std::string_view text, std::size_t limit) {
+  std::string safe;
+  safe.reserve(std::min(text.size(), limit));
+  std::string character;
+  for (std::size_t at = 0; at < text.size();) {
+    char32_t point = nextCodePoint(text, at);
+    character.clear();
+    appendUTF8(character, point < 0x20 || (point >= 0x7F && point <= 0x9F) ? U' ' : point);
+    if (safe.size() + character.size() > limit) return safe + "…";
+    safe += character;
+  }
+  return safe;
 }
 
 char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }

@@ -18,6 +18,13 @@ char32_t nextCodePoint(std::string_view text, std::size_t& at);
 // Surrogates and values above U+10FFFF, which UTF-8 cannot carry, are written as U+FFFD.
 void appendUTF8(std::string& out, char32_t point);
 
+// Text from outside as a terminal may show it: C0 controls (line breaks among them), DEL and the
+// C1 controls (U+0080 to U+009F) become blanks, so that it cannot move the cursor, change the
+// title or write the clipboard, and a text longer than `limit` bytes is cut before a character
+// and ends in "…".
+inline constexpr std::size_t kTerminalLineBytes = 4000;
+std::string terminalSafe(std::string_view text, std::size_t limit = kTerminalLineBytes);
+
 // Case folding of ASCII letters only, the same in every locale: names, schemes, header fields
 // and file extensions are compared this way, and a Turkish locale must not turn "I" into "ı".
 char asciiLower(char c);

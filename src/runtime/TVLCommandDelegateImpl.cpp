@@ -176,7 +176,8 @@ void TVLCommandDelegateImpl::evaluate(PageScript js) {
   ++unfinishedEvaluations_;
   std::weak_ptr<TVLCommandDelegateImpl> weakSelf = weak_from_this();
   std::weak_ptr<TVLCommandQueue> weakQueue = commandQueue_;
-  engine->evaluateJavaScript(std::move(js), [weakSelf, weakQueue](const json& value,
+  // The value is the web view's own, taken as it is: a copy as the host's would cost a pass.
+  engine->evaluateJavaScript(std::move(js), [weakSelf, weakQueue](const nlohmann::json& value,
                                                                   const std::optional<WebError>&) {
     if (auto self = weakSelf.lock()) {
       --self->unfinishedEvaluations_;
@@ -190,7 +191,7 @@ void TVLCommandDelegateImpl::evaluate(PageScript js) {
     auto queue = weakQueue.lock();
     if (!queue) return;
     bool enqueued = false;
-    auto enqueue = [&](const json& batch) {
+    auto enqueue = [&](const nlohmann::json& batch) {
       if (!batch.is_string()) return;
       queue->enqueueCommandBatch(batch.get_ref<const std::string&>());
       enqueued = true;

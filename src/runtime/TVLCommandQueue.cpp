@@ -290,7 +290,7 @@ void TVLCommandQueue::fetchCommandsFromJs() {
   std::weak_ptr<TVLCommandQueue> weak = weak_from_this();
   viewController_->webViewEngine()->evaluateJavaScript(
       "tavolin.require('tavolin/exec').nativeFetchMessages()",
-      [weak](const json& value, const std::optional<WebError>& error) {
+      [weak](const nlohmann::json& value, const std::optional<WebError>& error) {
         auto self = weak.lock();
         if (error || !value.is_string() || !self) return;
         self->enqueueCommandBatch(value.get<std::string>());

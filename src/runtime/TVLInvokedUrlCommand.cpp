@@ -65,12 +65,26 @@ std::optional<std::string> TVLInvokedUrlCommand::callbackIdOfText(std::string_vi
   return callbackId;
 }
 
-std::optional<std::string> TVLInvokedUrlCommand::callbackIdOfArray(const json& commandArray) {
+namespace {
+
+template <typename Value>
+std::optional<std::string> callbackIdOf(const Value& commandArray) {
   if (!commandArray.is_array() || commandArray.empty() || !commandArray[0].is_string())
     return std::nullopt;
-  const auto& callbackId = commandArray[0].get_ref<const std::string&>();
+  const auto& callbackId = commandArray[0].template get_ref<const std::string&>();
   if (callbackId.size() > kLongestCallbackId) return std::nullopt;
   return callbackId;
+}
+
+}  // namespace
+
+std::optional<std::string> TVLInvokedUrlCommand::callbackIdOfArray(const json& commandArray) {
+  return callbackIdOf(commandArray);
+}
+
+std::optional<std::string> TVLInvokedUrlCommand::callbackIdOfArray(
+    const nlohmann::json& commandArray) {
+  return callbackIdOf(commandArray);
 }
 
 bool TVLInvokedUrlCommand::isCommandArray(const json& value) {

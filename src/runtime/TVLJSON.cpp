@@ -22,12 +22,9 @@ std::optional<std::string> encode(const json& value, int indent, const char* wha
     TVLLog("{} JSONString error: Invalid type in JSON write (byte buffer)", what);
     return std::nullopt;
   }
-  try {
-    return value.dump(indent);
-  } catch (const json::exception& e) {
-    TVLLog("{} JSONString error: {}", what, e.what());
-    return std::nullopt;
-  }
+  // Text that is not UTF-8 (a file name, an engine message quoting a blob) keeps its place, with
+  // each bad byte as U+FFFD, as the page's own decoder would read it.
+  return value.dump(indent, ' ', false, json::error_handler_t::replace);
 }
 
 std::optional<json> parse(const std::string& text, std::size_t nestingLimit, std::string& error,

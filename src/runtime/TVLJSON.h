@@ -8,9 +8,10 @@
 
 namespace tvl {
 
-using json = nlohmann::json;
+using json = nlohmann::ordered_json;
 
-// Compact text of a list; nothing (and a log line) when it cannot be encoded.
+// Compact text of a list; nothing (and a log line) when it holds a byte buffer. Bytes that are not
+// UTF-8 are written as U+FFFD.
 std::optional<std::string> tvl_JSONStringOfArray(const json& list);
 // The compact text of a value as an element of a list, without copying it into one; nothing (and
 // the list's log line) when it cannot be encoded.

@@ -1,6 +1,17 @@
 #include "runtime/TVLJSONDocument.h"
 
+#include <unordered_map>
+
+#include "runtime/TVLJSONReader.h"
+
 namespace tvl {
+
+namespace {
+
+// Up to this many members, an object is searched for a repeated key rather than indexed.
+constexpr std::size_t kSearchedMembers = 16;
+
+}  // namespace
 
 std::shared_ptr<const TVLJSONDocument> TVLJSONDocument::read(std::string_view text,
                                                              std::size_t nestingLimit) {
@@ -20,6 +31,9 @@ std::optional<simdjson::dom::element> TVLJSONDocument::parse(simdjson::dom::pars
   // converted()'s recursion.
   if (parser.max_depth() != nestingLimit && parser.allocate(parser.capacity(), nestingLimit))
     return std::nullopt;
+  // The parser copies the text, so the rewritten one may go at once.
+  auto reals = TVLJSONReader::withNegativeZerosAsReals(text);
+  if (reals) text = *reals;
   simdjson::dom::element root;
   if (parser.parse(text.data(), text.size()).get(root)) return std::nullopt;
   return root;
@@ -29,14 +43,7 @@ json TVLJSONDocument::converted(simdjson::dom::element element) {
   using Type = simdjson::dom::element_type;
   switch (element.type()) {
     case Type::ARRAY: return converted(element.get_array().value_unsafe());
-    case Type::OBJECT: {
-      simdjson::dom::object fields = element.get_object().value_unsafe();
-      json object = json::object();
-      auto& members = object.get_ref<json::object_t&>();
-      for (simdjson::dom::key_value_pair field : fields)
-        members.insert_or_assign(std::string(field.key), converted(field.value));
-      return object;
-    }
+    case Type::OBJECT: return converted(element.get_object().value_unsafe());
     case Type::INT64: {
       std::int64_t value = element.get_int64().value_unsafe();
       if (value >= 0) return json(static_cast<std::uint64_t>(value));
@@ -49,6 +56,31 @@ json TVLJSONDocument::converted(simdjson::dom::element element) {
     case Type::NULL_VALUE: return json();
   }
   return json();
+}
+
+json TVLJSONDocument::converted(simdjson::dom::object fields) {
+  json object = json::object();
+  auto& members = object.get_ref<json::object_t&>();
+  const std::size_t count = fields.size();
+  members.reserve(count);
+  // The members keep the page's order; a repeated key keeps its first place and its last value,
+  // as in JSON.parse. A large object's keys are indexed, so that an object of a million keys is
+  // not read in quadratic time.
+  std::unordered_map<std::string_view, std::size_t> index;
+  for (simdjson::dom::key_value_pair field : fields) {
+    std::size_t at = 0;
+    if (count > kSearchedMembers) {
+      at = index.try_emplace(field.key, members.size()).first->second;
+    } else {
+      while (at < members.size() && members.begin()[at].first != field.key) ++at;
+    }
+    if (at < members.size()) {
+      members.begin()[at].second = converted(field.value);
+    } else {
+      members.emplace_back(std::string(field.key), converted(field.value));
+    }
+  }
+  return object;
 }
 
 json TVLJSONDocument::converted(simdjson::dom::array items) {

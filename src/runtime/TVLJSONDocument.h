@@ -25,9 +25,11 @@ class TVLJSONDocument {
                                                      std::string_view text,
                                                      std::size_t nestingLimit);
   // A value read as the host's value, made as nlohmann's own reader makes it: non-negative
-  // integers are unsigned, and of a repeated key the last value counts.
+  // integers are unsigned; an object keeps its keys in the order written, and of a repeated
+  // key the last value counts.
   static json converted(simdjson::dom::element element);
   static json converted(simdjson::dom::array items);
+  static json converted(simdjson::dom::object fields);
   // The value of `object`'s member `key` (the last one, as converted() keeps it); nothing when
   // it has none or is not an object.
   static std::optional<simdjson::dom::element> member(simdjson::dom::element object,

@@ -26,12 +26,18 @@ std::optional<json> readFast(std::string_view text, std::size_t nestingLimit) {
   return TVLJSONDocument::converted(*root);
 }
 
-std::optional<json> readTolerant(std::string_view text) {
-  json value = json::parse(text, nullptr, false);
-  if (!value.is_discarded()) return value;
+std::optional<json> readTolerant(std::string_view text, std::size_t nestingLimit) {
+  // Its lexer takes a raw NUL for the end of the text, and would read what comes before it.
+  if (text.find('\0') != std::string_view::npos) return std::nullopt;
   auto repaired = TVLJSONReader::withoutLoneSurrogates(text);
-  if (!repaired) return std::nullopt;
-  value = json::parse(*repaired, nullptr, false);
+  if (repaired) {
+    if (auto value = readFast(*repaired, nestingLimit)) return value;
+    text = *repaired;
+  }
+  // Left to nlohmann's reader: integers beyond 64 bits. It searches an object for each key it
+  // adds, which only such a text pays for.
+  auto reals = TVLJSONReader::withNegativeZerosAsReals(text);
+  json value = json::parse(reals ? *reals : text, nullptr, false);
   if (value.is_discarded()) return std::nullopt;
   return value;
 }
@@ -55,6 +61,8 @@ int escapedUnit(std::string_view text, std::size_t at) {
   return unit;
 }
 
+bool continuesNumber(char c) { return (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E'; }
+
 bool isHigh(int unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool isLow(int unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
@@ -68,7 +76,7 @@ std::optional<json> TVLJSONReader::read(std::string_view text, std::size_t nesti
   // nesting limit of its own.
   bool tooDeep = jsonTextNestsDeeperThan(text, nestingLimit);
   std::optional<json> value;
-  if (!tooDeep) value = readTolerant(text);
+  if (!tooDeep) value = readTolerant(text, nestingLimit);
   if (!value && failure) *failure = tooDeep ? Failure::TooDeep : Failure::Malformed;
   return value;
 }
@@ -96,6 +104,30 @@ std::optional<std::string> TVLJSONReader::withoutLoneSurrogates(std::string_view
     i += 5;
   }
   if (!changed) return std::nullopt;
+  out.append(text.substr(copied));
+  return out;
+}
+
+std::optional<std::string> TVLJSONReader::withNegativeZerosAsReals(std::string_view text) {
+  if (text.find("-0") == std::string_view::npos) return std::nullopt;
+  std::string out;
+  std::size_t copied = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+      continue;
+    }
+    if (c == '"') inString = true;
+    if (c != '-' || text.substr(i + 1, 1) != "0") continue;
+    std::size_t end = i + 2;
+    if (end < text.size() && continuesNumber(text[end])) continue;  // -0.5, -0e1: reals already
+    out.append(text.substr(copied, end - copied)).append(".0");
+    copied = end;
+  }
+  if (copied == 0) return std::nullopt;
   out.append(text.substr(copied));
   return out;
 }

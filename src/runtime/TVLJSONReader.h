@@ -24,6 +24,9 @@ class TVLJSONReader {
   // The text with each escaped lone surrogate replaced by the escape of U+FFFD; nothing when
   // it has none.
   static std::optional<std::string> withoutLoneSurrogates(std::string_view text);
+  // The text with each -0 written as -0.0: the page's number is a real, and read as the integer
+  // 0 it would lose its sign. Nothing when it has none.
+  static std::optional<std::string> withNegativeZerosAsReals(std::string_view text);
 };
 
 }  // namespace tvl

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/Text.h"
+
 namespace tvl {
 
 namespace {
@@ -45,13 +47,6 @@ bool ledByLevel(std::string_view line) {
 std::string leveled(std::string line, std::string_view level) {
   if (!levelsShown || ledByLevel(line)) return line;
   return std::string(level) + ": " + line;
-}
-
-// Line breaks inside an entry would split it in the log; they become blanks.
-std::string oneLine(std::string line) {
-  for (auto& c : line)
-    if (c == '\n' || c == '\r') c = ' ';
-  return line;
 }
 
 void write(Log& log, const std::string& entry) {
@@ -104,8 +99,10 @@ void TVLFlushLog() {
   writeRepeats(log);
 }
 
-void TVLLogLine(const std::string& line) { writeEntry(leveled(oneLine(line), "WARN")); }
+// Lines quote the page's text (its console, service names, URLs): a line break would split an
+// entry, and control sequences would act on the terminal.
+void TVLLogLine(const std::string& line) { writeEntry(leveled(terminalSafe(line), "WARN")); }
 
-void TVLLogVerboseLine(const std::string& line) { writeEntry(leveled(oneLine(line), "DEBUG")); }
+void TVLLogVerboseLine(const std::string& line) { writeEntry(leveled(terminalSafe(line), "DEBUG")); }
 
 }  // namespace tvl

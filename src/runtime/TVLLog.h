@@ -11,7 +11,8 @@ namespace tvl {
 using TVLLogSink = std::function<void(const std::string& line)>;
 
 void TVLSetLogSink(TVLLogSink sink);
-// Any thread. A line identical to the one before it is not written again: the count of such
+// Any thread. The line is written as one line, safe for a terminal and cut to a bounded length
+// (terminalSafe). A line identical to the one before it is not written again: the count of such
 // lines follows as "... repeated N times".
 void TVLLogLine(const std::string& line);
 // Writes the count of the lines folded so far, for a reader who looks now.
@@ -27,7 +28,7 @@ void TVLSetLogLevelsShown(bool shown);
 // Writes a line of the verbose log, which the caller has checked is on.
 void TVLLogVerboseLine(const std::string& line);
 
-// One entry of the system log; the entry is always written as one line.
+// One entry of the system log, written as TVLLogLine writes it.
 template <typename... Args>
 void TVLLog(fmt::format_string<Args...> format, Args&&... args) {
   TVLLogLine(fmt::format(format, std::forward<Args>(args)...));

@@ -8,7 +8,7 @@
 namespace tvl {
 
 // Only the declaration of the JSON value: this header is read by nearly every file.
-using json = nlohmann::json;
+using json = nlohmann::ordered_json;
 
 // The preferences of config.xml: names compared without regard to case, values as written
 // (or any value code stores).

@@ -356,7 +356,7 @@ void TVLWebViewEngine::didReceiveScriptMessage(const ScriptMessage& message) {
   if (auto command = commandOf(message.body, *queue)) queue->execute(*command);
 }
 
-std::optional<TVLInvokedUrlCommand> TVLWebViewEngine::commandOf(const json& body,
+std::optional<TVLInvokedUrlCommand> TVLWebViewEngine::commandOf(const nlohmann::json& body,
                                                                 TVLCommandQueue& queue) {
   const auto* text = body.get_ptr<const std::string*>();
   // A large command's arguments stay as read: a service that walks them itself (a batch of
@@ -379,7 +379,8 @@ std::optional<TVLInvokedUrlCommand> TVLWebViewEngine::commandOf(const json& body
   return TVLInvokedUrlCommand::commandFromJson(std::move(*command));
 }
 
-std::optional<json> TVLWebViewEngine::commandArrayOf(const json& body, TVLCommandQueue& queue) {
+std::optional<json> TVLWebViewEngine::commandArrayOf(const nlohmann::json& body,
+                                                     TVLCommandQueue& queue) {
   if (!body.is_string()) {
     // Copying a value recurses once per level.
     if (jsonValueNestsDeeperThan(body, kJSONNestingLimit)) {
@@ -387,7 +388,7 @@ std::optional<json> TVLWebViewEngine::commandArrayOf(const json& body, TVLComman
                    TVLCommandQueue::nestedTooDeeply());
       return std::nullopt;
     }
-    return body;
+    return json(body);
   }
   // The page module posts each command as its JSON text: the message channel carries a text
   // for a fraction of what an array costs it.

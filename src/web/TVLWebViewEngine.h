@@ -99,10 +99,10 @@ class TVLWebViewEngine : public TVLPlugin,
   bool isOwnBlob(const std::string& url) const;
   // The command of a bridge message's body; nothing when the bridge refused or dropped it (and
   // said so).
-  std::optional<TVLInvokedUrlCommand> commandOf(const json& body, TVLCommandQueue& queue);
+  std::optional<TVLInvokedUrlCommand> commandOf(const nlohmann::json& body, TVLCommandQueue& queue);
   // The command array of a bridge message's body; nothing when the bridge refused it (and said
   // so) for its size or depth.
-  std::optional<json> commandArrayOf(const json& body, TVLCommandQueue& queue);
+  std::optional<json> commandArrayOf(const nlohmann::json& body, TVLCommandQueue& queue);
   bool isInsideSite(const std::string& path) const;
 
   std::shared_ptr<WebView> engineWebView_;

@@ -70,6 +70,28 @@ TEST(ServicesE2E, TwoQuickToastsBothSettle) {
   EXPECT_EQ(host.log.count("E2E: toasts resolved undefined, resolved undefined"), 1) << host.log.lines().back();
 }
 
+// Each show hears of its own bubble only: the first is told "hide" when the second replaces it,
+// and the second when its own time ends, not when the first one's would have.
+TEST(ServicesE2E, OverlappingToastsEachReportTheirOwnEnd) {
+  ServiceHarness host(R"(
+    const start = performance.now();
+    const heard = (name) => (event) =>
+      report('toast ' + name + ' ' + event.event + ' ' + event.message + ' at ' + Math.round(performance.now() - start));
+    tavolin.toast.show({message: 'A', duration: '1500', position: 'top'}, heard('first'));
+    setTimeout(() => tavolin.toast.show({message: 'B', duration: '3000', position: 'top'}, heard('second')), 500);
+  )");
+  ASSERT_TRUE(host.waitForLog("E2E: toast second", 8));
+  std::vector<std::string> heard;
+  for (const auto& line : host.log.lines())
+    if (auto at = line.find("E2E: toast "); at != std::string::npos) heard.push_back(line.substr(at));
+  ASSERT_EQ(heard.size(), 2u);
+  auto at = [](const std::string& line) { return std::stoi(line.substr(line.rfind(' ') + 1)); };
+  EXPECT_EQ(heard[0].rfind("E2E: toast first hide A at ", 0), 0u) << heard[0];
+  EXPECT_NEAR(at(heard[0]), 500, 400);
+  EXPECT_EQ(heard[1].rfind("E2E: toast second hide B at ", 0), 0u) << heard[1];
+  EXPECT_NEAR(at(heard[1]), 500 + 300 + 3000, 500);
+}
+
 TEST(ServicesE2E, NetworkCallsMadeTogetherAllSettle) {
   ServiceHarness host(std::string(kSettled) + R"(
     const calls = [tavolin.network.getInfo(), tavolin.network.getInfo()];
@@ -145,7 +167,7 @@ TEST(ServicesE2E, ShareSheetCopiesTheItemsToTheClipboard) {
   EXPECT_TRUE(findButton("Cancel"));
   g_signal_emit_by_name(copy, "clicked");
   ASSERT_TRUE(host.waitForLog("E2E: shared"));
-  EXPECT_EQ(host.log.count(R"(E2E: shared {"app":"org.tavolin.share.copy","completed":true})"), 1)
+  EXPECT_EQ(host.log.count(R"(E2E: shared {"completed":true,"app":"org.tavolin.share.copy"})"), 1)
       << host.log.lines().back();
   EXPECT_EQ(LinuxPasteboard::localText(), "Shared text");
   EXPECT_FALSE(findButton("Copy to clipboard"));

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <fstream>
 
-#include "LinuxPageConsole.h"
 #include "LinuxWebView.h"
 #include "platform/MainThread.h"
+#include "platform/Text.h"
 
 namespace tvl {
 
@@ -26,7 +26,7 @@ constexpr std::size_t kMaxNameBytes = 240;
 // The last component of the suggested name, its controls blanked (a terminal or a file
 // manager would act on them), cut to a length every file system takes.
 std::string fileNameOf(const std::string& suggested) {
-  std::string name = LinuxPageConsole::printable(suggested.substr(suggested.find_last_of('/') + 1));
+  std::string name = terminalSafe(suggested.substr(suggested.find_last_of('/') + 1));
   if (name.size() > kMaxNameBytes) {
     std::size_t cut = kMaxNameBytes;
     while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;

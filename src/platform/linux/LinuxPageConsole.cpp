@@ -17,7 +17,6 @@ namespace {
 constexpr const char* kDataKey = "tvl-page-console";
 constexpr const char* kHandlerName = "tavolinPageConsole";
 constexpr const char* kWorldName = "tavolin-page-console";
-constexpr std::size_t kMaxLineBytes = 4000;
 constexpr std::array<const char*, 5> kLevels = {"LOG", "INFO", "WARN", "ERROR", "DEBUG"};
 
 void addScript(WebKitUserContentManager* content, std::string_view source, const char* world) {
@@ -65,14 +64,14 @@ void LinuxPageConsole::resourceStarted(WebKitWebResource* resource) {
     WebKitURIResponse* response = webkit_web_resource_get_response(resource);
     guint status = response ? webkit_uri_response_get_status_code(response) : 0;
     if (status < 400) return;
-    (*sink)("ERROR: Failed to load " + printable(webkit_web_resource_get_uri(resource)) +
+    (*sink)("ERROR: Failed to load " + terminalSafe(webkit_web_resource_get_uri(resource)) +
             ": status " + std::to_string(status));
   }).release();
   if (main) return;
   connectSignal<void, GError*>(resource, "failed", [resource, sink = sink_](GError* error) {
     if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) return;
-    (*sink)("ERROR: Failed to load " + printable(webkit_web_resource_get_uri(resource)) + ": " +
-            printable(error->message));
+    (*sink)("ERROR: Failed to load " + terminalSafe(webkit_web_resource_get_uri(resource)) + ": " +
+            terminalSafe(error->message));
   }).release();
 }
 
@@ -82,23 +81,7 @@ std::optional<std::string> LinuxPageConsole::lineForMessage(const std::string& m
     return std::nullopt;
   const auto& level = decoded[0].get_ref<const std::string&>();
   if (std::find(kLevels.begin(), kLevels.end(), level) == kLevels.end()) return std::nullopt;
-  return level + ": " + printable(decoded[1].get_ref<const std::string&>());
-}
-
-// A page could otherwise move the terminal's cursor, change its title or worse: C0 controls
-// (line breaks among them), DEL and the C1 controls (U+0080 to U+009F) become blanks.
-std::string LinuxPageConsole::printable(const std::string& text) {
-  std::string safe;
-  safe.reserve(std::min(text.size(), kMaxLineBytes));
-  for (std::size_t at = 0; at < text.size();) {
-    char32_t point = nextCodePoint(text, at);
-    std::string character;
-    appendUTF8(character, point < 0x20 || (point >= 0x7F && point <= 0x9F) ? U' ' : point);
-    // Cut before a character, never inside one.
-    if (safe.size() + character.size() > kMaxLineBytes) return safe + "…";
-    safe += character;
-  }
-  return safe;
+  return level + ": " + terminalSafe(decoded[1].get_ref<const std::string&>());
 }
 
 }  // namespace tvl

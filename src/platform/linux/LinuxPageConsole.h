@@ -14,7 +14,8 @@ namespace tvl {
 
 // Writes what a web view's page says on its console, its uncaught errors and unhandled
 // rejections, and the loads that failed, to a sink: one line each, led by its level ("LOG: ",
-// "WARN: ", "ERROR: " ...). The page's text is made safe for a terminal. Main thread only.
+// "WARN: ", "ERROR: " ...). The page's text is made safe for a terminal
+// (terminalSafe). Main thread only.
 class LinuxPageConsole {
  public:
   using Sink = std::function<void(const std::string& line)>;
@@ -25,8 +26,6 @@ class LinuxPageConsole {
   // "LEVEL: text" for a message the page's script sent (a JSON list of level and text);
   // nothing for anything else.
   static std::optional<std::string> lineForMessage(const std::string& message);
-  // The text with control characters blanked and cut to a bounded length.
-  static std::string printable(const std::string& text);
 
  private:
   LinuxPageConsole(WebKitWebView* view, WebKitUserContentManager* content, Sink sink);

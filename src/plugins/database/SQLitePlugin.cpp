@@ -156,6 +156,15 @@ class ConnectionUse {
   sqlite3_mutex* mutex_;
 };
 
+// The engine's message, and the system's for the call that failed beneath it (a full descriptor
+// table, a folder that cannot be written).
+std::string failureReason(sqlite3* db) {
+  std::string reason = db ? sqlite3_errmsg(db) : "out of memory";
+  int system = db ? sqlite3_system_errno(db) : 0;
+  if (system != 0) reason += fmt::format(" ({})", std::strerror(system));
+  return reason;
+}
+
 constexpr char kCacheDirTag[] =
     "Signature: 8a477f597d28d172789f06886806bc55\n"
     "# This file marks the folder as one that backups leave out.\n"
@@ -185,6 +194,9 @@ void SQLitePlugin::pluginInitialize() {
   fs::path library = platform.appFolders->libraryFolder();
   appDBPaths_["libs"] = library;
   if (auto folder = noSyncFolder(library)) appDBPaths_["nosync"] = *folder;
+  std::vector<fs::path> folders;
+  for (const auto& [location, folder] : appDBPaths_) folders.push_back(folder);
+  attachGuard_ = std::make_shared<const SQLiteAttachGuard>(folders);
 }
 
 void SQLitePlugin::onReset() {
@@ -314,7 +326,7 @@ TVLPluginResult SQLitePlugin::openUnderLock(const std::string& name, const fs::p
   std::error_code error;
   if (!fs::exists(path, error) && options.contains("createFromResource"))
     createFromResource(name, path);
-  const char* failure = nullptr;
+  std::string failure;
   Connection db = openConnection(path, failure);
   if (!db) return stringResult(TVLResultStatus_Error, failure);
   openDBs_.setObject(std::move(db), name);
@@ -323,19 +335,21 @@ TVLPluginResult SQLitePlugin::openUnderLock(const std::string& name, const fs::p
   return stringResult(TVLResultStatus_OK, "Database opened");
 }
 
-SQLitePlugin::Connection SQLitePlugin::openConnection(const fs::path& path, const char*& failure) {
+SQLitePlugin::Connection SQLitePlugin::openConnection(const fs::path& path,
+                                                      std::string& failure) const {
   sqlite3* raw = nullptr;
   int opened = sqlite3_open_v2(path.c_str(), &raw,
                                SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                                nullptr);
   // A connection that fails below is closed when `db` goes.
-  Connection db(raw, &sqlite3_close);
+  Connection db(raw, [guard = attachGuard_](sqlite3* connection) { sqlite3_close(connection); });
   if (opened != SQLITE_OK) {
-    failure = "Unable to open DB";
+    failure = "Unable to open DB: " + failureReason(raw);
     return nullptr;
   }
   sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_db_config(raw, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+  attachGuard_->install(raw);
   // The system library's defaults differ from the build the service promises: commits are
   // synced with the journal's folder too (EXTRA), and temporary tables stay in memory.
   sqlite3_exec(raw, "PRAGMA synchronous = 3; PRAGMA temp_store = 2;", nullptr, nullptr, nullptr);
@@ -344,7 +358,7 @@ SQLitePlugin::Connection SQLitePlugin::openConnection(const fs::path& path, cons
   SQLiteFunctions::registerBase64(raw);
   if (sqlite3_exec(raw, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr) !=
       SQLITE_OK) {
-    failure = "Unable to open DB with key";
+    failure = "Unable to open DB with key: " + failureReason(raw);
     return nullptr;
   }
   return db;
@@ -556,9 +570,12 @@ int SQLitePlugin::bindStatement(sqlite3_stmt* statement, const json& arg, int in
 }
 
 json SQLitePlugin::captureSQLiteErrorFromDb(sqlite3* db) {
+  int code = sqlite3_errcode(db);
+  // The engine says only "not authorized"; the guard knows why.
+  auto refusal = SQLiteAttachGuard::takeRefusal();
   const char* message = sqlite3_errmsg(db);
-  return json{{"code", mapSQLiteErrorCode(sqlite3_errcode(db))},
-              {"message", message ? message : ""}};
+  return json{{"code", mapSQLiteErrorCode(code)},
+              {"message", code == SQLITE_AUTH && refusal ? *refusal : message ? message : ""}};
 }
 
 int SQLitePlugin::mapSQLiteErrorCode(int code) {
@@ -566,6 +583,8 @@ int SQLitePlugin::mapSQLiteErrorCode(int code) {
     case SQLITE_ERROR: return 5;
     case SQLITE_FULL: return 4;
     case SQLITE_CONSTRAINT: return 6;
+    // A database that cannot be written fails for a reason of the database itself.
+    case SQLITE_READONLY: return 1;
     default: return 0;
   }
 }

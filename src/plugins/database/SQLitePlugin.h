@@ -9,8 +9,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "plugins/database/CustomOrvelThreadSafeMutableDictionary.h"
+#include "plugins/database/SQLiteAttachGuard.h"
 #include "plugins/database/SQLiteStatementCache.h"
 #include "runtime/TVLPlugin.h"
 #include "runtime/TVLPluginResult.h"
@@ -72,7 +74,7 @@ class SQLitePlugin : public TVLPlugin {
   TVLPluginResult openUnderLock(const std::string& name, const std::filesystem::path& path,
                                 const json& options);
   TVLPluginResult deleteUnderLock(const std::string& name, const std::filesystem::path& path);
-  static Connection openConnection(const std::filesystem::path& path, const char*& failure);
+  Connection openConnection(const std::filesystem::path& path, std::string& failure) const;
   // The requests are the host's values or arguments as read (see the .cpp file).
   // Appends the entry of each request of `executes` (a list; any other value has none) to `out`.
   template <typename List>
@@ -88,6 +90,9 @@ class SQLitePlugin : public TVLPlugin {
   Registry openDBs_;
   std::map<std::string, std::filesystem::path> appDBPaths_;
   std::filesystem::path wwwFolder_;
+  // Shared by the connections, each of which keeps it for as long as it lives.
+  std::shared_ptr<const SQLiteAttachGuard> attachGuard_ =
+      std::make_shared<const SQLiteAttachGuard>(std::vector<std::filesystem::path>{});
   // Held by an open from its test of the registry to the registration, and by a delete from
   // its removal of the file to its change of the registry.
   std::mutex openLock_;

@@ -119,11 +119,11 @@ void SocialSharing::shareInternal(const TVLInvokedUrlCommand& command, const jso
       request.items.push_back({ShareItem::Kind::Link, link->absoluteString(), nullptr});
   }
   if (subject.is_string()) request.subject = subject.get<std::string>();
-  json excluded =
+  nlohmann::json excluded =
       platform().bundle
           ? platform().bundle->objectForInfoDictionaryKey("SocialSharingExcludeActivities")
-          : json();
-  for (const auto& type : excluded.is_array() ? excluded : json::array())
+          : nlohmann::json();
+  for (const auto& type : excluded.is_array() ? excluded : nlohmann::json::array())
     if (type.is_string()) request.excludedActivityTypes.push_back(type);
 
   auto weak = weakSelf();

@@ -281,9 +281,9 @@ void SocialSharing::shareViaInstagram(const TVLInvokedUrlCommand& command) {
   // Without an image, a file left by an earlier share is offered.
   if (image) writeTemporaryImage(path, *image);
   OpenInRequest request{URL::fileURLWithPath(path.string()).absoluteString(),
-                        "com.instagram.exclusivegram", json()};
+                        "com.instagram.exclusivegram", nlohmann::json()};
   if (caption) {
-    request.annotation = json{{"InstagramCaption", *caption}};
+    request.annotation = nlohmann::json{{"InstagramCaption", *caption}};
     if (auto pasteboard = platform().pasteboard) pasteboard->setValue(*caption, kPlainTextType);
   }
   setCommand(command);

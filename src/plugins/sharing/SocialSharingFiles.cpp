@@ -126,7 +126,8 @@ std::optional<std::string> SocialSharing::downloadFile(const std::string& url) {
   if (auto http = platform().httpClient) {
     auto response = get(*http, url);
     if (!response.error) {
-      TVLLog("{}", json(response.headers).dump());
+      // A server may write its headers in another encoding than UTF-8.
+      TVLLog("{}", json(response.headers).dump(-1, ' ', false, json::error_handler_t::replace));
       auto disposition = response.headers.find("content-disposition");
       if (disposition != response.headers.end())
         name = disposition->second.substr(disposition->second.rfind('=') + 1);

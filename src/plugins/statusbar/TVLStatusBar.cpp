@@ -71,9 +71,10 @@ TVLStatusBar::TVLStatusBar() {
 void TVLStatusBar::pluginInitialize() {
   TVL_ASSERT_MAIN_THREAD();
   const Platform& system = platform();
-  json based = system.bundle
-                   ? system.bundle->objectForInfoDictionaryKey("UIViewControllerBasedStatusBarAppearance")
-                   : json();
+  nlohmann::json based =
+      system.bundle
+          ? system.bundle->objectForInfoDictionaryKey("UIViewControllerBasedStatusBarAppearance")
+          : nlohmann::json();
   _uiviewControllerBasedStatusBarAppearance =
       based.is_boolean() ? based.get<bool>() : based.is_number() ? based != 0 : true;
   observe();

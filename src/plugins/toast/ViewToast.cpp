@@ -27,6 +27,12 @@ std::map<const View*, RunLoop::TimerId>& timerAssociation() {
   return *timers;
 }
 
+// The request each service bubble answers, until its one event is sent.
+std::map<std::weak_ptr<View>, ToastContext, std::owner_less<>>& requestAssociation() {
+  static auto* requests = new std::map<std::weak_ptr<View>, ToastContext, std::owner_less<>>();
+  return *requests;
+}
+
 // The activity bubble attached to a view.
 std::map<std::weak_ptr<View>, std::shared_ptr<View>, std::owner_less<>>& activityAssociation() {
   static auto* activities =
@@ -109,8 +115,9 @@ void ViewToast::makeToastAddPixelsY(const std::string& message, double duration,
                                     std::shared_ptr<TVLCommandDelegate> commandDelegate,
                                     const std::optional<std::string>& callbackId) {
   toastContext() = ToastContext{std::move(commandDelegate), callbackId, message, data, styling};
-  showToastAddedPixelsY(viewForMessage(message, std::nullopt, nullptr), duration, position,
-                        addPixelsY);
+  auto toast = viewForMessage(message, std::nullopt, nullptr);
+  requestAssociation()[toast] = toastContext();
+  showToastAddedPixelsY(toast, duration, position, addPixelsY);
 }
 
 void ViewToast::showToast(const std::shared_ptr<View>& toast) {
@@ -126,7 +133,7 @@ void ViewToast::showToastAddedPixelsY(const std::shared_ptr<View>& toast, double
                                       const ToastPosition& position, int addedPixelsY) {
   TVL_ASSERT_MAIN_THREAD();
   if (!toast) return;
-  hideToast();
+  if (currentToast()) supersede(currentToast(), *runLoop_);
   currentToast() = toast;
   centre(*toast, centerPointForPosition(position, *toast, addedPixelsY));
   toast->setAlpha(0);
@@ -167,28 +174,42 @@ void ViewToast::hideToast(const std::shared_ptr<View>& toast) {
 void ViewToast::toastTimerDidFinish(const std::shared_ptr<View>& toast) {
   timerAssociation().erase(toast.get());
   hideToast(toast);
-  sendEvent("hide");
+  sendEvent("hide", toast);
 }
 
 void ViewToast::handleToastTapped(const std::shared_ptr<View>& toast, RunLoop& runLoop) {
+  cancelTimer(toast, runLoop);
+  hideToast(toast);
+  sendEvent("touch", toast);
+}
+
+void ViewToast::supersede(const std::shared_ptr<View>& toast, RunLoop& runLoop) {
+  cancelTimer(toast, runLoop);
+  hideToast(toast);
+  sendEvent("hide", toast);
+}
+
+void ViewToast::cancelTimer(const std::shared_ptr<View>& toast, RunLoop& runLoop) {
   auto& timers = timerAssociation();
   if (auto it = timers.find(toast.get()); it != timers.end()) {
     runLoop.cancel(it->second);
     timers.erase(it);
   }
-  hideToast(toast);
-  sendEvent("touch");
 }
 
-void ViewToast::sendEvent(const std::string& event) {
-  const auto& context = toastContext();
-  auto delegate = context.commandDelegate.lock();
+void ViewToast::sendEvent(const std::string& event, const std::shared_ptr<View>& toast) {
+  auto& requests = requestAssociation();
+  auto it = requests.find(toast);
+  if (it == requests.end()) return;
+  ToastContext request = std::move(it->second);
+  requests.erase(it);
+  auto delegate = request.commandDelegate.lock();
   if (!delegate) return;
-  json record{{"message", context.message}, {"event", event}};
-  if (context.data) record["data"] = *context.data;
+  json record{{"message", request.message}, {"event", event}};
+  if (request.data) record["data"] = *request.data;
   delegate->sendPluginResult(
       TVLPluginResult::resultWithStatusMessageAsDictionary(TVLResultStatus_OK, record),
-      context.callbackId);
+      request.callbackId);
 }
 
 void ViewToast::makeToastActivity() {

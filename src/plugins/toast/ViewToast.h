@@ -17,7 +17,8 @@ namespace tvl {
 // A named place ("top", "center", "bottom", any case) or a centre point.
 using ToastPosition = std::variant<std::string, Point>;
 
-// The latest accepted request of the toast service; events answer it, bubbles take its look.
+// An accepted request of the toast service. The latest one gives bubbles their look; each
+// bubble's events answer the request that made it.
 struct ToastContext {
   // Held weakly: a bubble's timer may outlive the host that asked for it.
   std::weak_ptr<TVLCommandDelegate> commandDelegate;
@@ -77,7 +78,11 @@ class ViewToast {
   static void scheduleTimer(RunLoop& runLoop, const std::shared_ptr<View>& toast, double duration);
   static void toastTimerDidFinish(const std::shared_ptr<View>& toast);
   static void handleToastTapped(const std::shared_ptr<View>& toast, RunLoop& runLoop);
-  static void sendEvent(const std::string& event);
+  // Settles the request of `toast` with the event; nothing when it has none (left).
+  static void sendEvent(const std::string& event, const std::shared_ptr<View>& toast);
+  // The bubble goes for a newer one, and its request is told "hide" at once.
+  static void supersede(const std::shared_ptr<View>& toast, RunLoop& runLoop);
+  static void cancelTimer(const std::shared_ptr<View>& toast, RunLoop& runLoop);
   std::shared_ptr<View> makeLabel(const std::string& text, bool bold, Rect frame) const;
 
   std::shared_ptr<View> view_;

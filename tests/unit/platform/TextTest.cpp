@@ -16,6 +16,24 @@ std::string repaired(const std::string& text) {
   return out;
 }
 
+TEST(Text, TerminalSafeBlanksControlsAndCutsBetweenCharacters) {
+  struct Case {
+    std::string text;
+    std::string safe;
+  };
+  const Case cases[] = {
+      {"caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC"},
+      {"a\nb\tc\x1B[2J\x7F", "a b c [2J "},
+      {"\x1B]0;TITLE\x07\x1B]52;c;aGk=\x07", " ]0;TITLE  ]52;c;aGk= "},
+      {"\xC2\x9B" "31m\xC2\x80\xC2\xA0", " 31m \xC2\xA0"},  // C1 controls; NBSP stays
+      {"caf\xE9", "caf\xEF\xBF\xBD"},
+      {std::string(3999, 'x') + "\xC3\xA9", std::string(3999, 'x') + "…"},
+      {std::string(4000, 'x'), std::string(4000, 'x')},
+      {std::string(4001, 'x'), std::string(4000, 'x') + "…"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(terminalSafe(c.text), c.safe) << c.text;
+}
+
 TEST(Text, ValidatesAndRepairsUTF8) {
   const std::string fffd = "\xEF\xBF\xBD";
   struct Case {

@@ -46,19 +46,20 @@ TEST_F(AppDelegateTest, ThePlainDelegateBuildsAPlainControllerUnlessOneWasSet) {
 TEST_F(AppDelegateTest, PostsBothOpenURLNotificationsInOrder) {
   TVLAppDelegate delegate(host.sim->platform);
   auto& center = *host.sim->platform.notificationCenter;
-  std::vector<std::pair<std::string, json>> seen;
+  std::vector<std::pair<std::string, nlohmann::json>> seen;
   auto record = [&](const Notification& n) { seen.emplace_back(n.name, n.value); };
   auto a = center.addObserver(TVLPluginHandleOpenURLNotification, record);
   auto b = center.addObserver(TVLPluginHandleOpenURLWithAppSourceAndAnnotationNotification, record);
 
   EXPECT_TRUE(delegate.applicationOpenURL("shop://item/1", {{"sourceApplication", "org.mail"}}));
   ASSERT_EQ(seen.size(), 2u);
-  EXPECT_EQ(seen[0],
-            std::make_pair(std::string(TVLPluginHandleOpenURLNotification), json("shop://item/1")));
-  EXPECT_EQ(seen[1].second, json({{"url", "shop://item/1"}, {"sourceApplication", "org.mail"}}));
+  EXPECT_EQ(seen[0], std::make_pair(std::string(TVLPluginHandleOpenURLNotification),
+                                    nlohmann::json("shop://item/1")));
+  EXPECT_EQ(seen[1].second,
+            nlohmann::json({{"url", "shop://item/1"}, {"sourceApplication", "org.mail"}}));
 
   EXPECT_TRUE(delegate.applicationOpenURL("shop://x", {{"annotation", {{"k", 1}}}, {"other", 2}}));
-  EXPECT_EQ(seen[3].second, json({{"url", "shop://x"}, {"annotation", {{"k", 1}}}}));
+  EXPECT_EQ(seen[3].second, nlohmann::json({{"url", "shop://x"}, {"annotation", {{"k", 1}}}}));
 
   EXPECT_FALSE(delegate.applicationOpenURL(std::nullopt, json::object()));
   EXPECT_EQ(seen.size(), 4u);

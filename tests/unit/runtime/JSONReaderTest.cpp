@@ -27,7 +27,11 @@ TEST(JSONReader, ReadsWhatThePageSendsAsNlohmannWould) {
     EXPECT_EQ(value->dump(), c.expected.dump()) << c.text;  // the same kinds of number too
   }
   EXPECT_TRUE(TVLJSONReader::read(R"([1])")->at(0).is_number_unsigned());
-  for (const char* bad : {"", "[", "[1] x", R"(["\ud83d)", "[\"\\uZZZZ\"]"})
+  using namespace std::string_literals;
+  // A raw NUL is no JSON anywhere, also where the tolerant reader would take the rest.
+  for (const std::string& bad : {""s, "["s, "[1] x"s, R"(["\ud83d)"s, "[\"\\uZZZZ\"]"s, "[1]\0garbage"s,
+                                 "{\"a\":1}\0{\"b\":"s, "[\"\\ud83d\"]\0"s, "[\"a\0b\"]"s,
+                                 "[100000000000000000000]\0"s})
     EXPECT_FALSE(TVLJSONReader::read(bad)) << bad;
 }
 

@@ -179,20 +179,22 @@ TEST(PluginResult, KeepsTheStatusTextsAndTheKeepCallbackFlag) {
   EXPECT_TRUE(result.keepCallback());
 }
 
-TEST(PluginResult, AMessageThatCannotBeEncodedReachesThePageAsNull) {
+TEST(PluginResult, BytesThatAreNotUTF8BecomeReplacementCharactersAndBuffersNull) {
   LogCapture log;
-  auto badText = TVLPluginResult::resultWithStatusMessageAsString(1, "\xff");
-  EXPECT_EQ(badText.argumentsAsJSON(), "null");
+  auto badText = TVLPluginResult::resultWithStatusMessageAsString(1, "caf\xE9 \xff");
+  EXPECT_EQ(badText.argumentsAsJSON(), "\"caf\xEF\xBF\xBD \xEF\xBF\xBD\"");
+  EXPECT_TRUE(log.lines().empty());
   auto buffer = TVLPluginResult::resultWithStatusMessageAsDictionary(1, {{"b", bytes({1})}});
   EXPECT_EQ(buffer.argumentsAsJSON(), "null");
-  EXPECT_EQ(log.count("NSArray JSONString error: "), 2);
+  EXPECT_EQ(log.count("NSArray JSONString error: "), 1);
 }
 
 TEST(JSONHelpers, EncodeListsCompactAndDictionariesIndented) {
   EXPECT_EQ(tvl_JSONStringOfArray(json::parse(R"([1, {"a": [true]}])")), R"([1,{"a":[true]}])");
   EXPECT_EQ(tvl_JSONStringOfDictionary({{"a", 1}}), "{\n  \"a\": 1\n}");
+  EXPECT_EQ(tvl_JSONStringOfDictionary({{"a", "\xc3"}}), "{\n  \"a\": \"\xEF\xBF\xBD\"\n}");
   LogCapture log;
-  EXPECT_FALSE(tvl_JSONStringOfDictionary({{"a", "\xc3"}}));
+  EXPECT_FALSE(tvl_JSONStringOfDictionary({{"a", bytes({1})}}));
   ASSERT_EQ(log.lines().size(), 1u);
   EXPECT_EQ(log.lines()[0].rfind("NSDictionary JSONString error: ", 0), 0u);
 }

@@ -118,5 +118,17 @@ TEST(Logger, WritesThePagesLinesWithTheirLevel) {
   EXPECT_TRUE(host.log->contains("WARN: 42"));
 }
 
+// The page's text cannot act on the terminal nor flood it, whatever way it reaches the log.
+TEST(Logger, CleansAndCapsThePagesText) {
+  test::WebHost host;
+  host.start("<feature name='Console'><param name='ios-package' value='TVLLogger'/></feature>");
+  auto web = host.webView();
+  web->postScriptMessage("tavolin", {"cb1", "Console", "logLevel",
+                                     {"LOG\x1B[2J", "\x1B]0;TITLE\x07\x1B]52;c;aGk=\x07\xC2\x9B" "1A"}});
+  web->postScriptMessage("tavolin", {"cb2", "Console", "logLevel", {"LOG", std::string(20 << 20, 'x')}});
+  EXPECT_TRUE(host.log->contains("LOG [2J:  ]0;TITLE  ]52;c;aGk=  1A"));
+  EXPECT_TRUE(host.log->contains("LOG: " + std::string(3995, 'x') + "…"));
+}
+
 }  // namespace
 }  // namespace tvl

@@ -379,22 +379,28 @@ TEST(WebViewEngine, BridgeMessagesReachTheCommandQueue) {
   // Other names have no handler at all.
   EXPECT_FALSE(web->postScriptMessage("other", {"cb2", "Logger", "logLevel", {"LOG", "x"}}));
   host.log->clear();
-  for (const json& body :
-       {json("text"), json("[\"cb3\",\"Logger\""), json("{}"), json{"cb3", "Logger", "logLevel"},
-        json{"cb3", "Logger", "logLevel", "not a list"}, json("{}" + padding),
-        json(R"(["cb3","Logger","logLevel","not a list"])" + padding)}) {
+  // A raw NUL ends no text: what precedes it is no command of its own.
+  const std::string nul(1, '\0');
+  for (const nlohmann::json& body :
+       {nlohmann::json("text"), nlohmann::json("[\"cb3\",\"Logger\""), nlohmann::json("{}"),
+        nlohmann::json{"cb3", "Logger", "logLevel"},
+        nlohmann::json{"cb3", "Logger", "logLevel", "not a list"}, nlohmann::json("{}" + padding),
+        nlohmann::json(R"(["cb3","Logger","logLevel","not a list"])" + padding),
+        nlohmann::json(R"(["cb3","Logger","logLevel",["LOG","nul"]])" + nul + "garbage"),
+        nlohmann::json(R"(["cb3","Logger","logLevel",["LOG","nul \ud83d"]])" + nul + padding)}) {
     web->postScriptMessage("tavolin", body);
   }
   EXPECT_EQ(host.log->lines(),
             (std::vector<std::string>{"ERROR: Dropped a bridge message that is not a command array.",
-                                      "... repeated 6 times"}));
+                                      "... repeated 8 times"}));
 }
 
 // A value nested `levels` deep, built without the recursion a copy would do.
-json nestedValue(std::size_t levels) {
-  json value = "deep";
+// As a web view posts it: its own value.
+nlohmann::json nestedValue(std::size_t levels) {
+  nlohmann::json value = "deep";
   for (std::size_t i = 0; i < levels; ++i) {
-    json outer = json::array();
+    nlohmann::json outer = nlohmann::json::array();
     outer.push_back(std::move(value));
     value = std::move(outer);
   }
@@ -416,13 +422,13 @@ TEST(WebViewEngine, RefusesMessagesTooDeepOrTooLargeAndAnswersThoseWhoseCallback
   const std::string large =
       std::to_string(tooLarge.size()) + " bytes, more than the 67108864 a message may have";
   struct Case {
-    json body;
+    nlohmann::json body;
     std::string why;
     bool answered;
   };
   Case cases[] = {
       {message("\"cb1\"", nestedText(100000)), deep, true},
-      {json::array({"cb2", "Logger", "logLevel", {"LOG", nestedValue(100000)}}), deep, true},
+      {nlohmann::json::array({"cb2", "Logger", "logLevel", {"LOG", nestedValue(100000)}}), deep, true},
       {message("null", nestedText(100000)), deep, false},
       {message("\"c\\u0062\"", nestedText(600)), deep, false},  // an escaped id is not read
       {tooLarge, large, true},

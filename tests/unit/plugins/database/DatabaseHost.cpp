@@ -7,6 +7,7 @@
 #include "platform/AppFolders.h"
 #include "runtime/TVLCommandQueue.h"
 #include "runtime/TVLJSONDocument.h"
+#include "runtime/TVLJSONReader.h"
 #include "XdgAppFolders.h"
 
 namespace tvl::test {
@@ -80,7 +81,7 @@ Answer DatabaseHost::batchOfText(const std::string& optionsText, bool asRead) {
                      optionsText + "]]";
   auto command = asRead ? TVLInvokedUrlCommand::commandFromDocument(
                               TVLJSONDocument::read(text, kJSONNestingLimit))
-                        : TVLInvokedUrlCommand::commandFromJson(json::parse(text));
+                        : TVLInvokedUrlCommand::commandFromJson(*TVLJSONReader::read(text));
   EXPECT_TRUE(command && (command->argumentsAsRead() != nullptr) == asRead) << optionsText;
   if (command) controller->commandQueue()->execute(*command);
   settle();

@@ -37,9 +37,9 @@ TEST_F(SQLiteBatch, ServiceFailuresAreStringsCheckedInOrder) {
   Answer answer = host.call("backgroundExecuteSqlBatch",
                             {{"executes", json::array({{{"sql", "SELECT 1"}}, json::object()})}});
   EXPECT_EQ(answer.status, OK);
-  EXPECT_EQ(answer.message, json::parse(R"([{"type":"error","error":")" + noPath + R"(","result":")" +
-                                        noPath + R"("},{"type":"error","error":")" + noPath +
-                                        R"(","result":")" + noPath + R"("}])"));
+  EXPECT_EQ(answer.message, json::parse(R"([{"result":")" + noPath + R"(","error":")" + noPath +
+                                        R"(","type":"error"},{"result":")" + noPath +
+                                        R"(","error":")" + noPath + R"(","type":"error"}])"));
   json notOpenEntries = host.batch("other.db", json::array({{{"sql", "SELECT 1"}}, json::object()}));
   ASSERT_EQ(notOpenEntries.size(), 2u);
   for (const auto& entry : notOpenEntries) EXPECT_EQ(entry["error"], notOpen);
@@ -86,6 +86,13 @@ TEST_F(SQLiteBatch, FullAndBusyDatabases) {
   EXPECT_EQ(busy["message"], "database is locked");
   sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(other);
+}
+
+TEST_F(SQLiteBatch, AWriteToADatabaseThatCannotBeWrittenIsADatabaseError) {
+  host.rows("b.db", "CREATE TABLE t(v)");
+  host.rows("b.db", "PRAGMA query_only = 1");
+  EXPECT_EQ(error("INSERT INTO t VALUES(1)"),
+            json({{"code", 1}, {"message", "attempt to write a readonly database"}}));
 }
 
 TEST_F(SQLiteBatch, OnlyTheFirstStatementRunsAndFailuresDoNotStopTheBatch) {
@@ -263,7 +270,7 @@ TEST_F(SQLiteBatch, ABatchAsReadAnswersAsTheValueOfItsTextDoes) {
     EXPECT_EQ(asRead.message.dump(), asValue.message.dump()) << options;
   }
   EXPECT_EQ(host.batchOfText(cases[0], true).message[17]["result"]["rows"][0]["same"],
-            R"({"a":null,"z":2})");
+            R"({"z":2,"a":null})");  // as JSON.stringify gives it
   EXPECT_EQ(host.batchOfText(cases[1], true).message[6]["result"]["rows"][0]["a"], 2);
   EXPECT_EQ(host.batchOfText(cases[1], true).message[7]["result"]["rows"][0]["v"], 2);
 }

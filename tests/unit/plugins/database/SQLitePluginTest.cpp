@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 #include "DatabaseHost.h"
@@ -174,10 +179,41 @@ TEST(SQLitePluginOpen, FileThatIsNoDatabaseIsNotRegistered) {
   std::ofstream(host.documents() / "junk.db") << std::string(8192, 'j');
   Answer answer = host.open("junk.db");
   EXPECT_EQ(answer.status, Error);
-  EXPECT_EQ(answer.message, "Unable to open DB with key");
+  EXPECT_EQ(answer.message, "Unable to open DB with key: file is not a database");
   EXPECT_EQ(host.service().openDBs().count(), 0u);
   EXPECT_EQ(openDescriptorsTo(host.documents() / "junk.db"), 0);
   EXPECT_EQ(host.open(".", "docs").message, "INTERNAL PLUGIN ERROR: open with database name missing");
+}
+
+TEST(SQLitePluginOpen, AFailedOpenSaysWhyWithTheSystemsReason) {
+  DatabaseHost host;
+  const fs::path documents = host.documents();
+  fs::remove_all(documents);
+  std::ofstream(documents) << "a file where the folder should be";
+  Answer answer = host.open("a.db");
+  EXPECT_EQ(answer.status, Error);
+  EXPECT_EQ(answer.message, "Unable to open DB: unable to open database file (Not a directory)");
+}
+
+// Opens a database once every descriptor of the process is taken, and writes the answer.
+void openWithEveryDescriptorTaken() {
+  DatabaseHost host;
+  rlimit limit{64, 64};
+  setrlimit(RLIMIT_NOFILE, &limit);
+  std::vector<int> taken;
+  for (int fd; (fd = dup(0)) >= 0;) taken.push_back(fd);
+  std::string answer = host.open("full.db").message.get<std::string>();
+  for (int fd : taken) close(fd);  // the sanitizers' reports need some
+  std::fprintf(stderr, "%s\n", answer.c_str());
+  std::_Exit(0);
+}
+
+TEST(SQLitePluginOpen, AnOpenWithoutAFreeDescriptorSaysSo) {
+#ifdef TAVOLIN_SANITIZED
+  GTEST_SKIP() << "the sanitizers' checks need descriptors of their own";
+#endif
+  EXPECT_EXIT(openWithEveryDescriptorTaken(), ::testing::ExitedWithCode(0),
+              "Unable to open DB: unable to open database file \\(Too many open files\\)");
 }
 
 TEST(SQLitePluginOpen, ConnectionBehavesAsTheServicePromises) {

@@ -193,7 +193,7 @@ TEST_F(SharingChannelsTest, WhatsAppAndInstagramImagesGoThroughTheOpenInMenu) {
   ASSERT_EQ(sim().openIn->shown.size(), 2u);
   const auto& request = sim().openIn->shown[1].request;
   EXPECT_EQ(request.uti, "com.instagram.exclusivegram");
-  EXPECT_EQ(request.annotation, (json{{"InstagramCaption", "Caption"}}));
+  EXPECT_EQ(request.annotation, (nlohmann::json{{"InstagramCaption", "Caption"}}));
   EXPECT_NE(request.fileURL.find("instagram.igo"), std::string::npos);
   EXPECT_EQ(sim().pasteboard->values.back().first, "Caption");
   EXPECT_TRUE(std::filesystem::exists(sim().platform.appFolders->temporaryFolder() / "instagram.igo"));

@@ -182,6 +182,15 @@ TEST_F(SharingDownloadTest, DownloadsAreNamedByTheirHeadersOrTheirURL) {
   EXPECT_EQ(server_.requests().size(), 2 * std::size(cases));
 }
 
+// A server's header in another encoding (Latin-1 is common) is logged, not a reason to throw.
+TEST_F(SharingDownloadTest, AHeaderThatIsNotUTF8StillNamesTheDownload) {
+  server_.answer("/latin", {200, "latin", {{"Content-Disposition", "attachment; filename=caf\xE9.pdf"}}});
+  std::optional<std::string> stored;
+  ASSERT_NO_THROW(stored = sharing_->getFile(url("/latin")));
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(contents(documents_ / "caf\xE9.pdf"), "latin");
+}
+
 TEST_F(SharingDownloadTest, AFailedDownloadStoresNothingButAnswersItsPath) {
   fs::path missing = pathOf(sharing_->getFile(url("/nothing/here.pdf")));
   EXPECT_EQ(missing, documents_ / "here.pdf");

@@ -121,30 +121,45 @@ TEST_F(ToastTest, TapSendsTouchAndCancelsTheTimer) {
   EXPECT_TRUE(bubbles().empty());
 }
 
-TEST_F(ToastTest, TapDuringTheFadeInIsFollowedByHide) {
+// A request is settled once: a tap before the timer exists leaves no "hide" to follow.
+TEST_F(ToastTest, TapDuringTheFadeInSettlesTheRequestWithTouchAlone) {
   show("t", {{"message", "Hi"}, {"duration", "short"}, {"position", "top"}, {"data", nullptr}});
   advance(0.1);
   bubbles()[0]->tap();
   advance(10);
-  auto sent = events("t");
-  ASSERT_EQ(sent.size(), 2u);
-  EXPECT_EQ(sent[0], json({{"message", "Hi"}, {"event", "touch"}, {"data", nullptr}}));
-  EXPECT_EQ(sent[1]["event"], "hide");
+  EXPECT_EQ(events("t"),
+            std::vector<json>{json({{"message", "Hi"}, {"event", "touch"}, {"data", nullptr}})});
 }
 
-TEST_F(ToastTest, ASecondToastReplacesTheFirstWhoseTimerReportsForTheSecond) {
-  show("a", {{"message", "first"}, {"duration", "1000"}, {"position", "top"}});
+// Each bubble answers its own request: the replaced one is told "hide" when it goes, and the
+// newer one hears nothing until its own time ends.
+TEST_F(ToastTest, AReplacedToastIsToldHideAndTheNewerOneGetsItsOwnHide) {
+  show("a", {{"message", "first"}, {"duration", "1500"}, {"position", "top"}, {"data", "A"}});
   advance(0.5);
-  show("b", {{"message", "second"}, {"duration", "long"}, {"position", "top"}, {"data", "x"}});
+  show("b", {{"message", "second"}, {"duration", "3000"}, {"position", "top"}, {"data", "B"}});
+  const std::vector<json> firstHidden{json({{"message", "first"}, {"event", "hide"}, {"data", "A"}})};
+  EXPECT_EQ(events("a"), firstHidden);
   auto shown = bubbles();
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_DOUBLE_EQ(shown[0]->alpha(), 0);
   advance(0.3);
   EXPECT_EQ(bubbles().size(), 1u);
-  advance(0.6);
-  EXPECT_TRUE(events("a").empty());
+  advance(3 - 0.01);  // past the first bubble's time, up to the end of the second's
+  EXPECT_TRUE(events("b").empty());
+  advance(0.02);
   EXPECT_EQ(events("b"),
-            std::vector<json>{json({{"message", "second"}, {"event", "hide"}, {"data", "x"}})});
+            std::vector<json>{json({{"message", "second"}, {"event", "hide"}, {"data", "B"}})});
+  EXPECT_EQ(events("a"), firstHidden);
+}
+
+// A request replaced during its fade-in, before its timer exists, is settled once too.
+TEST_F(ToastTest, AToastReplacedDuringItsFadeInIsToldHideOnce) {
+  show("a", {{"message", "first"}, {"duration", "short"}, {"position", "top"}});
+  advance(0.1);
+  show("b", {{"message", "second"}, {"duration", "short"}, {"position", "top"}});
+  advance(10);
+  EXPECT_EQ(events("a"), std::vector<json>{json({{"message", "first"}, {"event", "hide"}})});
+  EXPECT_EQ(events("b"), std::vector<json>{json({{"message", "second"}, {"event", "hide"}})});
 }
 
 TEST_F(ToastTest, HideFadesOutButTheTimerStillReportsHide) {
