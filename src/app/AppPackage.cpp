@@ -170,8 +170,9 @@ std::optional<std::string> AppPackage::maintainerFromEnvironment() {
   std::string address = fieldText(email);
   // DEBEMAIL may hold the whole "Name <address>" already.
   if (address.find('<') != std::string::npos) return address;
+  // Without DEBFULLNAME, Debian's tools name the account's owner: a maintainer needs a name.
   const char* name = std::getenv("DEBFULLNAME");
-  std::string full = name ? fieldText(name) : "";
+  std::string full = fieldText(name && *name ? name : g_get_real_name());
   return full.empty() ? "<" + address + ">" : full + " <" + address + ">";
 }
 

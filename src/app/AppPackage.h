@@ -27,7 +27,8 @@ class AppPackage {
   // "CFBundleShortVersionString" when it is a Debian version (the launcher refuses to package
   // any other), else "0.0.0".
   const std::string& version() const { return version_; }
-  // "Name <address>" from DEBFULLNAME and DEBEMAIL; nothing when DEBEMAIL is not set.
+  // "Name <address>" from DEBFULLNAME (else the account's name) and DEBEMAIL; nothing when
+  // DEBEMAIL is not set.
   static std::optional<std::string> maintainerFromEnvironment();
 
  private:

@@ -243,7 +243,8 @@ TEST(AppPackage, TakesTheMaintainerAsDebiansToolsDo) {
   const Case cases[] = {
       {"ann@example.com", "Ann Example", "Ann Example <ann@example.com>"},
       {"Ann Example <ann@example.com>", nullptr, "Ann Example <ann@example.com>"},
-      {"ann@example.com", nullptr, "<ann@example.com>"},
+      {"ann@example.com", nullptr, std::string(g_get_real_name()) + " <ann@example.com>"},
+      {"ann@example.com", "", std::string(g_get_real_name()) + " <ann@example.com>"},
       {nullptr, "Ann Example", std::nullopt},
   };
   for (const auto& c : cases) {
