@@ -87,7 +87,8 @@ std::optional<bool> selfTestVerdict(const std::string& line) {
 
 // Lines that tell why a page did not load: the host's refusals and load failures.
 bool tellsALoadProblem(const std::string& line) {
-  return line.starts_with("ERROR Internal navigation rejected") ||
+  return line.starts_with(kMissingStartPage) ||
+         line.starts_with("ERROR Internal navigation rejected") ||
          line.starts_with("ERROR No plugin decides navigations") ||
          line.starts_with(std::string(kWarning) + "Failed to load webpage");
 }
@@ -353,13 +354,15 @@ void LinuxApplication::startFailed(const std::string& reason) {
   if (pageLoaded_ || exitStatus_ || failedStart_.active()) return;
   auto controller = delegate_ ? delegate_->viewController() : nullptr;
   if (controller && controller->errorURL()) return;
+  // The page that tells a missing start page is the host's: the app's start never loaded.
+  if (reason.starts_with(kMissingStartPage)) startMissing_ = true;
+  if (!command_.selfTest && !command_.screenshot) return;
   auto end = [this, reason] {
     if (pageLoaded_) return;
     TVLLog("ERROR: tavolin: the start page did not load: {}", reason);
     endRun(kExitStartFailed);
   };
-  if (reason.starts_with(kMissingStartPage)) {
-    startMissing_ = true;
+  if (startMissing_) {
     end();
     return;
   }
@@ -370,9 +373,9 @@ void LinuxApplication::startFailed(const std::string& reason) {
 }
 
 void LinuxApplication::pageDidLoad() {
+  if (startMissing_) return;
   tellWhenThePageHasNoModule();
-  // The page that tells a missing start page is not the app's.
-  if (pageLoaded_ || startMissing_) return;
+  if (pageLoaded_) return;
   pageLoaded_ = true;
   loadProblem_.reset();
   if (command_.screenshot && !command_.selfTest) endWhenLaunchViewSettles();
@@ -545,7 +548,7 @@ void LinuxApplication::logLine(const std::string& line) {
   bool failsTheStart = told.starts_with(kMissingStartPage) ||
                        told.starts_with("ERROR No plugin decides") ||
                        told.starts_with("Failed to load webpage");
-  if (!pageLoaded_ && (command_.selfTest || command_.screenshot) && failsTheStart)
+  if (!pageLoaded_ && failsTheStart)
     platform_->platform.runLoop->post([this, told] { startFailed(told); });
   if (!command_.selfTest) return;
   auto verdict = selfTestVerdict(line);

@@ -27,6 +27,7 @@ expect() {
   local start=$SECONDS output actual
   output=$(timeout 100 "${command[@]}" 2>&1)
   actual=$?
+  lastOutput=$output
   local took=$((SECONDS - start))
   if [ "$actual" -ne "$status" ] || ! grep -Eq -- "$line" <<<"$output" || [ "$took" -gt "$seconds" ]; then
     echo "$output"
@@ -62,6 +63,12 @@ expect noInfo 0 30 "^WARN: tavolin: [^ ]*/noInfo has no Info.json; it runs as or
 # over runs, and its verdict counts.
 expect missing 3 20 "^ERROR: tavolin: the start page did not load: ERROR: Start Page at 'www/index.html' was not found" "$missing" "${run[@]}" --self-test
 expect missingShot 3 20 "^ERROR: tavolin: the start page did not load: ERROR: Start Page" "$missing" "${run[@]}" --screenshot APP/shot.png
+expect missingRun 2 20 "^ERROR: tavolin: the start page did not load within 3 s: ERROR: Start Page at 'www/index.html' was not found" "$missing" "${run[@]}" --timeout 3
+# The page that tells of it is the host's own: no word of its missing module.
+if grep -q "has not loaded tavolin.js" <<<"$lastOutput"; then
+  echo "missingRun: a line about the module of the host's own page"
+  failures=$((failures + 1))
+fi
 expect misspelt 3 20 "^WARN: [^ ]*/config.xml:3: <contnet> is not an element the host reads; it is ignored$" "$misspelt" "${run[@]}" --self-test
 expect errorPage 0 60 "SELF-TEST: PASS from /error.html" "$passes" "${run[@]}" --self-test
 expect errorPageShot 0 60 "" "$passes" "${run[@]}" --screenshot APP/shot.png
