@@ -26,22 +26,27 @@ constexpr int kExitCannotCreate = 73;
 
 namespace fs = std::filesystem;
 
+// Each line the launcher writes leads with its level, as the run's lines do.
+void report(const char* level, const std::string& text) {
+  std::fprintf(stderr, "%s: tavolin: %s\n", level, text.c_str());
+}
+
 int create(const tvl::CreateCommand& command) {
   std::string error;
   if (auto problem = tvl::AppFolderTemplate::identifierProblem(command.identifier)) {
-    std::fprintf(stderr, "tavolin: %s\n", problem->c_str());
+    report("ERROR", *problem);
     return kExitUsage;
   }
   if (!tvl::AppFolderTemplate(command.identifier, command.name).write(command.folder, error)) {
-    std::fprintf(stderr, "tavolin: %s\n", error.c_str());
+    report("ERROR", error);
     return kExitCannotCreate;
   }
   std::string folder = command.folder.string();
+  report("INFO", "wrote " + folder);
   std::fprintf(stderr,
-               "tavolin: wrote %s\n"
                "next: tavolin run %s --dev    (the page reloads when a file under www/ changes)\n"
                "      tavolin package %s      (a Debian package, once DEBEMAIL is set)\n",
-               folder.c_str(), folder.c_str(), folder.c_str());
+               folder.c_str(), folder.c_str());
   return 0;
 }
 
@@ -49,12 +54,12 @@ std::optional<fs::path> appFolder(const fs::path& given) {
   std::error_code code;
   fs::path folder = fs::absolute(given).lexically_normal();
   if (fs::is_regular_file(folder / "config.xml", code)) return folder;
-  std::fprintf(stderr, "tavolin: %s has no config.xml\n", folder.c_str());
+  report("ERROR", folder.string() + " has no config.xml");
   return std::nullopt;
 }
 
 bool reportProblem(const std::optional<std::string>& problem) {
-  if (problem) std::fprintf(stderr, "tavolin: %s\n", problem->c_str());
+  if (problem) report("ERROR", *problem);
   return problem.has_value();
 }
 
@@ -75,17 +80,17 @@ int install(const tvl::InstallCommand& command) {
     std::error_code code;
     fs::remove(icon.pathIn(iconsFolder(), id), code);
     if (!entry.uninstall(path, error)) {
-      std::fprintf(stderr, "tavolin: %s\n", error.c_str());
+      report("ERROR", error);
       return kExitNoInput;
     }
-    std::fprintf(stderr, "tavolin: removed %s\n", path.c_str());
+    report("INFO", "removed " + path.string());
     return 0;
   }
   if (!icon.writeInto(iconsFolder(), id, error) || !entry.install(path, error)) {
-    std::fprintf(stderr, "tavolin: %s\n", error.c_str());
+    report("ERROR", error);
     return kExitCannotCreate;
   }
-  std::fprintf(stderr, "tavolin: installed %s\n", path.c_str());
+  report("INFO", "installed " + path.string());
   return 0;
 }
 
@@ -96,10 +101,10 @@ int package(const tvl::PackageCommand& command) {
   std::string error;
   auto deb = tvl::AppPackage(*folder).build(command.outFolder, error);
   if (!deb) {
-    std::fprintf(stderr, "tavolin: %s\n", error.c_str());
+    report("ERROR", error);
     return kExitCannotCreate;
   }
-  std::fprintf(stderr, "tavolin: wrote %s\n", deb->c_str());
+  report("INFO", "wrote " + deb->string());
   return 0;
 }
 
@@ -109,7 +114,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv + 1, argv + argc);
   auto command = tvl::parseLauncherArguments(arguments);
   if (auto* usage = std::get_if<tvl::UsageError>(&command)) {
-    std::fprintf(stderr, "tavolin: %s\n%s\n", usage->message.c_str(), tvl::kLauncherUsage);
+    std::fprintf(stderr, "ERROR: tavolin: %s\n%s\n", usage->message.c_str(), tvl::kLauncherUsage);
     return kExitUsage;
   }
   if (std::holds_alternative<tvl::HelpCommand>(command)) {

@@ -24,6 +24,6 @@ if grep -Eq '(The preference key|\[TVLTimer\]|Using the WebKitGTK web view)' <<<
 status=0
 refused=$("$launcher" create "$dir/bad" --id "not an id!" --name Bad 2>&1) || status=$?
 [ "$status" -eq 64 ] || { echo "create of an identifier that is no application id: exit $status, not 64"; exit 1; }
-[ "$(wc -l <<<"$refused")" -eq 1 ] && grep -q '^tavolin: "not an id!" is not a valid application id' <<<"$refused" \
+[ "$(wc -l <<<"$refused")" -eq 1 ] && grep -q '^ERROR: tavolin: "not an id!" is not a valid application id' <<<"$refused" \
   || { echo "unexpected refusal: $refused"; exit 1; }
 [ ! -e "$dir/bad" ] || { echo "create wrote a folder for a refused identifier"; exit 1; }
