@@ -2,12 +2,14 @@
 
 #include <webkit/webkit.h>
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "GLibSource.h"
 #include "LinuxHandles.h"
 #include "LinuxValueChannel.h"
 #include "LinuxView.h"
@@ -53,16 +55,22 @@ class LinuxWebView : public WebView, public LinuxView,
   void applyMinimumFontSize() override;
   bool doSuppressLongPress(const LongPressSuppression& suppression) override;
   std::optional<std::string> deliverValue(std::string& json) override;
+  bool canDeliverValues(const PageScript& script) const override;
 
  private:
   void installContent();
   void connectSignals();
   NavigationId beginLoad();
+  void reloadWhenDescriptorsAllow();
   void loadChanged(WebKitLoadEvent event);
   gboolean loadFailed(WebKitLoadEvent event, GError* error);
   gboolean decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
   gboolean scriptDialog(WebKitScriptDialog* dialog);
   gboolean userMessage(WebKitUserMessage* message);
+  void receiveCommand(WebKitUserMessage* message);
+  void replyToCommand(WebKitUserMessage* message);
+  void valuesTaken(int count);
+  void webProcessDidEnd(WebKitWebProcessTerminationReason reason);
   GtkWidget* create(WebKitNavigationAction* action);
 
   GRef<WebKitWebView> webView_;
@@ -79,6 +87,11 @@ class LinuxWebView : public WebView, public LinuxView,
   bool hostLoadPending_ = false;
   GRef<GtkGesture> longPress_;
   LinuxValueChannel values_;
+  // Replies to the page's large commands, held while the values for the page fill the channel:
+  // the page then sends no more than the channel carries back.
+  std::deque<GRef<WebKitUserMessage>> heldReplies_;
+  // A reload that waits for descriptors to start a web process with.
+  GLibSource retriedReload_;
   // The handlers whose relays this view installed.
   std::set<std::string> relayedNames_;
 };
