@@ -36,7 +36,8 @@ class LinuxApplication {
   LinuxApplication& operator=(const LinuxApplication&) = delete;
 
   // The process's exit status: 0 for a run that ended normally or a self-test that passed,
-  // 1 for a failed self-test, 2 when its time ran out, other values for errors.
+  // 1 for a failed self-test, 2 when its time ran out, 128 + the signal's number for a run
+  // that SIGTERM, SIGINT or SIGHUP ended (cleanly, as a quit), other values for errors.
   int run();
 
  private:
@@ -65,6 +66,8 @@ class LinuxApplication {
   void finishRun();
   void takeScreenshot();
   void quit();
+  void quitOnSignals();
+  void endWebProcesses();
 
   RunCommand command_;
   TVLConfigParser config_;
@@ -90,6 +93,7 @@ class LinuxApplication {
   GLibSource timeout_;
   GLibSource ending_;
   GLibSource settling_;
+  std::vector<GLibSource> signals_;
 };
 
 }  // namespace tvl
