@@ -337,10 +337,13 @@ void LinuxWebView::doEvaluateJavaScript(std::string script, EvaluationCompletion
     };
   }
   // A script the web view sent for one document may reach the next one; it checks that its
-  // own is still there.
-  if (std::uint64_t document = values_.document())
-    script.insert(0, "if(globalThis." + std::string(kDocumentVariable) + "!==" + std::to_string(document) +
-                         ")throw new Error('The document is gone');");
+  // own is still there, and otherwise ends quietly: a block's break leaves no error behind, and
+  // the script's value stays that of its last statement.
+  if (std::uint64_t document = values_.document()) {
+    script.insert(0, "tavolinDocument:{if(globalThis." + std::string(kDocumentVariable) +
+                         "!==" + std::to_string(document) + ")break tavolinDocument;\n");
+    script.append("\n}");
+  }
   auto* call = new Evaluation{std::move(completion)};
   // The web view copies the script before this returns; ours goes with the call.
   webkit_web_view_evaluate_javascript(webView_.get(), script.data(), gssize(script.size()),
