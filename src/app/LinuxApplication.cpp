@@ -409,19 +409,22 @@ void LinuxApplication::quitOnSignals() {
 }
 
 // A web process busy in its page would outlive the host, which is its only user.
-void LinuxApplication::endWebProcesses() {
+GRef<WebKitWebView> LinuxApplication::pageWebView() const {
   auto controller = delegate_ ? delegate_->viewController() : nullptr;
-  if (auto* web = controller ? dynamic_cast<LinuxWebView*>(controller->webView().get()) : nullptr)
-    webkit_web_view_terminate_web_process(web->webKitView());
+  auto* web = controller ? dynamic_cast<LinuxWebView*>(controller->webView().get()) : nullptr;
+  return web ? GRef<WebKitWebView>::retain(web->webKitView()) : GRef<WebKitWebView>();
 }
 
 void LinuxApplication::shutdown() {
   if (!platform_) return;
   post(ApplicationWillTerminateNotification);
-  endWebProcesses();
+  // Ended after the controller, which loads a blank page as it goes: ended before, its web
+  // process would start anew for that page.
+  auto page = pageWebView();
   observations_.clear();
   siteWatcher_.reset();
   delegate_.reset();
+  if (page) webkit_web_view_terminate_web_process(page.get());
   TVLSetLogSink({});
   // The host emptied its temporary folder; one of an instance of its own goes with it.
   std::error_code error;

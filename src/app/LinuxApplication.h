@@ -67,7 +67,7 @@ class LinuxApplication {
   void takeScreenshot();
   void quit();
   void quitOnSignals();
-  void endWebProcesses();
+  GRef<WebKitWebView> pageWebView() const;
 
   RunCommand command_;
   TVLConfigParser config_;

@@ -8,12 +8,14 @@ out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 failures=0
 
-# The web processes below PID, which run in a sandbox of their own beneath it.
+# Web processes inherit the run's environment: the marker tells this run's from others'.
+export TAVOLIN_BUSY_EXIT_RUN="run-$$-$RANDOM"
 webProcesses() {
-  local pid=$1 child
-  for child in $(pgrep -P "$pid"); do
-    [[ $(cat /proc/"$child"/comm 2>/dev/null) == WebKitWebProces* ]] && echo "$child"
-    webProcesses "$child"
+  local each
+  for each in /proc/[0-9]*; do
+    [[ $(cat "$each"/comm 2>/dev/null) == WebKitWebProces* ]] || continue
+    tr '\0' '\n' <"$each"/environ 2>/dev/null | grep -qx "TAVOLIN_BUSY_EXIT_RUN=$TAVOLIN_BUSY_EXIT_RUN" &&
+      echo "${each#/proc/}"
   done
 }
 
@@ -27,13 +29,13 @@ run() {
   for _ in $(seq 100); do grep -q 'busy from now on' "$out" && break; sleep 0.1; done
   sleep 1
   local web
-  web=$(webProcesses $pid)
+  web=$(webProcesses)
   [ -n "$signal" ] && kill -"$signal" $pid
   wait $pid
   local status=$?
   sleep 1
-  local left=""
-  for each in $web; do [ -e /proc/"$each" ] && left+="$each "; done
+  local left
+  left=$(webProcesses | tr '\n' ' ')
   if [ -z "$web" ] || [ $status -ne "$expected" ] || [ -n "$left" ]; then
     echo "$how: exit $status (expected $expected), web processes ${web:-none found}, left running: ${left:-none}"
     cat "$out"
