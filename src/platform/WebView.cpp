@@ -55,6 +55,11 @@ WebView::~WebView() {
 
 void WebView::evaluateJavaScript(PageScript script, EvaluationCompletion completion) {
   TVL_ASSERT_MAIN_THREAD();
+  // A document that is not ready yet has asked nothing: the answer is for one that went.
+  if (script.answersReadyDocument() && !documentReady_) {
+    if (completion) completion(nullptr, WebError{0, "The document is gone"});
+    return;
+  }
   waiting_.push_back(
       PendingEvaluation{std::move(script), std::move(completion), documentReady_ ? document_ : 0});
   runWaiting();
