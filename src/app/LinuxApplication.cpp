@@ -1,6 +1,7 @@
 #include "app/LinuxApplication.h"
 
 #include <malloc.h>
+#include <signal.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -143,6 +144,7 @@ int LinuxApplication::run() {
     makeApplication(id, GApplicationFlags(flags | G_APPLICATION_NON_UNIQUE));
     if (!registerApplication(id)) return kExitUnavailable;
   }
+  quitOnSignals();
   char* argv[] = {const_cast<char*>("tavolin"), nullptr};
   g_application_run(G_APPLICATION(application_.get()), 1, argv);
   return exitStatus_.value_or(command_.selfTest ? kExitFailedSelfTest : 0);
@@ -513,12 +515,36 @@ void LinuxApplication::resized() {
   controller->viewDidLayoutSubviews();
 }
 
+// A signal to end the run quits it as the window's closing does: the plugins close what they
+// hold (the page's databases among it) and the web processes go with the host.
+void LinuxApplication::quitOnSignals() {
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    signals_.push_back(GLibSource::unixSignal(signal, [this, signal] {
+      TVLLog("tavolin: SIG{}; quitting", sigabbrev_np(signal));
+      if (!exitStatus_) exitStatus_ = 128 + signal;
+      quit();
+      return true;
+    }));
+  }
+}
+
+// A web process busy in its page would outlive the host, which is its only user.
+GRef<WebKitWebView> LinuxApplication::pageWebView() const {
+  auto controller = delegate_ ? delegate_->viewController() : nullptr;
+  auto* web = controller ? dynamic_cast<LinuxWebView*>(controller->webView().get()) : nullptr;
+  return web ? GRef<WebKitWebView>::retain(web->webKitView()) : GRef<WebKitWebView>();
+}
+
 void LinuxApplication::shutdown() {
   if (!platform_) return;
   post(ApplicationWillTerminateNotification);
+  // Ended after the controller, which loads a blank page as it goes: ended before, its web
+  // process would start anew for that page.
+  auto page = pageWebView();
   observations_.clear();
   siteWatcher_.reset();
   delegate_.reset();
+  if (page) webkit_web_view_terminate_web_process(page.get());
   TVLSetLogSink({});
   // The host emptied its temporary folder; one of an instance of its own goes with it.
   std::error_code error;

@@ -38,7 +38,8 @@ class LinuxApplication {
 
   // The process's exit status: 0 for a run that ended normally or a self-test that passed,
   // 1 for a failed self-test, 2 when its time ran out, 3 when the start page did not load and
-  // no error page took over, other values for errors.
+  // no error page took over, 128 + the signal's number for a run that SIGTERM, SIGINT or SIGHUP
+  // ended (cleanly, as a quit), other values for errors.
   int run();
 
  private:
@@ -72,6 +73,8 @@ class LinuxApplication {
   void takeScreenshot();
   void quit();
   void closePanels();
+  void quitOnSignals();
+  GRef<WebKitWebView> pageWebView() const;
 
   RunCommand command_;
   TVLConfigParser config_;
@@ -102,6 +105,7 @@ class LinuxApplication {
   GLibSource ending_;
   GLibSource settling_;
   GLibSource failedStart_;
+  std::vector<GLibSource> signals_;
 };
 
 }  // namespace tvl

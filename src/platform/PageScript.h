@@ -31,8 +31,17 @@ class PageScript {
   // The script with every value as `JSON.parse('...')`.
   std::string text() const;
 
+  // The script answers calls of the document ready now: it is dropped when no document is
+  // ready, or another replaces this one before it runs.
+  PageScript& answerReadyDocument() {
+    answersReadyDocument_ = true;
+    return *this;
+  }
+  bool answersReadyDocument() const { return answersReadyDocument_; }
+
  private:
   std::vector<Piece> pieces_;
+  bool answersReadyDocument_ = false;
 };
 
 // The single-quoted JavaScript string literal of UTF-8 text, in ASCII: quotes, backslashes,

@@ -55,12 +55,23 @@ WebView::~WebView() {
 
 void WebView::evaluateJavaScript(PageScript script, EvaluationCompletion completion) {
   TVL_ASSERT_MAIN_THREAD();
-  PendingEvaluation evaluation{std::move(script), std::move(completion)};
-  if (!documentReady_) {
-    waiting_.push_back(std::move(evaluation));
+  // A document that is not ready yet has asked nothing: the answer is for one that went.
+  if (script.answersReadyDocument() && !documentReady_) {
+    if (completion) completion(nullptr, WebError{0, "The document is gone"});
     return;
   }
-  run(std::move(evaluation));
+  waiting_.push_back(
+      PendingEvaluation{std::move(script), std::move(completion), documentReady_ ? document_ : 0});
+  runWaiting();
+}
+
+void WebView::runWaiting() {
+  // A script may ask for more while the waiting ones run; those queue behind them.
+  while (documentReady_ && !waiting_.empty() && canDeliverValues(waiting_.front().script)) {
+    auto evaluation = std::move(waiting_.front());
+    waiting_.pop_front();
+    run(std::move(evaluation));
+  }
 }
 
 void WebView::run(PendingEvaluation evaluation) {
@@ -77,18 +88,23 @@ std::string WebView::render(PageScript script) {
   return script.text();
 }
 
-void WebView::documentDidStart() { documentReady_ = false; }
+// The scripts meant for the document that went are dropped: the new one knows nothing of them.
+void WebView::documentDidStart() {
+  documentReady_ = false;
+  ++document_;
+  std::deque<PendingEvaluation> gone;
+  std::deque<PendingEvaluation> kept;
+  for (auto& evaluation : waiting_) (evaluation.document ? gone : kept).push_back(std::move(evaluation));
+  waiting_ = std::move(kept);
+  for (auto& evaluation : gone)
+    if (evaluation.completion) evaluation.completion(nullptr, WebError{0, "The document is gone"});
+}
 
 void WebView::documentDidBecomeReady() {
   TVL_ASSERT_MAIN_THREAD();
   if (documentReady_) return;
   documentReady_ = true;
-  // A script may ask for more while the waiting ones run; those queue behind them.
-  while (documentReady_ && !waiting_.empty()) {
-    auto evaluation = std::move(waiting_.front());
-    waiting_.pop_front();
-    run(std::move(evaluation));
-  }
+  runWaiting();
 }
 
 // Messages.

@@ -232,7 +232,8 @@ class WebView : public virtual View {
     return doReload();
   }
   // Runs in the page in call order, once its document is ready; the completion gets a string, a
-  // number or null.
+  // number or null. A script asked for while a document is ready is for that document alone:
+  // when another replaces it first, the script does not run and its completion gets an error.
   void evaluateJavaScript(PageScript script, EvaluationCompletion completion);
 
   std::string URL() const { return currentURL(); }  // empty when there is none
@@ -276,6 +277,8 @@ class WebView : public virtual View {
   void documentDidBecomeReady();
   // A message the page posted; a main-frame message tells that the document is ready.
   void didReceiveScriptMessage(const ScriptMessage& message);
+  // The backend can take more values: scripts that waited for it run.
+  void valuesDidDrain() { runWaiting(); }
   // Asks the navigation delegate; `answer` runs exactly once: with the delegate's decision, with
   // "cancel" if the delegate drops it, with "allow" when there is no delegate.
   void decidePolicy(const NavigationAction& action, std::function<void(bool allow)> answer);
@@ -299,6 +302,12 @@ class WebView : public virtual View {
     (void)json;
     return std::nullopt;
   }
+  // Whether the script's values can be delivered now; when not, it and the scripts after it wait
+  // until the backend calls valuesDidDrain().
+  virtual bool canDeliverValues(const PageScript& script) const {
+    (void)script;
+    return true;
+  }
   // The page may post messages under `name` from now on.
   virtual void doAddScriptMessageName(const std::string& name) { (void)name; }
   virtual std::string currentURL() const = 0;
@@ -310,11 +319,14 @@ class WebView : public virtual View {
   virtual bool doSuppressLongPress(const LongPressSuppression&) { return false; }
 
  private:
+  using DocumentNumber = std::uint64_t;
   struct PendingEvaluation {
     PageScript script;
     EvaluationCompletion completion;
+    DocumentNumber document = 0;  // none: the document ready when it runs
   };
 
+  void runWaiting();
   void run(PendingEvaluation evaluation);
   std::string render(PageScript script);
 
@@ -328,6 +340,7 @@ class WebView : public virtual View {
   double minimumFontSize_ = 0;
   ScrollSettings scrollSettings_;
   bool documentReady_ = false;
+  DocumentNumber document_ = 1;
   std::deque<PendingEvaluation> waiting_;
 };
 

@@ -128,6 +128,7 @@ void TVLCommandDelegateImpl::evaluateWaiting() {
     Waiting next = std::move(waiting_.front());
     waiting_.pop_front();
     if (next.results > 1) next.script.pieces().back().text.back() = ']';
+    if (next.results > 0) next.script.answerReadyDocument();
     evaluate(std::move(next.script));
   }
 }

@@ -50,10 +50,19 @@ TEST(BridgeE2E, LargeCommandsArriveWholeAndInTheOrderPosted) {
       });
     });
     report('large ' + (await Promise.all(echoes)).join(' ') + ' in order ' + order.join(','));
+    // More large ones than may be in flight at once, with small ones between: those that wait
+    // their turn keep their place, and so do the small ones behind them.
+    const mixed = [];
+    const sizes = Array.from({ length: 30 }, (_, i) => (i % 3 ? 10 : 100000 + i));
+    await Promise.all(sizes.map((size, i) => tavolin.sqlite.echo('y'.repeat(size)).then((echoed) => {
+      if (echoed.length === size) mixed.push(i);
+    })));
+    report('mixed in order ' + (mixed.join(',') === sizes.map((_, i) => i).join(',')));
   )");
-  ASSERT_TRUE(host.waitForLog("E2E: large", 10));
+  ASSERT_TRUE(host.waitForLog("E2E: mixed", 20));
   EXPECT_EQ(host.log.count("E2E: large true true true true in order 0,1,2,3"), 1)
       << host.log.lines().back();
+  EXPECT_EQ(host.log.count("E2E: mixed in order true"), 1) << host.log.lines().back();
 }
 
 TEST(BridgeE2E, TextCutInsideAnEmojiIsAnsweredWithTheReplacementCharacter) {

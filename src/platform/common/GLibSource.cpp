@@ -1,5 +1,7 @@
 #include "GLibSource.h"
 
+#include <glib-unix.h>
+
 namespace tvl {
 
 GLibSource::GLibSource(GSource* source, Callback callback)
@@ -25,6 +27,10 @@ GLibSource GLibSource::idle(Callback callback, int priority) {
   GSource* source = g_idle_source_new();
   g_source_set_priority(source, priority);
   return GLibSource(source, std::move(callback));
+}
+
+GLibSource GLibSource::unixSignal(int signal, Callback callback) {
+  return GLibSource(g_unix_signal_source_new(signal), std::move(callback));
 }
 
 void GLibSource::runSoon(std::function<void()> task, int priority) {

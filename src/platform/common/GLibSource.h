@@ -19,6 +19,9 @@ class GLibSource {
   // Whole seconds, woken together with the system's other such timers.
   static GLibSource timeoutSeconds(unsigned seconds, Callback callback);
   static GLibSource idle(Callback callback, int priority = G_PRIORITY_DEFAULT_IDLE);
+  // When the process gets the signal (SIGTERM, SIGINT, SIGHUP and the like), from the main loop
+  // instead of inside the handler.
+  static GLibSource unixSignal(int signal, Callback callback);
   // Runs `task` once from the main loop, whatever becomes of the caller: for work that must
   // leave the stack it was asked from.
   static void runSoon(std::function<void()> task, int priority = G_PRIORITY_DEFAULT_IDLE);

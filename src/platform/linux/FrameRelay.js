@@ -5,8 +5,11 @@
 (() => {
   const handler = window.webkit.messageHandlers[name];
   // The host's web-process module posts large texts as memory files, which costs a fraction of
-  // what a script message of that size does; when it cannot, they go as one.
+  // what a script message of that size does; when it cannot, they go as one. While large ones
+  // wait their turn there, the small ones after them wait too.
   const postLarge = globalThis.__tavolinPostCommand;
+  const waits = 2;
+  let behind = false;
   const large = 1 << 16;
   const encoder = new TextEncoder();
   // Encoding into a buffer kept for the next text costs a third of encoding into a new one. An
@@ -28,7 +31,12 @@
     const text = event.detail;
     if (typeof text !== 'string') return;
     const frame = (window.top === window ? '1 ' : '0 ') + self.origin + ' ' + location.href;
-    if (postLarge && text.length >= large && postLarge(name, utf8(text), frame)) return;
+    const isLarge = text.length >= large;
+    if (postLarge && (isLarge || behind)) {
+      const taken = postLarge(name, utf8(text), frame, isLarge);
+      behind = taken === waits;
+      if (taken) return;
+    }
     handler.postMessage(text + '\n' + frame);
   });
 })();

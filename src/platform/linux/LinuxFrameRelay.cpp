@@ -59,12 +59,26 @@ std::optional<ScriptMessage> LinuxFrameRelay::messageOf(const std::string& name,
 
 std::optional<ScriptMessage> LinuxFrameRelay::messageOf(WebKitUserMessage* message) {
   GVariant* parameters = webkit_user_message_get_parameters(message);
-  GUnixFDList* files = webkit_user_message_get_fd_list(message);
-  if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ss)")) || !files ||
-      g_unix_fd_list_get_length(files) != 1)
-    return std::nullopt;
+  if (!parameters) return std::nullopt;
   const char* name = nullptr;
   const char* line = nullptr;
+  if (g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ssay)"))) {
+    auto text = GRef<GVariant>::adopt(g_variant_get_child_value(parameters, 2));
+    gsize size = 0;
+    auto* bytes = static_cast<const char*>(g_variant_get_fixed_array(text.get(), &size, 1));
+    g_variant_get_child(parameters, 0, "&s", &name);
+    g_variant_get_child(parameters, 1, "&s", &line);
+    auto frame = frameOf(line);
+    if (!frame) return std::nullopt;
+    // Up to the first NUL, as the script message's text would be.
+    std::string_view view(bytes ? bytes : "", bytes ? size : 0);
+    return ScriptMessage{name, nlohmann::json(std::string(view.substr(0, view.find('\0')))),
+                         std::move(*frame)};
+  }
+  GUnixFDList* files = webkit_user_message_get_fd_list(message);
+  if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ss)")) || !files ||
+      g_unix_fd_list_get_length(files) != 1)
+    return std::nullopt;
   g_variant_get(parameters, "(&s&s)", &name, &line);
   auto frame = frameOf(line);
   MappedText text(g_unix_fd_list_get(files, 0, nullptr));

@@ -19,8 +19,8 @@ class LinuxFrameRelay {
   static bool install(WebKitUserContentManager* content, const std::string& name);
   // A message the relay posted under `name`: the page's text and its frame.
   static std::optional<ScriptMessage> messageOf(const std::string& name, JSCValue* value);
-  // A large message the relay posted through the host's web-process module: its handler's name,
-  // the page's text and its frame. The caller checks that the name is one it installed.
+  // A large message the relay posted through the host's web-process module, in a memory file or
+  // inside the message: its handler's name, the page's text and its frame. The caller checks that the name is one it installed.
   static std::optional<ScriptMessage> messageOf(WebKitUserMessage* message);
 };
 

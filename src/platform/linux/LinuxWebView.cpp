@@ -1,13 +1,18 @@
 #include "LinuxWebView.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cassert>
 #include <cmath>
 #include <set>
+#include <string_view>
 
 #include "FrameScripts.h"
 #include "LinuxFrameRelay.h"
 #include "LinuxSchemeTask.h"
 #include "LinuxWebViewFactory.h"
+#include "SealedFile.h"
 #include "platform/JSONNesting.h"
 #include "platform/MainThread.h"
 #include "platform/Text.h"
@@ -74,6 +79,18 @@ std::string originOf(const std::string& url) {
   return text ? text.get() : "null";
 }
 
+// Whether a descriptor can be had now with others to spare, as starting a web process or
+// taking a memory file needs.
+bool descriptorsToSpare() {
+  int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool spare = leavesDescriptorsSpare(fd);
+  close(fd);
+  return spare;
+}
+
+// How long a reload waits when the web process cannot be started for lack of descriptors.
+constexpr std::chrono::seconds kReloadRetry{1};
 
 WebError webErrorOf(const GError* error) {
   return WebError{error->code, error->message ? error->message : ""};
@@ -232,10 +249,8 @@ void LinuxWebView::connectSignals() {
     if (uiDelegate()) uiDelegate()->webViewDidClose(*this);
   }));
   connections_.push_back(connectSignal<void, WebKitWebProcessTerminationReason>(
-      view, "web-process-terminated", [this](WebKitWebProcessTerminationReason) {
-        values_.processDidEnd();
-        if (navigationDelegate()) navigationDelegate()->webContentProcessDidTerminate(*this);
-      }));
+      view, "web-process-terminated",
+      [this](WebKitWebProcessTerminationReason reason) { webProcessDidEnd(reason); }));
   connections_.push_back(connectSignal<gboolean, WebKitUserMessage*>(
       view, "user-message-received", [this](WebKitUserMessage* message) { return userMessage(message); }));
 }
@@ -271,8 +286,33 @@ NavigationId LinuxWebView::doLoadHTMLString(const std::string& html,
 
 NavigationId LinuxWebView::doReload() {
   NavigationId navigation = beginLoad();
-  webkit_web_view_reload(webView_.get());
+  reloadWhenDescriptorsAllow();
   return navigation;
+}
+
+// WebKit aborts the process when it cannot make the connection to a new web process; without
+// descriptors to spare, the reload waits for some.
+void LinuxWebView::reloadWhenDescriptorsAllow() {
+  if (descriptorsToSpare()) {
+    retriedReload_.cancel();
+    webkit_web_view_reload(webView_.get());
+    return;
+  }
+  if (!retriedReload_.active())
+    g_printerr("tavolin: too few file descriptors are free to start the page's web process; "
+               "the page reloads once there are\n");
+  retriedReload_ = GLibSource::timeout(kReloadRetry, [this] {
+    reloadWhenDescriptorsAllow();
+    return false;
+  });
+}
+
+void LinuxWebView::webProcessDidEnd(WebKitWebProcessTerminationReason reason) {
+  values_.processDidEnd();
+  heldReplies_.clear();
+  // The host ends it itself only as it goes.
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  if (navigationDelegate()) navigationDelegate()->webContentProcessDidTerminate(*this);
 }
 
 void LinuxWebView::loadChanged(WebKitLoadEvent event) {
@@ -409,6 +449,22 @@ gboolean LinuxWebView::decideResponse(WebKitResponsePolicyDecision* decision) {
 // Scripts and messages.
 
 void LinuxWebView::doEvaluateJavaScript(std::string script, EvaluationCompletion completion) {
+  if (int values = values_.takeSentCount()) {
+    std::weak_ptr<LinuxWebView> weak = weak_from_this();
+    completion = [weak, values, completion = std::move(completion)](
+                     const nlohmann::json& value, const std::optional<WebError>& error) {
+      if (auto view = weak.lock()) view->valuesTaken(values);
+      if (completion) completion(value, error);
+    };
+  }
+  // A script the web view sent for one document may reach the next one; it checks that its
+  // own is still there, and otherwise ends quietly: a block's break leaves no error behind, and
+  // the script's value stays that of its last statement.
+  if (std::uint64_t document = values_.document()) {
+    script.insert(0, "tavolinDocument:{if(globalThis." + std::string(kDocumentVariable) +
+                         "!==" + std::to_string(document) + ")break tavolinDocument;\n");
+    script.append("\n}");
+  }
   auto* call = new Evaluation{std::move(completion)};
   // The web view copies the script before this returns; ours goes with the call.
   webkit_web_view_evaluate_javascript(webView_.get(), script.data(), gssize(script.size()),
@@ -430,11 +486,15 @@ void LinuxWebView::doAddScriptMessageName(const std::string& name) {
 gboolean LinuxWebView::userMessage(WebKitUserMessage* message) {
   const char* name = webkit_user_message_get_name(message);
   if (g_strcmp0(name, kCommandMessage) == 0) {
-    auto* content = G_OBJECT(webkit_web_view_get_user_content_manager(webView_.get()));
-    auto* owner = static_cast<LinuxWebView*>(g_object_get_data(content, kHandlersOwnerKey));
-    auto relayed = LinuxFrameRelay::messageOf(message);
-    if (owner && relayed && owner->relayedNames_.count(relayed->name))
-      owner->didReceiveScriptMessage(*relayed);
+    receiveCommand(message);
+    return TRUE;
+  }
+  if (g_strcmp0(name, kDocumentMessage) == 0) {
+    GVariant* parameters = webkit_user_message_get_parameters(message);
+    guint64 document = 0;
+    if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(t)")))
+      g_variant_get(parameters, "(t)", &document);
+    values_.documentDidStart(document);
     return TRUE;
   }
   if (g_strcmp0(name, kDocumentReadyMessage) != 0) return FALSE;
@@ -443,8 +503,43 @@ gboolean LinuxWebView::userMessage(WebKitUserMessage* message) {
   return TRUE;
 }
 
+void LinuxWebView::receiveCommand(WebKitUserMessage* message) {
+  auto* content = G_OBJECT(webkit_web_view_get_user_content_manager(webView_.get()));
+  auto* owner = static_cast<LinuxWebView*>(g_object_get_data(content, kHandlersOwnerKey));
+  auto relayed = LinuxFrameRelay::messageOf(message);
+  if (owner && relayed && owner->relayedNames_.count(relayed->name))
+    owner->didReceiveScriptMessage(*relayed);
+  if (values_.isFull() || !heldReplies_.empty())
+    heldReplies_.push_back(GRef<WebKitUserMessage>::retain(message));
+  else
+    replyToCommand(message);
+}
+
+void LinuxWebView::replyToCommand(WebKitUserMessage* message) {
+  bool files = values_.noteDescriptors(descriptorsToSpare());
+  webkit_user_message_send_reply(message,
+                                 webkit_user_message_new(kCommandMessage, g_variant_new("(b)", files)));
+}
+
+void LinuxWebView::valuesTaken(int count) {
+  values_.didTake(count);
+  while (!heldReplies_.empty() && !values_.isFull()) {
+    auto reply = std::move(heldReplies_.front());
+    heldReplies_.pop_front();
+    replyToCommand(reply.get());
+  }
+  valuesDidDrain();
+}
+
 std::optional<std::string> LinuxWebView::deliverValue(std::string& json) {
   return values_.send(webView_.get(), json);
+}
+
+bool LinuxWebView::canDeliverValues(const PageScript& script) const {
+  int count = 0;
+  for (const auto& piece : script.pieces())
+    count += piece.isValue && piece.text.size() >= LinuxValueChannel::kMinimumSize;
+  return values_.hasRoomFor(count);
 }
 
 // Page panels and windows.

@@ -2,6 +2,7 @@
 
 #include <webkit/webkit.h>
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <set>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "LinuxDownloadNames.h"
+#include "GLibSource.h"
 #include "LinuxHandles.h"
 #include "LinuxNavigationNotes.h"
 #include "LinuxValueChannel.h"
@@ -67,11 +69,13 @@ class LinuxWebView : public WebView, public LinuxView,
   void applyMinimumFontSize() override;
   bool doSuppressLongPress(const LongPressSuppression& suppression) override;
   std::optional<std::string> deliverValue(std::string& json) override;
+  bool canDeliverValues(const PageScript& script) const override;
 
  private:
   void installContent();
   void connectSignals();
   NavigationId beginLoad();
+  void reloadWhenDescriptorsAllow();
   void loadChanged(WebKitLoadEvent event);
   gboolean loadFailed(WebKitLoadEvent event, GError* error);
   gboolean decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
@@ -82,6 +86,10 @@ class LinuxWebView : public WebView, public LinuxView,
   void watchNavigations(WebKitUserContentManager* content);
   gboolean scriptDialog(WebKitScriptDialog* dialog);
   gboolean userMessage(WebKitUserMessage* message);
+  void receiveCommand(WebKitUserMessage* message);
+  void replyToCommand(WebKitUserMessage* message);
+  void valuesTaken(int count);
+  void webProcessDidEnd(WebKitWebProcessTerminationReason reason);
   GtkWidget* create(WebKitNavigationAction* action);
 
   GRef<WebKitWebView> webView_;
@@ -109,6 +117,11 @@ class LinuxWebView : public WebView, public LinuxView,
   GRef<GtkGesture> longPress_;
   LinuxValueChannel values_;
   LinuxDownloadNames downloadNames_;
+  // Replies to the page's large commands, held while the values for the page fill the channel:
+  // the page then sends no more than the channel carries back.
+  std::deque<GRef<WebKitUserMessage>> heldReplies_;
+  // A reload that waits for descriptors to start a web process with.
+  GLibSource retriedReload_;
   // The handlers whose relays this view installed.
   std::set<std::string> relayedNames_;
 };

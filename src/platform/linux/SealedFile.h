@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,11 +14,26 @@
 // nothing of each other, so the functions are inline.
 namespace tvl {
 
+// So many descriptors stay free for the web engine's own connections: a process that runs out
+// of them loses its connection to the other side. The kernel hands out the lowest free number,
+// so a new descriptor this close to the limit means that nearly all below it are taken.
+inline constexpr rlim_t kSpareDescriptors = 32;
+
+inline bool leavesDescriptorsSpare(int fd) {
+  struct rlimit limit;
+  return getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+         rlim_t(fd) + kSpareDescriptors < limit.rlim_cur;
+}
+
 // A memory file holding the text and a NUL, sealed so that the reader sees exactly it; -1 when
-// one cannot be made.
+// one cannot be made, or only with one of the last spare descriptors.
 inline int sealedFileOf(std::string_view text) {
   int fd = memfd_create("tavolin-text", MFD_CLOEXEC | MFD_ALLOW_SEALING);
   if (fd < 0) return -1;
+  if (!leavesDescriptorsSpare(fd)) {
+    close(fd);
+    return -1;
+  }
   const char* data = text.data();
   std::size_t left = text.size();
   bool written = true;

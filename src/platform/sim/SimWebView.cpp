@@ -1,5 +1,7 @@
 #include "SimWebView.h"
 
+#include <algorithm>
+
 namespace tvl {
 
 SimWebView::SimWebView(Rect frame, WebViewConfiguration configuration,
@@ -26,6 +28,12 @@ NavigationId SimWebView::doLoadHTMLString(const std::string& html,
 }
 
 NavigationId SimWebView::doReload() { return record(Load::Reload, url_, ""); }
+
+bool SimWebView::canDeliverValues(const PageScript& script) const {
+  if (!valuesFull_) return true;
+  const auto& pieces = script.pieces();
+  return std::none_of(pieces.begin(), pieces.end(), [](const auto& piece) { return piece.isValue; });
+}
 
 void SimWebView::doEvaluateJavaScript(std::string script, EvaluationCompletion completion) {
   evaluations.push_back({std::move(script), completion});

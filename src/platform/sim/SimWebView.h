@@ -83,6 +83,12 @@ class SimWebView : public WebView, public SimView {
   void setEvaluator(std::function<nlohmann::json(const std::string& script)> evaluator) {
     evaluator_ = std::move(evaluator);
   }
+  // Plays a web view whose channel for values is full (or has room again, running the scripts
+  // that waited for it).
+  void setValuesFull(bool full) {
+    valuesFull_ = full;
+    if (!full) valuesDidDrain();
+  }
   // A request of the page to a scheme with a registered handler; nothing when there is none.
   std::shared_ptr<SimSchemeTask> startSchemeTask(const std::string& url);
   void stopSchemeTask(const std::shared_ptr<SimSchemeTask>& task);
@@ -108,6 +114,7 @@ class SimWebView : public WebView, public SimView {
   std::string currentURL() const override { return url_; }
   std::optional<std::string> currentTitle() const override { return title_; }
   bool doSuppressLongPress(const LongPressSuppression& suppression) override;
+  bool canDeliverValues(const PageScript& script) const override;
 
  private:
   NavigationId record(Load::Kind kind, std::string url, std::string content);
@@ -117,6 +124,7 @@ class SimWebView : public WebView, public SimView {
   std::optional<std::string> title_;
   NavigationId nextNavigation_ = 1;
   std::function<nlohmann::json(const std::string&)> evaluator_;
+  bool valuesFull_ = false;
 };
 
 class SimWebViewFactory : public WebViewFactory {

@@ -58,6 +58,34 @@ TEST_F(WebViewRules, ANewDocumentHoldsScriptsUntilItIsReady) {
   EXPECT_THAT(scripts(view), ElementsAre("old()", "next()"));
 }
 
+// Scripts wait behind one whose values the web view cannot take yet; those meant for a
+// document that went meanwhile never run, and the next document's run in it.
+TEST_F(WebViewRules, ScriptsWaitingForValuesKeepTheirOrderAndGoWithTheirDocument) {
+  std::vector<std::string> gone;
+  auto told = [&](const std::string& name) {
+    return [&gone, name](const nlohmann::json&, const std::optional<WebError>& error) {
+      if (error) gone.push_back(name + ": " + error->localizedDescription);
+    };
+  };
+  view.parseDocument();
+  view.setValuesFull(true);
+  view.evaluateJavaScript(PageScript("f(").appendValue("[1]").appendCode(")"), told("f"));
+  view.evaluateJavaScript("g()", told("g"));
+  EXPECT_TRUE(view.evaluations.empty());
+  view.setValuesFull(false);
+  EXPECT_THAT(scripts(view), ElementsAre("f(JSON.parse('[1]'))", "g()"));
+
+  view.setValuesFull(true);
+  view.evaluateJavaScript(PageScript("old(").appendValue("[2]").appendCode(")"), told("old"));
+  view.evaluateJavaScript("oldToo()", told("oldToo"));
+  view.commitNavigation();
+  view.evaluateJavaScript("next()", told("next"));
+  view.setValuesFull(false);
+  view.parseDocument();
+  EXPECT_THAT(scripts(view), ElementsAre("f(JSON.parse('[1]'))", "g()", "next()"));
+  EXPECT_THAT(gone, ElementsAre("old: The document is gone", "oldToo: The document is gone"));
+}
+
 TEST_F(WebViewRules, ScriptsStillWaitingWhenTheViewGoesAreToldSo) {
   std::optional<WebError> error;
   {

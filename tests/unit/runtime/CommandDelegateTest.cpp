@@ -176,6 +176,20 @@ TEST(CommandDelegate, ResultsWaitWhileSixteenScriptsRunInThePageAndThenGoTogethe
                              result(1019) + "]");
 }
 
+TEST(CommandDelegate, ResultsForADocumentThatWentNeverReachTheNextOne) {
+  RecorderHost host;
+  for (int n = 0; n < 20; ++n) host.post(command("Recorder", "answer", {"hi"}, fmt::format("r{}", n)));
+  host.sim->settle();
+  ASSERT_EQ(host.evaluatedScripts().size(), 16u);
+  // The page reloads while four results still wait for their turn.
+  host.webView()->commitNavigation();
+  for (std::size_t n = 0; n < 16; ++n) host.webView()->answerEvaluation(n, nullptr, WebError{0, "gone"});
+  host.sim->settle();
+  host.webView()->parseDocument();
+  host.sim->settle();
+  EXPECT_EQ(host.evaluatedScripts().size(), 16u) << host.evaluatedScripts().back();
+}
+
 TEST(CommandDelegate, BackgroundResultsReachThePageOnTheMainThreadInOrder) {
   RecorderHost host;
   std::vector<std::thread::id> threads;
