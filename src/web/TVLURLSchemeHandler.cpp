@@ -1,6 +1,7 @@
 #include "web/TVLURLSchemeHandler.h"
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "platform/AppFolders.h"
@@ -117,7 +118,10 @@ bool TVLURLSchemeHandler::pluginTookTask(const std::shared_ptr<SchemeTask>& task
 bool TVLURLSchemeHandler::fromOwnDocument(const URLRequest& request) const {
   if (request.initiator.empty()) return true;
   auto* controller = viewController();
-  auto initiator = URL::parse(request.initiator);
+  // A worker or document made from a blob: URL has the origin of the document that made it.
+  std::string_view text = request.initiator;
+  if (text.starts_with("blob:")) text.remove_prefix(5);
+  auto initiator = URL::parse(std::string(text));
   if (!controller || !controller->appScheme() || !initiator) return false;
   std::string host = controller->settings().tavolinStringSettingForKey("hostname").value_or("localhost");
   return originOf(*initiator) == asciiLowercase(*controller->appScheme() + "://" + host);

@@ -545,7 +545,7 @@ bool TVLWebViewEngine::shouldAllowDownload(WebView&, const std::string& url,
 void TVLWebViewEngine::didFinishDownload(WebView&, const std::string& url,
                                          const std::filesystem::path& path) {
   TVL_ASSERT_MAIN_THREAD();
-  TVLLog("Downloaded '{}' from url='{}'", path.string(), url);
+  TVLLog("INFO: Downloaded '{}' from url='{}'", path.string(), url);
 }
 
 void TVLWebViewEngine::didFailDownload(WebView&, const std::string& url, const WebError& error) {

@@ -70,6 +70,10 @@ TEST(SchemeE2E, OnlyTheAppsOwnDocumentsLoadFromTheAppScheme) {
     }
     const worker = new Worker('worker.js');
     worker.onmessage = (event) => report('worker ' + event.data);
+    const made = new Blob(["importScripts('app://localhost/stolen.js'); postMessage(self.stolen);"]);
+    const blobWorker = new Worker(URL.createObjectURL(made));
+    blobWorker.onmessage = (event) => report('blob worker ' + event.data);
+    blobWorker.onerror = () => report('blob worker failed');
     report('module ' + (await import('./module.mjs')).value);
   )", "<allow-navigation href='" + remote.address() + "/*' />", {}, "",
                       {{"www/frame.html", "<!doctype html><meta charset='utf-8'>" + probe},
@@ -83,10 +87,12 @@ TEST(SchemeE2E, OnlyTheAppsOwnDocumentsLoadFromTheAppScheme) {
   ASSERT_TRUE(host.waitForLog(other + "script", 15));
   ASSERT_TRUE(host.waitForLog(app + "script", 5));
   ASSERT_TRUE(host.waitForLog("E2E: worker", 5));
+  ASSERT_TRUE(host.waitForLog("E2E: blob worker", 5));
   EXPECT_EQ(host.log.count(app + "db read SQLite format 3"), 1);
   EXPECT_EQ(host.log.count(app + "site read <!doctype html>"), 1);
   EXPECT_EQ(host.log.count(app + "script ran"), 1);
   EXPECT_EQ(host.log.count("E2E: worker ran SQLite format 3"), 1);
+  EXPECT_EQ(host.log.count("E2E: blob worker ran"), 1);
   EXPECT_EQ(host.log.count("E2E: module loaded"), 1);
   EXPECT_EQ(host.log.count(other + "db refused"), 1);
   EXPECT_EQ(host.log.count(other + "site refused"), 1);

@@ -139,7 +139,7 @@ TEST(WebPlatformE2E, TheAppsDownloadsAreSavedUnderNewNamesAndARemoteFramesAreRef
       waitUntil([&] { return filesBelow(home.downloads()).size() >= expected.size(); }, 10));
   EXPECT_EQ(filesBelow(home.downloads()), expected);
   for (const auto& name : {"report.txt", "report (1).txt", "made (1).txt", "export.csv"})
-    EXPECT_EQ(run.count("Downloaded '" + (home.downloads() / name).string() + "'"), 1) << name;
+    EXPECT_EQ(run.count("INFO: Downloaded '" + (home.downloads() / name).string() + "'"), 1) << name;
   for (const auto& file : {"/payload.sh", "/attached.sh"})
     EXPECT_EQ(run.count("ERROR Refused a download that no document of the app started: url='" +
                         remote.address() + file + "'"),

@@ -155,6 +155,7 @@ LinuxDownload::LinuxDownload(WebKitDownload* download, std::weak_ptr<LinuxWebVie
 }
 
 fs::path LinuxDownload::folder() {
+  if (const char* folder = g_getenv("XDG_DOWNLOAD_DIR"); folder && *folder) return folder;
   const char* chosen = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
   fs::path home = g_get_home_dir();
   if (chosen && fs::path(chosen).lexically_normal() != home.lexically_normal()) return chosen;

@@ -22,8 +22,8 @@ class LinuxDownload {
  public:
   static void start(WebKitDownload* download);
 
-  // The user's download folder; ~/Downloads where none is set (or it is the home folder, which
-  // is how the desktop marks it unset).
+  // The user's download folder: $XDG_DOWNLOAD_DIR, else the one the desktop's user-dirs name,
+  // else ~/Downloads (also where user-dirs name the home folder, the desktop's mark for unset).
   static std::filesystem::path folder();
   // A new empty file in `folder` named after `suggested` (only its last component, with control
   // characters replaced), numbered " (1)", " (2)", ... before the extension when the name is

@@ -1,3 +1,4 @@
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -58,6 +59,14 @@ TEST_F(LinuxDownloadTest, AFolderThatCannotHoldTheFileIsAnError) {
   std::string error;
   EXPECT_FALSE(LinuxDownload::reserve(folder_ / "file", "report.txt", error));
   EXPECT_EQ(error, "cannot create " + (folder_ / "file/report.txt").string() + ": Not a directory");
+}
+
+TEST_F(LinuxDownloadTest, TheFolderTheEnvironmentNamesComesFirst) {
+  g_setenv("XDG_DOWNLOAD_DIR", folder_.c_str(), TRUE);
+  EXPECT_EQ(LinuxDownload::folder(), folder_);
+  g_setenv("XDG_DOWNLOAD_DIR", "", TRUE);
+  EXPECT_NE(LinuxDownload::folder(), folder_);
+  g_unsetenv("XDG_DOWNLOAD_DIR");
 }
 
 }  // namespace

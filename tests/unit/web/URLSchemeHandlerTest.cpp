@@ -185,6 +185,9 @@ TEST_F(SchemeHandlerTest, AnswersOnlyTheAppsOwnDocuments) {
       {"app://localhost", 200},
       {"APP://LocalHost", 200},
       {"app://localhost/sub/index.html", 200},  // a referrer
+      {"blob:app://localhost/b5a22675-dd5a-4343-a37f-c48410ad86ba", 200},  // a worker it made
+      {"blob:http://127.0.0.1:8000/b5a22675-dd5a-4343-a37f-c48410ad86ba", 403},
+      {"blob:null/b5a22675-dd5a-4343-a37f-c48410ad86ba", 403},
       {"http://127.0.0.1:8000", 403},
       {"http://127.0.0.1:8000/frame.html", 403},
       {"app://localhost.evil.example", 403},
