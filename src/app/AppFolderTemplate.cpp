@@ -31,7 +31,7 @@ constexpr Service kServices[] = {
     {"Device", "TVLDevice", false},
     {"NetworkStatus", "TVLConnection", false},
     {"Geolocation", "TVLLocation", false},
-    {"StatusBar", "TVLStatusBar", false},
+    {"StatusBar", "TVLStatusBar", true},
     {"LaunchReview", "LaunchReview", false},
     {"SQLitePlugin", "SQLitePlugin", false},
     {"Notification", "TVLNotification", false},

@@ -99,6 +99,16 @@ void TVLStatusBar::pluginInitialize() {
     host->sendSubviewToBack(*_tapDetector);
   }
   _statusBarVisible = !isStatusBarHidden();
+  // A page that never loads the page module (a viewer, a bundled tool) is laid out as config.xml
+  // says from the start, too.
+  applyOverlayPreference();
+}
+
+void TVLStatusBar::applyOverlayPreference() {
+  if (!settingForKey("StatusBarOverlaysWebView")) return;
+  setStatusBarOverlaysWebView(
+      viewController()->settings().tavolinBoolSettingForKey("StatusBarOverlaysWebView", true));
+  if (_statusBarOverlaysWebView) resizeWebView();
 }
 
 void TVLStatusBar::observe() {
@@ -144,11 +154,7 @@ void TVLStatusBar::_ready(const TVLInvokedUrlCommand& command) {
   _eventsCallbackId = command.callbackId();
   // A new document has no height yet; it has one before its ready() resolves.
   publishedCoveredHeight_.reset();
-  if (settingForKey("StatusBarOverlaysWebView")) {
-    setStatusBarOverlaysWebView(
-        viewController()->settings().tavolinBoolSettingForKey("StatusBarOverlaysWebView", true));
-    if (_statusBarOverlaysWebView) resizeWebView();
-  }
+  applyOverlayPreference();
   publishCoveredHeight();
   updateIsVisible(!isStatusBarHidden());
 }

@@ -41,6 +41,7 @@ class TVLStatusBar : public TVLPlugin {
   void initializeStatusBarBackgroundView();
   void resizeStatusBarBackgroundView();
   void resizeWebView();
+  void applyOverlayPreference();
   void publishCoveredHeight();
   void setStatusBarOverlaysWebView(bool overlays);
   void updateIsVisible(bool visible);

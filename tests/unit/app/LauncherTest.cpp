@@ -100,7 +100,8 @@ TEST(AppFolderTemplate, MapsEveryServiceAndEscapesTheName) {
   EXPECT_EQ(parser.pluginsDict["handleopenurl"], "TVLHandleOpenURL");
   EXPECT_EQ(parser.pluginsDict.size(), 15u);
   EXPECT_EQ(parser.startupPluginNames,
-            (std::vector<std::string>{"handleopenurl", "gesturehandler", "intentandnavigationfilter"}));
+            (std::vector<std::string>{"statusbar", "handleopenurl", "gesturehandler",
+                                      "intentandnavigationfilter"}));
   EXPECT_EQ(parser.settings.tavolinSettingForKey("scheme"), "app");
   EXPECT_EQ(folder.urlScheme(), "myapp");
   EXPECT_NE(folder.indexHTML().find("A &lt;b&gt;&amp;&quot;name&quot;"), std::string::npos);

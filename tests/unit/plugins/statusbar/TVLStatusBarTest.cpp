@@ -238,8 +238,11 @@ TEST_F(TVLStatusBarPreferencesTest, ReadsThePreferencesAtStartAndAtReady) {
   EXPECT_GT(bar().directChanges, 0);
   // The preference's first character is always skipped: "FF0000" reads as 0x0F0000.
   EXPECT_EQ(backgroundColor(), (Color{15 / 255.0, 0, 0, 1}));
-  EXPECT_TRUE(statusBar->statusBarOverlaysWebView());
+  // The strip is above the page before any page asks, and stays there at ready().
+  EXPECT_FALSE(statusBar->statusBarOverlaysWebView());
+  EXPECT_EQ(web().frame(), (Rect{0, 20, 390, 824}));
 
+  call("overlaysWebView", json::array({true}));
   host.call("Events", "StatusBar", "_ready");
   EXPECT_FALSE(statusBar->statusBarOverlaysWebView());
   EXPECT_EQ(web().frame(), (Rect{0, 20, 390, 824}));
