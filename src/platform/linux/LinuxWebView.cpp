@@ -1,8 +1,5 @@
 #include "LinuxWebView.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cassert>
 #include <cmath>
 #include <set>
@@ -13,6 +10,7 @@
 #include "LinuxSchemeTask.h"
 #include "LinuxWebViewFactory.h"
 #include "SealedFile.h"
+#include "platform/Descriptors.h"
 #include "platform/JSONNesting.h"
 #include "platform/MainThread.h"
 #include "platform/Text.h"
@@ -77,16 +75,6 @@ std::string originOf(const std::string& url) {
   GCharPtr text(origin ? webkit_security_origin_to_string(origin) : nullptr);
   if (origin) webkit_security_origin_unref(origin);
   return text ? text.get() : "null";
-}
-
-// Whether a descriptor can be had now with others to spare, as starting a web process or
-// taking a memory file needs.
-bool descriptorsToSpare() {
-  int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool spare = leavesDescriptorsSpare(fd);
-  close(fd);
-  return spare;
 }
 
 // How long a reload waits when the web process cannot be started for lack of descriptors.

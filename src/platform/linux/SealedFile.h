@@ -2,28 +2,18 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <string_view>
 
+#include "platform/Descriptors.h"
+
 // Large texts between the host and its web process go as memory files: written once, sealed,
 // and mapped by the other side. Shared by the host and its web-process module, which link
 // nothing of each other, so the functions are inline.
 namespace tvl {
-
-// So many descriptors stay free for the web engine's own connections: a process that runs out
-// of them loses its connection to the other side. The kernel hands out the lowest free number,
-// so a new descriptor this close to the limit means that nearly all below it are taken.
-inline constexpr rlim_t kSpareDescriptors = 32;
-
-inline bool leavesDescriptorsSpare(int fd) {
-  struct rlimit limit;
-  return getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
-         rlim_t(fd) + kSpareDescriptors < limit.rlim_cur;
-}
 
 // A memory file holding the text and a NUL, sealed so that the reader sees exactly it; -1 when
 // one cannot be made, or only with one of the last spare descriptors.

@@ -7,6 +7,7 @@
 
 #include "platform/AppFolders.h"
 #include "platform/Bundle.h"
+#include "platform/Descriptors.h"
 #include "plugins/database/SQLiteFunctions.h"
 #include "plugins/database/SQLiteJSONWriter.h"
 #include "runtime/TVLJSONDocument.h"
@@ -337,6 +338,13 @@ TVLPluginResult SQLitePlugin::openUnderLock(const std::string& name, const fs::p
 
 SQLitePlugin::Connection SQLitePlugin::openConnection(const fs::path& path,
                                                       std::string& failure) const {
+  // A connection takes a descriptor, and its journal another while it writes: the last ones
+  // belong to the web engine, whose connection to the page is lost without them.
+  if (!descriptorsToSpare()) {
+    failure = "Unable to open DB: too many open files (the host keeps the last " +
+              std::to_string(kSpareDescriptors) + " descriptors for the web view)";
+    return nullptr;
+  }
   sqlite3* raw = nullptr;
   int opened = sqlite3_open_v2(path.c_str(), &raw,
                                SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,

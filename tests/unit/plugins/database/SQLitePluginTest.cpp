@@ -196,24 +196,25 @@ TEST(SQLitePluginOpen, AFailedOpenSaysWhyWithTheSystemsReason) {
 }
 
 // Opens a database once every descriptor of the process is taken, and writes the answer.
-void openWithEveryDescriptorTaken() {
+// Twenty descriptors stay free: enough for SQLite, not for the web engine as well.
+void openWithNearlyEveryDescriptorTaken() {
   DatabaseHost host;
   rlimit limit{64, 64};
   setrlimit(RLIMIT_NOFILE, &limit);
   std::vector<int> taken;
-  for (int fd; (fd = dup(0)) >= 0;) taken.push_back(fd);
+  for (int fd; (fd = dup(0)) >= 0 && fd < 64 - 20;) taken.push_back(fd);
   std::string answer = host.open("full.db").message.get<std::string>();
   for (int fd : taken) close(fd);  // the sanitizers' reports need some
   std::fprintf(stderr, "%s\n", answer.c_str());
   std::_Exit(0);
 }
 
-TEST(SQLitePluginOpen, AnOpenWithoutAFreeDescriptorSaysSo) {
+TEST(SQLitePluginOpen, AnOpenThatWouldTakeTheLastDescriptorsSaysSo) {
 #ifdef TAVOLIN_SANITIZED
   GTEST_SKIP() << "the sanitizers' checks need descriptors of their own";
 #endif
-  EXPECT_EXIT(openWithEveryDescriptorTaken(), ::testing::ExitedWithCode(0),
-              "Unable to open DB: unable to open database file \\(Too many open files\\)");
+  EXPECT_EXIT(openWithNearlyEveryDescriptorTaken(), ::testing::ExitedWithCode(0),
+              "Unable to open DB: too many open files \\(the host keeps the last 32 descriptors");
 }
 
 TEST(SQLitePluginOpen, ConnectionBehavesAsTheServicePromises) {
