@@ -55,8 +55,8 @@ long statusField(const char* field) {
   return 0;
 }
 
-// The service on the sim host, over the folder of the database file; the page finishes every
-// script at once, so that only the service's own work is timed.
+// The service on the sim host, over the folder of the database file; the page's document is
+// ready and finishes every script at once, so that only the service's own work is timed.
 class BenchHost {
  public:
   explicit BenchHost(const fs::path& folder)
@@ -65,6 +65,7 @@ class BenchHost {
                    [folder](SimPlatform& sim) {
                      sim.platform.appFolders = std::make_shared<BenchFolders>(folder);
                    },
+               .parseDocument = true,
                .finishScripts = true}) {}
 
   // Sends the command as the page would and waits for its answer; the answer's script stays
