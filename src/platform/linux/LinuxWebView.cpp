@@ -483,6 +483,7 @@ gboolean LinuxWebView::userMessage(WebKitUserMessage* message) {
     if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(t)")))
       g_variant_get(parameters, "(t)", &document);
     values_.documentDidStart(document);
+    replyWithDescriptors(message);
     return TRUE;
   }
   if (g_strcmp0(name, kDocumentReadyMessage) != 0) return FALSE;
@@ -500,13 +501,14 @@ void LinuxWebView::receiveCommand(WebKitUserMessage* message) {
   if (values_.isFull() || !heldReplies_.empty())
     heldReplies_.push_back(GRef<WebKitUserMessage>::retain(message));
   else
-    replyToCommand(message);
+    replyWithDescriptors(message);
 }
 
-void LinuxWebView::replyToCommand(WebKitUserMessage* message) {
+// The web process sends memory files only while the web view says it has descriptors for them.
+void LinuxWebView::replyWithDescriptors(WebKitUserMessage* message) {
   bool files = values_.noteDescriptors(descriptorsToSpare());
-  webkit_user_message_send_reply(message,
-                                 webkit_user_message_new(kCommandMessage, g_variant_new("(b)", files)));
+  webkit_user_message_send_reply(
+      message, webkit_user_message_new(webkit_user_message_get_name(message), g_variant_new("(b)", files)));
 }
 
 void LinuxWebView::valuesTaken(int count) {
@@ -514,7 +516,7 @@ void LinuxWebView::valuesTaken(int count) {
   while (!heldReplies_.empty() && !values_.isFull()) {
     auto reply = std::move(heldReplies_.front());
     heldReplies_.pop_front();
-    replyToCommand(reply.get());
+    replyWithDescriptors(reply.get());
   }
   valuesDidDrain();
 }

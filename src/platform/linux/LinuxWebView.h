@@ -87,7 +87,7 @@ class LinuxWebView : public WebView, public LinuxView,
   gboolean scriptDialog(WebKitScriptDialog* dialog);
   gboolean userMessage(WebKitUserMessage* message);
   void receiveCommand(WebKitUserMessage* message);
-  void replyToCommand(WebKitUserMessage* message);
+  void replyWithDescriptors(WebKitUserMessage* message);
   void valuesTaken(int count);
   void webProcessDidEnd(WebKitWebProcessTerminationReason reason);
   GtkWidget* create(WebKitNavigationAction* action);

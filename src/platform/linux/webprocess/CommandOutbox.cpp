@@ -57,26 +57,46 @@ void CommandOutbox::send(const Command& command) {
         g_variant_new("(ss@ay)", command.name.c_str(), command.frame.c_str(), text));
   }
   ++inFlight_;
-  auto* self = new std::weak_ptr<CommandOutbox>(weak_from_this());
-  webkit_web_page_send_message_to_view(page.get(), message, nullptr, &CommandOutbox::replied, self);
+  sendToView(page.get(), message, &CommandOutbox::didReply);
 }
 
-void CommandOutbox::replied(GObject* source, GAsyncResult* result, gpointer data) {
-  std::unique_ptr<std::weak_ptr<CommandOutbox>> weak(static_cast<std::weak_ptr<CommandOutbox>*>(data));
-  auto reply = tvl::GRef<WebKitUserMessage>::adopt(
-      webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(source), result, nullptr));
-  if (auto self = weak->lock()) self->didReply(reply.get());
+void CommandOutbox::sendToView(WebKitWebPage* page, WebKitUserMessage* message, Reader then) {
+  struct Pending {
+    std::weak_ptr<CommandOutbox> outbox;
+    Reader then;
+  };
+  auto* pending = new Pending{weak_from_this(), then};
+  webkit_web_page_send_message_to_view(
+      page, message, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+        auto reply = tvl::GRef<WebKitUserMessage>::adopt(
+            webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(source), result, nullptr));
+        if (auto self = pending->outbox.lock()) (self.get()->*pending->then)(reply.get());
+      },
+      pending);
 }
 
 void CommandOutbox::didReply(WebKitUserMessage* reply) {
   --inFlight_;
+  takeWordOnFiles(reply);
+  sendWaiting();
+}
+
+void CommandOutbox::takeWordOnFiles(WebKitUserMessage* reply) {
   GVariant* parameters = reply ? webkit_user_message_get_parameters(reply) : nullptr;
   if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(b)"))) {
     gboolean welcome = TRUE;
     g_variant_get(parameters, "(b)", &welcome);
     filesWelcome_ = welcome;
   }
-  sendWaiting();
+}
+
+void CommandOutbox::tellNewDocument(WebKitUserMessage* message) {
+  auto page = tvl::GRef<WebKitWebPage>::adopt(static_cast<WebKitWebPage*>(g_weak_ref_get(&page_)));
+  // The message is floating until a send takes it.
+  if (!page) return g_object_unref(g_object_ref_sink(message));
+  sendToView(page.get(), message, &CommandOutbox::takeWordOnFiles);
 }
 
 void CommandOutbox::sendWaiting() {

@@ -24,6 +24,9 @@ class CommandOutbox : public std::enable_shared_from_this<CommandOutbox> {
   // A command under the handler `name`, posted in the frame `frame`. A small one is taken
   // only behind others that wait, to keep its place.
   Taken post(std::string_view name, std::string_view text, std::string_view frame, bool large);
+  // Sends the web view the message of the main frame's new document, whose reply says whether
+  // memory files are welcome: the document's first large command need not go the slow way.
+  void tellNewDocument(WebKitUserMessage* message);
 
  private:
   struct Command {
@@ -32,16 +35,20 @@ class CommandOutbox : public std::enable_shared_from_this<CommandOutbox> {
     std::string frame;
   };
 
+  // What reads the web view's reply to a message.
+  using Reader = void (CommandOutbox::*)(WebKitUserMessage* reply);
+
   explicit CommandOutbox(WebKitWebPage* page);
   void send(const Command& command);
   void sendWaiting();
+  void sendToView(WebKitWebPage* page, WebKitUserMessage* message, Reader then);
   void didReply(WebKitUserMessage* reply);
-  static void replied(GObject* source, GAsyncResult* result, gpointer data);
+  void takeWordOnFiles(WebKitUserMessage* reply);
 
   GWeakRef page_;
   std::deque<Command> waiting_;
   int inFlight_ = 0;
-  // The web view's last word on whether it has descriptors for more memory files; until it has
-  // said, the first command goes inside its message.
+  // The web view's last word on whether it has descriptors for more memory files, given at each
+  // new document and with each reply; until it has said, a command goes inside its message.
   bool filesWelcome_ = false;
 };

@@ -114,9 +114,8 @@ void watchFrame(WebKitWebPage* page, WebKitFrame* frame) {
   std::string source = std::string("Object.defineProperty(globalThis, '") + tvl::kDocumentVariable +
                        "', {value: " + std::to_string(document) + "})";
   auto defined = Value::adopt(jsc_context_evaluate(context.get(), source.c_str(), gssize(source.size())));
-  webkit_web_page_send_message_to_view(
-      page, webkit_user_message_new(tvl::kDocumentMessage, g_variant_new("(t)", document)), nullptr,
-      nullptr, nullptr);
+  CommandOutbox::of(page)->tellNewDocument(
+      webkit_user_message_new(tvl::kDocumentMessage, g_variant_new("(t)", document)));
 }
 
 void watchPage(WebKitWebPage* page) {

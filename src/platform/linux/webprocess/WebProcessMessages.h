@@ -6,7 +6,8 @@ namespace tvl {
 // To the web view: the main frame's document has been parsed (its DOMContentLoaded).
 inline constexpr const char* kDocumentReadyMessage = "tavolin:document-ready";
 // To the web view: the main frame has a new document, numbered (t) from 1 in its page. The
-// number is the page's global kDocumentVariable too.
+// number is the page's global kDocumentVariable too. The web view replies (b): whether it has
+// descriptors for memory files, so that the document's first large command can go as one.
 inline constexpr const char* kDocumentMessage = "tavolin:document";
 inline constexpr const char* kDocumentVariable = "__tavolinDocument";
 // To the page: a JSON value, numbered, for the document numbered (tt), whose text is in the one
