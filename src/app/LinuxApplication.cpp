@@ -86,6 +86,23 @@ std::optional<bool> selfTestVerdict(const std::string& line) {
   return line.compare(at + std::string_view(kSelfTestMarker).size(), 4, "PASS") == 0;
 }
 
+// A home folder that does not exist (a system user's) leaves the app's data, its settings and
+// the web view's caches nowhere to go unless the XDG folders name places for them: the web
+// view's sandbox would make the folder, or die where it cannot. Nothing when all is well.
+std::optional<std::string> homeProblem() {
+  std::error_code error;
+  const char* home = g_get_home_dir();
+  if (fs::is_directory(home, error)) return std::nullopt;
+  for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
+    const char* value = g_getenv(variable);
+    if (!value || !*value)
+      return std::string("the home folder ") + home +
+             " does not exist; set HOME to a folder, or XDG_DATA_HOME, XDG_CONFIG_HOME and "
+             "XDG_CACHE_HOME to where the app's data, settings and caches go";
+  }
+  return std::nullopt;
+}
+
 // Lines that tell why a page did not load: the host's refusals and load failures.
 bool tellsALoadProblem(const std::string& line) {
   return line.starts_with(kMissingStartPage) ||
@@ -117,6 +134,10 @@ int LinuxApplication::run() {
   if (auto problem = check.problem()) {
     printError(*problem);
     return kExitDataError;
+  }
+  if (auto problem = homeProblem()) {
+    printError(*problem);
+    return kExitUnavailable;
   }
   if (!prepareEnvironment()) return kExitUnavailable;
   std::string id = LinuxPlatform::applicationIdFor(
