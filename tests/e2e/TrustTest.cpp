@@ -268,7 +268,8 @@ TEST(TrustE2E, TheAppsOwnEmptySrcdocDataAndBlobFramesLoad) {
   EXPECT_TRUE(host.waitForLog("E2E: blob says blob", 5));
   EXPECT_EQ(host.log.count("navigation rejected"), 0);
   EXPECT_TRUE(host.opener->opened.empty());
-  EXPECT_GT(host.log.count("E2E: the srcdoc frame ran a command"), 0);
+  // Once, as posted (the other line that names it is the frame's text, reported above).
+  EXPECT_EQ(host.log.count("LOG: E2E: the srcdoc frame ran a command"), 1);
   EXPECT_EQ(host.log.count("E2E: the data frame ran a command"), 0);
   EXPECT_TRUE(host.waitForLog("Dropped a bridge message from a document the app does not trust: "
                               "origin 'null'", 5));
