@@ -156,6 +156,11 @@ std::optional<int> URL::port() const {
   int port = parts().port;
   return port < 0 ? std::nullopt : std::optional<int>(port);
 }
+std::string URL::origin() const {
+  std::string origin = asciiLowercase(scheme()) + "://" + asciiLowercase(host());
+  if (auto number = port()) origin += ":" + std::to_string(*number);
+  return origin;
+}
 std::string URL::encodedPath() const { return parts().path; }
 std::string URL::path() const {
   auto encoded = encodedPath();

@@ -29,6 +29,8 @@ class URL {
   std::string scheme() const;
   std::string host() const;
   std::optional<int> port() const;
+  // "scheme://host[:port]", lower-cased, as the origins of documents are compared.
+  std::string origin() const;
   std::string path() const;
   std::string encodedPath() const;
   // The decoded path as written, before the scheme's normalisation: "https://a.com" answers ""

@@ -67,12 +67,6 @@ std::string contentType(const std::string& mimeType) {
   return text ? mimeType + "; charset=utf-8" : mimeType;
 }
 
-std::string originOf(const URL& url) {
-  std::string origin = asciiLowercase(url.scheme()) + "://" + asciiLowercase(url.host());
-  if (auto port = url.port()) origin += ":" + std::to_string(*port);
-  return origin;
-}
-
 }  // namespace
 
 ConfinedPaths TVLURLSchemeHandler::appFolders(const Platform& platform) {
@@ -124,7 +118,7 @@ bool TVLURLSchemeHandler::fromOwnDocument(const URLRequest& request) const {
   auto initiator = URL::parse(std::string(text));
   if (!controller || !controller->appScheme() || !initiator) return false;
   std::string host = controller->settings().tavolinStringSettingForKey("hostname").value_or("localhost");
-  return originOf(*initiator) == asciiLowercase(*controller->appScheme() + "://" + host);
+  return initiator->origin() == asciiLowercase(*controller->appScheme() + "://" + host);
 }
 
 std::optional<TVLURLSchemeHandler::ServedFile> TVLURLSchemeHandler::fileForURL(

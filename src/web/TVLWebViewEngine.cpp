@@ -432,10 +432,7 @@ bool TVLWebViewEngine::isOwnBlob(const std::string& url) const {
   if (!TVL_ASSETS_URL_ || !blob || blob->scheme() != "blob") return false;
   auto inner = tvl::URL::parse(url.substr(url.find(':') + 1));
   if (!inner || inner->host().empty()) return false;
-  auto port = inner->port();
-  std::string origin = fmt::format("{}://{}{}", inner->scheme(), inner->host(),
-                                   port ? ":" + std::to_string(*port) : "");
-  return asciiLowercase(origin) == asciiLowercase(*TVL_ASSETS_URL_);
+  return inner->origin() == asciiLowercase(*TVL_ASSETS_URL_);
 }
 
 bool TVLWebViewEngine::isInsideSite(const std::string& path) const {
