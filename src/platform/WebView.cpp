@@ -1,5 +1,6 @@
 #include "platform/WebView.h"
 
+#include <nlohmann/json.hpp>
 #include <tuple>
 
 #include "platform/MainThread.h"

@@ -3,17 +3,17 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/MainThread.h"
+#include "platform/MessageText.h"
 #include "platform/OpenedFile.h"
 #include "platform/PageScript.h"
 #include "platform/View.h"
@@ -69,7 +69,8 @@ struct ScriptFrame {
 
 struct ScriptMessage {
   std::string name;
-  nlohmann::json body;
+  // The page posts text: its relay and its page module encode whatever they send.
+  MessageText body;
   ScriptFrame frame = {};
 };
 

@@ -82,11 +82,6 @@ std::optional<std::string> TVLInvokedUrlCommand::callbackIdOfArray(const json& c
   return callbackIdOf(commandArray);
 }
 
-std::optional<std::string> TVLInvokedUrlCommand::callbackIdOfArray(
-    const nlohmann::json& commandArray) {
-  return callbackIdOf(commandArray);
-}
-
 bool TVLInvokedUrlCommand::isCommandArray(const json& value) {
   return value.is_array() && value.size() >= 4 && value[3].is_array();
 }

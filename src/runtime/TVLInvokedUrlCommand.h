@@ -56,8 +56,6 @@ class TVLInvokedUrlCommand {
   // escapes). The text is read up to that element only.
   static std::optional<std::string> callbackIdOfText(std::string_view text);
   static std::optional<std::string> callbackIdOfArray(const json& commandArray);
-  // The same of a web view's own value, read where it is.
-  static std::optional<std::string> callbackIdOfArray(const nlohmann::json& commandArray);
 
  private:
   struct Arguments;

@@ -353,24 +353,22 @@ void TVLWebViewEngine::didReceiveScriptMessage(const ScriptMessage& message) {
     return;
   }
   auto queue = viewController()->commandQueue();
-  if (auto command = commandOf(message.body, *queue)) queue->execute(*command);
+  if (auto command = commandOf(message.body.view(), *queue)) queue->execute(*command);
 }
 
-std::optional<TVLInvokedUrlCommand> TVLWebViewEngine::commandOf(const nlohmann::json& body,
+std::optional<TVLInvokedUrlCommand> TVLWebViewEngine::commandOf(std::string_view text,
                                                                 TVLCommandQueue& queue) {
-  const auto* text = body.get_ptr<const std::string*>();
   // A large command's arguments stay as read: a service that walks them itself (a batch of
   // 10,000 statements) then does not wait for their value to be built first. A text the fast
   // reader refuses goes the common way.
-  if (text && text->size() >= kArgumentsAsReadSize &&
-      text->size() <= TVLCommandQueue::kMaxMessageBytes) {
-    if (auto document = TVLJSONDocument::read(*text, kJSONNestingLimit)) {
+  if (text.size() >= kArgumentsAsReadSize && text.size() <= TVLCommandQueue::kMaxMessageBytes) {
+    if (auto document = TVLJSONDocument::read(text, kJSONNestingLimit)) {
       auto command = TVLInvokedUrlCommand::commandFromDocument(std::move(document));
       if (!command) TVLLog("ERROR: Dropped a bridge message that is not a command array.");
       return command;
     }
   }
-  auto command = commandArrayOf(body, queue);
+  auto command = commandArrayOf(text, queue);
   if (!command) return std::nullopt;
   if (!TVLInvokedUrlCommand::isCommandArray(*command)) {
     TVLLog("ERROR: Dropped a bridge message that is not a command array.");
@@ -379,20 +377,10 @@ std::optional<TVLInvokedUrlCommand> TVLWebViewEngine::commandOf(const nlohmann::
   return TVLInvokedUrlCommand::commandFromJson(std::move(*command));
 }
 
-std::optional<json> TVLWebViewEngine::commandArrayOf(const nlohmann::json& body,
+// The page module posts each command as its JSON text: the message channel carries a text for a
+// fraction of what an array costs it.
+std::optional<json> TVLWebViewEngine::commandArrayOf(std::string_view text,
                                                      TVLCommandQueue& queue) {
-  if (!body.is_string()) {
-    // Copying a value recurses once per level.
-    if (jsonValueNestsDeeperThan(body, kJSONNestingLimit)) {
-      queue.refuse(TVLInvokedUrlCommand::callbackIdOfArray(body),
-                   TVLCommandQueue::nestedTooDeeply());
-      return std::nullopt;
-    }
-    return json(body);
-  }
-  // The page module posts each command as its JSON text: the message channel carries a text
-  // for a fraction of what an array costs it.
-  const auto& text = body.get_ref<const std::string&>();
   auto callbackId = [&] { return TVLInvokedUrlCommand::callbackIdOfText(text); };
   if (text.size() > TVLCommandQueue::kMaxMessageBytes) {
     queue.refuse(callbackId(), TVLCommandQueue::tooLarge(text.size()));

@@ -44,8 +44,9 @@ bool TestEngine::canLoadRequest(const URLRequest&) const { return !refuseRequest
 
 void TestEngine::didReceiveScriptMessage(const ScriptMessage& message) {
   if (message.name != "tavolin" || !viewController()) return;
-  if (!TVLInvokedUrlCommand::isCommandArray(message.body)) return;
-  viewController()->commandQueue()->execute(TVLInvokedUrlCommand::commandFromJson(message.body));
+  auto body = json::parse(message.body.view(), nullptr, false);
+  if (!TVLInvokedUrlCommand::isCommandArray(body)) return;
+  viewController()->commandQueue()->execute(TVLInvokedUrlCommand::commandFromJson(std::move(body)));
 }
 
 void TestEngine::didFinishNavigation(WebView& webView, NavigationId) {

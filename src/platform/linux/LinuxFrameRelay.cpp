@@ -2,6 +2,8 @@
 
 #include <gio/gunixfdlist.h>
 
+#include <nlohmann/json.hpp>
+
 #include "FrameScripts.h"
 #include "LinuxHandles.h"
 #include "SealedFile.h"
@@ -54,7 +56,7 @@ std::optional<ScriptMessage> LinuxFrameRelay::messageOf(const std::string& name,
   auto frame = frameOf(std::string_view(text).substr(end + 1));
   if (!frame) return std::nullopt;
   text.resize(end);
-  return ScriptMessage{name, nlohmann::json(std::move(text)), std::move(*frame)};
+  return ScriptMessage{name, std::move(text), std::move(*frame)};
 }
 
 std::optional<ScriptMessage> LinuxFrameRelay::messageOf(WebKitUserMessage* message) {
@@ -72,8 +74,7 @@ std::optional<ScriptMessage> LinuxFrameRelay::messageOf(WebKitUserMessage* messa
     if (!frame) return std::nullopt;
     // Up to the first NUL, as the script message's text would be.
     std::string_view view(bytes ? bytes : "", bytes ? size : 0);
-    return ScriptMessage{name, nlohmann::json(std::string(view.substr(0, view.find('\0')))),
-                         std::move(*frame)};
+    return ScriptMessage{name, std::string(view.substr(0, view.find('\0'))), std::move(*frame)};
   }
   GUnixFDList* files = webkit_user_message_get_fd_list(message);
   if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ss)")) || !files ||
@@ -85,7 +86,7 @@ std::optional<ScriptMessage> LinuxFrameRelay::messageOf(WebKitUserMessage* messa
   if (!frame || !text.text()) return std::nullopt;
   // Up to the first NUL, as the script message's text would be. The copy costs less than
   // reading the mapped file in place does.
-  return ScriptMessage{name, nlohmann::json(text.text()), std::move(*frame)};
+  return ScriptMessage{name, std::string(text.text()), std::move(*frame)};
 }
 
 }  // namespace tvl

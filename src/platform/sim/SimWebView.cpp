@@ -60,7 +60,9 @@ bool SimWebView::postScriptMessage(const std::string& name, nlohmann::json body,
                                    std::optional<ScriptFrame> frame) {
   auto it = configuration().scriptMessageHandlers.find(name);
   if (it == configuration().scriptMessageHandlers.end() || it->second.expired()) return false;
-  didReceiveScriptMessage(ScriptMessage{name, std::move(body), frame.value_or(pageFrame())});
+  // A page's relay posts text; any other value goes as the text it encodes to.
+  std::string text = body.is_string() ? body.get<std::string>() : body.dump();
+  didReceiveScriptMessage(ScriptMessage{name, std::move(text), frame.value_or(pageFrame())});
   return true;
 }
 

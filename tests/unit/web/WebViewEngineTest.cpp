@@ -396,7 +396,6 @@ TEST(WebViewEngine, BridgeMessagesReachTheCommandQueue) {
 }
 
 // A value nested `levels` deep, built without the recursion a copy would do.
-// As a web view posts it: its own value.
 nlohmann::json nestedValue(std::size_t levels) {
   nlohmann::json value = "deep";
   for (std::size_t i = 0; i < levels; ++i) {
@@ -422,20 +421,18 @@ TEST(WebViewEngine, RefusesMessagesTooDeepOrTooLargeAndAnswersThoseWhoseCallback
   const std::string large =
       std::to_string(tooLarge.size()) + " bytes, more than the 67108864 a message may have";
   struct Case {
-    nlohmann::json body;
+    std::string body;
     std::string why;
     bool answered;
   };
   Case cases[] = {
       {message("\"cb1\"", nestedText(100000)), deep, true},
-      {nlohmann::json::array({"cb2", "Logger", "logLevel", {"LOG", nestedValue(100000)}}), deep, true},
       {message("null", nestedText(100000)), deep, false},
       {message("\"c\\u0062\"", nestedText(600)), deep, false},  // an escaped id is not read
       {tooLarge, large, true},
   };
   for (auto& c : cases) {
     host.log->clear();
-    std::string callbackId = c.body.is_string() ? "cb" : c.body[0].get<std::string>();
     host.webView()->postScriptMessage("tavolin", std::move(c.body));
     host.sim->settle();
     EXPECT_EQ(host.log->lines(), std::vector<std::string>{"ERROR: Refused a command: " + c.why});
