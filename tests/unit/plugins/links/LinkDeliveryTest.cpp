@@ -4,9 +4,8 @@
 #include <vector>
 
 #include "platform/NotificationCenter.h"
-#include "plugins/links/TULInvokedUrlCommand.h"
 #include "plugins/links/TULPlugin.h"
-#include "plugins/links/TULPluginResult.h"
+#include "plugins/links/TULLinkEvents.h"
 #include "runtime/AppDelegate.h"
 #include "runtime/TVLNotifications.h"
 #include "runtime/TVLViewController.h"
