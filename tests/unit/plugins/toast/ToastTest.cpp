@@ -176,6 +176,23 @@ TEST_F(ToastTest, AnotherWindowsToastLeavesThisOneAsItIs) {
   EXPECT_EQ(events("t"), std::vector<json>{json({{"message", "Hello"}, {"event", "hide"}})});
 }
 
+// What a closed window's bubble was tied to stays with that window's service: a new window's
+// first toast cancels none of the new window's timers.
+TEST_F(ToastTest, ANewWindowsToastCancelsNoneOfItsTimers) {
+  {
+    SimHost gone({.features = {{"Toast", "Toast"}}});
+    gone.post("g", "Toast", "show",
+              json::array({{{"message", "Hi"}, {"duration", "long"}, {"position", "top"}}}));
+    gone.sim->runLoop->advance(1);
+  }
+  SimHost next({.features = {{"Toast", "Toast"}}});
+  int fired = 0;
+  for (int i = 0; i < 100; ++i) next.sim->runLoop->postAfter(5, [&fired] { ++fired; });
+  next.post("n", "Toast", "show", json::array({{{"message", "Hi"}, {"position", "top"}}}));
+  next.sim->runLoop->advance(10);
+  EXPECT_EQ(fired, 100);
+}
+
 TEST_F(ToastTest, HideFadesOutButTheTimerStillReportsHide) {
   show("t", {{"message", "m"}, {"duration", "short"}, {"position", "bottom"}});
   advance(1);
