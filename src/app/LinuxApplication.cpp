@@ -1,6 +1,5 @@
 #include "app/LinuxApplication.h"
 
-#include <malloc.h>
 #include <signal.h>
 
 #include <cstdio>
@@ -118,11 +117,6 @@ LinuxApplication::LinuxApplication(RunCommand command) : command_(std::move(comm
 LinuxApplication::~LinuxApplication() { TVLSetLogSink({}); }
 
 int LinuxApplication::run() {
-  // A large command whose arguments' value was built frees a tree of some 100,000 small blocks;
-  // with glibc's fast bins the next large message's allocation first merges them all, a stall
-  // of several ms on the main thread. Without them the thread that frees the tree merges as it
-  // goes.
-  mallopt(M_MXFAST, 0);
   TVLSetLogVerbose(command_.verbose);
   TVLSetLogLevelsShown(true);
   if (auto problem = problemWithAppFolder(command_.appFolder)) {

@@ -76,10 +76,6 @@ class TVLWebViewEngine : public TVLPlugin,
 
   std::shared_ptr<WebView> engineWebView() const override { return engineWebView_; }
   std::shared_ptr<WebView> webView() const override { return engineWebView_; }
-  const std::shared_ptr<TVLWebViewUIDelegate>& uiDelegate() const { return uiDelegate_; }
-  const std::shared_ptr<TVLURLSchemeHandler>& schemeHandler() const { return schemeHandler_; }
-  const std::optional<std::string>& TVL_ASSETS_URL() const { return TVL_ASSETS_URL_; }
-  bool tvlIsFileScheme() const { return tvlIsFileScheme_; }
 
  private:
   void chooseLocalContentOrigin(const TVLSettings& settings);

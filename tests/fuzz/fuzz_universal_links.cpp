@@ -20,9 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto links = std::make_shared<tvl::TULPlugin>();
   links->setViewController(host.controller.get());
   links->setCommandDelegate(host.controller->commandDelegate());
-  links->handleUserActivity({tvl::UserActivityTypeBrowsingWeb, link});
-  if (links->storedEvent() && links->supportedHosts()) {
-    for (const auto& known : *links->supportedHosts()) {
+  auto hosts = links->getSupportedHostsFromPreferences();
+  if (links->handleUserActivity({tvl::UserActivityTypeBrowsingWeb, link}) && hosts) {
+    for (const auto& known : *hosts) {
       links->performAction("jsSubscribeForEvent:",
                            tvl::TVLInvokedUrlCommand(tvl::json::array({known.event()}), "cb",
                                                      "UniversalLinks", "jsSubscribeForEvent"));

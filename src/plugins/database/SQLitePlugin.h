@@ -62,9 +62,6 @@ class SQLitePlugin : public TVLPlugin {
                                                  const std::string& location) const;
   void createFromResource(const std::string& name, const std::filesystem::path& path);
 
-  const Registry& openDBs() const { return openDBs_; }
-  const std::map<std::string, std::filesystem::path>& appDBPaths() const { return appDBPaths_; }
-
  private:
   using Body = void (SQLitePlugin::*)(const TVLInvokedUrlCommand&, TVLCommandDelegate&);
 

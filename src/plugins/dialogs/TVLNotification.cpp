@@ -1,7 +1,5 @@
 #include "plugins/dialogs/TVLNotification.h"
 
-#include <deque>
-
 #include "platform/Bundle.h"
 #include "runtime/TVLIntValue.h"
 #include "runtime/TVLPluginClasses.h"
@@ -13,18 +11,6 @@ TVL_REGISTER_PLUGIN(TVLNotification)
 namespace {
 
 constexpr const char* kDefaultLabel = "OK";
-
-struct PendingAlert {
-  AlertRequest request;
-  std::function<void(const AlertAnswer&)> onPress;
-};
-
-// Dialogs created but not yet done presenting, shared by every instance of the service: its
-// head is being presented or is next.
-std::deque<PendingAlert>& pendingAlerts() {
-  static auto* list = new std::deque<PendingAlert>();
-  return *list;
-}
 
 // The pressed button's number from 1, or 0 for a dialog closed without a button.
 TVLPluginResult answerFor(const std::string& dialogType, std::optional<std::size_t> buttonIndex,
@@ -135,24 +121,22 @@ void TVLNotification::showModernDialog(AlertRequest request,
     if (auto self = weak.lock())
       self->sendPluginResult(answerFor(dialogType, answer.buttonIndex, answer.text), callbackId);
   };
-  auto& pending = pendingAlerts();
-  pending.push_back(PendingAlert{std::move(request), std::move(onPress)});
-  if (pending.size() == 1) presentAlertcontroller();
+  pendingAlerts_.push_back(PendingAlert{std::move(request), std::move(onPress)});
+  if (pendingAlerts_.size() == 1) presentAlertcontroller();
 }
 
 // Presentations follow one another; a dialog whose turn comes while an earlier one is still
 // open goes on top of it.
 void TVLNotification::presentAlertcontroller() {
   auto presenter = platform().alertPresenter;
-  auto& pending = pendingAlerts();
-  if (!presenter || pending.empty()) return;
-  PendingAlert head = pending.front();
+  if (!presenter || pendingAlerts_.empty()) return;
+  PendingAlert head = pendingAlerts_.front();
   auto weak = weakSelf();
   auto presented = [weak] {
-    auto& list = pendingAlerts();
-    if (!list.empty()) list.pop_front();
-    if (list.empty()) return;
-    if (auto self = weak.lock()) self->presentAlertcontroller();
+    auto self = weak.lock();
+    if (!self || self->pendingAlerts_.empty()) return;
+    self->pendingAlerts_.pop_front();
+    self->presentAlertcontroller();
   };
   // A dialog that cannot be shown must not hold up those behind it.
   if (!presenter->presentStacked(head.request, head.onPress, presented)) presented();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +32,11 @@ class TVLNotification : public TVLPlugin, public TVLAlertViewDelegate {
                  std::optional<std::size_t> clickedButtonAtIndex) override;
 
  private:
+  struct PendingAlert {
+    AlertRequest request;
+    std::function<void(const AlertAnswer&)> onPress;
+  };
+
   std::weak_ptr<TVLNotification> weakSelf();
   void showModernDialog(AlertRequest request, const std::optional<std::string>& callbackId,
                         const std::string& dialogType);
@@ -37,6 +44,9 @@ class TVLNotification : public TVLPlugin, public TVLAlertViewDelegate {
                         const std::string& dialogType);
   void presentAlertcontroller();
   void playBeep(std::int32_t count);
+
+  // Dialogs created but not yet done presenting: the head is being presented or is next.
+  std::deque<PendingAlert> pendingAlerts_;
 };
 
 }  // namespace tvl

@@ -38,10 +38,6 @@ class TULPlugin : public TVLPlugin, public TVLUserActivityHandler {
   void storeEventWithHost(const TULHost& host, const URL& originalURL);
   void tryToConsumeEvent();
 
-  const std::optional<std::vector<TULHost>>& supportedHosts() const { return supportedHosts_; }
-  const std::optional<TVLPluginResult>& storedEvent() const { return storedEvent_; }
-  const std::map<std::string, std::string>& subscribers() const { return subscribers_; }
-
  private:
   // True when a configured host claims the link.
   bool storeEventForLink(const std::string& text);

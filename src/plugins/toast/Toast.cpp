@@ -26,7 +26,7 @@ TVLPluginResult error(const char* message) {
 
 }  // namespace
 
-Toast::Toast() {
+Toast::Toast() : state_(std::make_shared<ToastState>()) {
   defineActions<Toast>({
       {"show:", &Toast::show},
       {"hide:", &Toast::hide},
@@ -51,7 +51,7 @@ void Toast::show(const TVLInvokedUrlCommand& command) {
   std::optional<json> data;
   if (options.contains("data")) data = options["data"];
   json styling = value("styling");
-  ViewToast(web, platform())
+  ViewToast(web, platform(), state_)
       .makeToastAddPixelsY(
           message.get<std::string>(), durationMilliseconds(value("duration")) / 1000.0,
           position.get<std::string>(), tvl_intValue(value("addPixelsY")), data,
@@ -62,7 +62,7 @@ void Toast::show(const TVLInvokedUrlCommand& command) {
 }
 
 void Toast::hide(const TVLInvokedUrlCommand& command) {
-  if (auto web = webView()) ViewToast(web, platform()).hideToast();
+  if (auto web = webView()) ViewToast(web, platform(), state_).hideToast();
   sendPluginResult(TVLPluginResult::resultWithStatus(TVLResultStatus_OK), command.callbackId());
 }
 

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <memory>
+
 #include "runtime/TVLPlugin.h"
 
 namespace tvl {
+
+struct ToastState;
 
 // Short messages in a bubble over the page, with "touch" and "hide" events.
 class Toast : public TVLPlugin {
@@ -11,6 +15,9 @@ class Toast : public TVLPlugin {
 
   void show(const TVLInvokedUrlCommand& command);
   void hide(const TVLInvokedUrlCommand& command);
+
+ private:
+  std::shared_ptr<ToastState> state_;
 };
 
 }  // namespace tvl

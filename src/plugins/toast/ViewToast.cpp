@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <map>
 
 #include "platform/MainThread.h"
 #include "platform/RunLoop.h"
@@ -21,39 +20,6 @@ constexpr unsigned kFlexibleMargins = View::FlexibleLeftMargin | View::FlexibleR
                                       View::FlexibleTopMargin | View::FlexibleBottomMargin;
 const View::Shadow kBubbleShadow{Color{0, 0, 0, 1}, 0.8, 6, Size{4, 4}};
 
-// The dismissal timer attached to each bubble while it runs.
-std::map<const View*, RunLoop::TimerId>& timerAssociation() {
-  static auto* timers = new std::map<const View*, RunLoop::TimerId>();
-  return *timers;
-}
-
-// The request each service bubble answers, until its one event is sent.
-std::map<std::weak_ptr<View>, ToastContext, std::owner_less<>>& requestAssociation() {
-  static auto* requests = new std::map<std::weak_ptr<View>, ToastContext, std::owner_less<>>();
-  return *requests;
-}
-
-// The activity bubble attached to a view.
-std::map<std::weak_ptr<View>, std::shared_ptr<View>, std::owner_less<>>& activityAssociation() {
-  static auto* activities =
-      new std::map<std::weak_ptr<View>, std::shared_ptr<View>, std::owner_less<>>();
-  return *activities;
-}
-
-double stylingNumber(const char* key, double fallback) {
-  const auto& styling = ViewToast::toastContext().styling;
-  if (!styling.is_object()) return fallback;
-  auto it = styling.find(key);
-  return it != styling.end() && it->is_number() ? it->get<double>() : fallback;
-}
-
-Color stylingColor(const char* key, Color fallback) {
-  const auto& styling = ViewToast::toastContext().styling;
-  if (!styling.is_object()) return fallback;
-  auto it = styling.find(key);
-  return it != styling.end() && it->is_string() ? ViewToast::colorFromHexString(*it) : fallback;
-}
-
 void centre(View& view, Point center) {
   Rect frame = view.frame();
   view.setFrame(
@@ -68,20 +34,26 @@ std::string lowercased(const ToastPosition& position) {
 
 }  // namespace
 
-ViewToast::ViewToast(std::shared_ptr<View> view, const Platform& platform)
-    : view_(std::move(view)),
+ViewToast::ViewToast(std::shared_ptr<View> view, const Platform& platform,
+                     std::shared_ptr<ToastState> state)
+    : state_(std::move(state)),
+      view_(std::move(view)),
       viewTree_(platform.viewTree),
       textMetrics_(platform.textMetrics),
       runLoop_(platform.runLoop) {}
 
-ToastContext& ViewToast::toastContext() {
-  static auto* context = new ToastContext();
-  return *context;
+double ViewToast::stylingNumber(const char* key, double fallback) const {
+  const auto& styling = state_->context.styling;
+  if (!styling.is_object()) return fallback;
+  auto it = styling.find(key);
+  return it != styling.end() && it->is_number() ? it->get<double>() : fallback;
 }
 
-std::shared_ptr<View>& ViewToast::currentToast() {
-  static auto* toast = new std::shared_ptr<View>();
-  return *toast;
+Color ViewToast::stylingColor(const char* key, Color fallback) const {
+  const auto& styling = state_->context.styling;
+  if (!styling.is_object()) return fallback;
+  auto it = styling.find(key);
+  return it != styling.end() && it->is_string() ? colorFromHexString(*it) : fallback;
 }
 
 void ViewToast::makeToast(const std::string& message) {
@@ -114,9 +86,9 @@ void ViewToast::makeToastAddPixelsY(const std::string& message, double duration,
                                     const std::optional<json>& data, const json& styling,
                                     std::shared_ptr<TVLCommandDelegate> commandDelegate,
                                     const std::optional<std::string>& callbackId) {
-  toastContext() = ToastContext{std::move(commandDelegate), callbackId, message, data, styling};
+  state_->context = ToastContext{std::move(commandDelegate), callbackId, message, data, styling};
   auto toast = viewForMessage(message, std::nullopt, nullptr);
-  requestAssociation()[toast] = toastContext();
+  state_->requests[toast] = state_->context;
   showToastAddedPixelsY(toast, duration, position, addPixelsY);
 }
 
@@ -133,33 +105,39 @@ void ViewToast::showToastAddedPixelsY(const std::shared_ptr<View>& toast, double
                                       const ToastPosition& position, int addedPixelsY) {
   TVL_ASSERT_MAIN_THREAD();
   if (!toast) return;
-  if (currentToast()) supersede(currentToast(), *runLoop_);
-  currentToast() = toast;
+  if (state_->current) supersede(*state_, state_->current, *runLoop_);
+  state_->current = toast;
   centre(*toast, centerPointForPosition(position, *toast, addedPixelsY));
   toast->setAlpha(0);
   std::weak_ptr<View> weakToast = toast;
+  std::weak_ptr<ToastState> weakState = state_;
   std::shared_ptr<RunLoop> runLoop = runLoop_;
-  toast->setTapHandler([weakToast, runLoop] {
-    if (auto tapped = weakToast.lock()) handleToastTapped(tapped, *runLoop);
+  toast->setTapHandler([weakToast, weakState, runLoop] {
+    auto tapped = weakToast.lock();
+    auto state = weakState.lock();
+    if (tapped && state) handleToastTapped(*state, tapped, *runLoop);
   });
   toast->setUserInteractionEnabled(true);
   toast->setExclusiveTouch(true);
   if (auto top = getTopMostViewController()) top->addSubview(toast);
   View::Animation fadeIn{kFadeSeconds, 0, View::AnimationCurve::EaseOut, true, false};
   // The time on screen counts from the end of the fade-in, also when something cut it short.
-  toast->animateAlpha(stylingNumber("opacity", 0.8), fadeIn, [runLoop, weakToast, duration] {
-    if (auto shown = weakToast.lock()) scheduleTimer(*runLoop, shown, duration);
-  });
+  toast->animateAlpha(stylingNumber("opacity", 0.8), fadeIn,
+                      [runLoop, weakState, weakToast, duration] {
+                        if (auto shown = weakToast.lock())
+                          scheduleTimer(*runLoop, weakState, shown, duration);
+                      });
 }
 
-void ViewToast::scheduleTimer(RunLoop& runLoop, const std::shared_ptr<View>& toast,
-                              double duration) {
-  auto timer = runLoop.postAfter(duration, [toast] { toastTimerDidFinish(toast); });
-  timerAssociation()[toast.get()] = timer;
+void ViewToast::scheduleTimer(RunLoop& runLoop, const std::weak_ptr<ToastState>& state,
+                              const std::shared_ptr<View>& toast, double duration) {
+  auto timer = runLoop.postAfter(
+      duration, [state, toast] { toastTimerDidFinish(state.lock().get(), toast); });
+  if (auto alive = state.lock()) alive->timers[toast] = timer;
 }
 
 void ViewToast::hideToast() {
-  if (currentToast()) hideToast(currentToast());
+  if (state_->current) hideToast(state_->current);
 }
 
 void ViewToast::hideToast(const std::shared_ptr<View>& toast) {
@@ -171,34 +149,38 @@ void ViewToast::hideToast(const std::shared_ptr<View>& toast) {
   });
 }
 
-void ViewToast::toastTimerDidFinish(const std::shared_ptr<View>& toast) {
-  timerAssociation().erase(toast.get());
+void ViewToast::toastTimerDidFinish(ToastState* state, const std::shared_ptr<View>& toast) {
   hideToast(toast);
-  sendEvent("hide", toast);
+  if (!state) return;
+  state->timers.erase(toast);
+  sendEvent(*state, "hide", toast);
 }
 
-void ViewToast::handleToastTapped(const std::shared_ptr<View>& toast, RunLoop& runLoop) {
-  cancelTimer(toast, runLoop);
+void ViewToast::handleToastTapped(ToastState& state, const std::shared_ptr<View>& toast,
+                                  RunLoop& runLoop) {
+  cancelTimer(state, toast, runLoop);
   hideToast(toast);
-  sendEvent("touch", toast);
+  sendEvent(state, "touch", toast);
 }
 
-void ViewToast::supersede(const std::shared_ptr<View>& toast, RunLoop& runLoop) {
-  cancelTimer(toast, runLoop);
+void ViewToast::supersede(ToastState& state, const std::shared_ptr<View>& toast,
+                          RunLoop& runLoop) {
+  cancelTimer(state, toast, runLoop);
   hideToast(toast);
-  sendEvent("hide", toast);
+  sendEvent(state, "hide", toast);
 }
 
-void ViewToast::cancelTimer(const std::shared_ptr<View>& toast, RunLoop& runLoop) {
-  auto& timers = timerAssociation();
-  if (auto it = timers.find(toast.get()); it != timers.end()) {
+void ViewToast::cancelTimer(ToastState& state, const std::shared_ptr<View>& toast,
+                            RunLoop& runLoop) {
+  if (auto it = state.timers.find(toast); it != state.timers.end()) {
     runLoop.cancel(it->second);
-    timers.erase(it);
+    state.timers.erase(it);
   }
 }
 
-void ViewToast::sendEvent(const std::string& event, const std::shared_ptr<View>& toast) {
-  auto& requests = requestAssociation();
+void ViewToast::sendEvent(ToastState& state, const std::string& event,
+                          const std::shared_ptr<View>& toast) {
+  auto& requests = state.requests;
   auto it = requests.find(toast);
   if (it == requests.end()) return;
   ToastContext request = std::move(it->second);
@@ -218,7 +200,7 @@ void ViewToast::makeToastActivity() {
 
 void ViewToast::makeToastActivity(const ToastPosition& position) {
   TVL_ASSERT_MAIN_THREAD();
-  auto& activities = activityAssociation();
+  auto& activities = state_->activities;
   if (activities.count(view_) > 0) return;
   auto activity = viewTree_->makeView(Rect{0, 0, 100, 100});
   centre(*activity, centerPointForPosition(position, *activity, 0));
@@ -235,15 +217,16 @@ void ViewToast::makeToastActivity(const ToastPosition& position) {
 
 void ViewToast::hideToastActivity() {
   TVL_ASSERT_MAIN_THREAD();
-  auto& activities = activityAssociation();
+  auto& activities = state_->activities;
   auto it = activities.find(view_);
   if (it == activities.end()) return;
   auto activity = it->second;
   std::weak_ptr<View> owner = view_;
+  std::weak_ptr<ToastState> weakState = state_;
   View::Animation fadeOut{kFadeSeconds, 0, View::AnimationCurve::EaseIn, false, true};
-  activity->animateAlpha(0, fadeOut, [activity, owner] {
+  activity->animateAlpha(0, fadeOut, [activity, owner, weakState] {
     activity->removeFromSuperview();
-    activityAssociation().erase(owner);
+    if (auto state = weakState.lock()) state->activities.erase(owner);
   });
 }
 

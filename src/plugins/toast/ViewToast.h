@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,15 +29,26 @@ struct ToastContext {
   json styling;              // an object, or null
 };
 
+// What the toast service keeps between calls: the latest request, the bubble on screen, and
+// what each bubble is tied to. Bubbles are held weakly as keys, so that one made where a freed
+// one was finds nothing of it.
+struct ToastState {
+  template <class T>
+  using ByBubble = std::map<std::weak_ptr<View>, T, std::owner_less<>>;
+
+  ToastContext context;
+  std::shared_ptr<View> current;
+  ByBubble<RunLoop::TimerId> timers;    // the dismissal timer of a bubble while it runs
+  ByBubble<ToastContext> requests;      // the request of a service bubble, until its one event
+  ByBubble<std::shared_ptr<View>> activities;  // the activity bubble of a view
+};
+
 // The toast operations of a view: bubbles built, placed, faded, timed and turned into events.
 // Main thread only.
 class ViewToast {
  public:
-  ViewToast(std::shared_ptr<View> view, const Platform& platform);
-
-  // Process-wide, shared by every view.
-  static ToastContext& toastContext();
-  static std::shared_ptr<View>& currentToast();
+  ViewToast(std::shared_ptr<View> view, const Platform& platform,
+            std::shared_ptr<ToastState> state);
 
   void makeToast(const std::string& message);
   void makeToast(const std::string& message, double duration, const ToastPosition& position);
@@ -58,7 +70,6 @@ class ViewToast {
   void showToastAddedPixelsY(const std::shared_ptr<View>& toast, double duration,
                              const ToastPosition& position, int addedPixelsY);
   void hideToast();
-  static void hideToast(const std::shared_ptr<View>& toast);
 
   void makeToastActivity();
   void makeToastActivity(const ToastPosition& position);
@@ -75,16 +86,25 @@ class ViewToast {
   std::shared_ptr<View> getTopMostViewController() const;
 
  private:
-  static void scheduleTimer(RunLoop& runLoop, const std::shared_ptr<View>& toast, double duration);
-  static void toastTimerDidFinish(const std::shared_ptr<View>& toast);
-  static void handleToastTapped(const std::shared_ptr<View>& toast, RunLoop& runLoop);
+  // The callbacks of a bubble hold the state weakly: the bubble may outlive the service.
+  static void scheduleTimer(RunLoop& runLoop, const std::weak_ptr<ToastState>& state,
+                            const std::shared_ptr<View>& toast, double duration);
+  static void hideToast(const std::shared_ptr<View>& toast);
+  static void toastTimerDidFinish(ToastState* state, const std::shared_ptr<View>& toast);
+  static void handleToastTapped(ToastState& state, const std::shared_ptr<View>& toast,
+                                RunLoop& runLoop);
   // Settles the request of `toast` with the event; nothing when it has none (left).
-  static void sendEvent(const std::string& event, const std::shared_ptr<View>& toast);
+  static void sendEvent(ToastState& state, const std::string& event,
+                        const std::shared_ptr<View>& toast);
   // The bubble goes for a newer one, and its request is told "hide" at once.
-  static void supersede(const std::shared_ptr<View>& toast, RunLoop& runLoop);
-  static void cancelTimer(const std::shared_ptr<View>& toast, RunLoop& runLoop);
+  static void supersede(ToastState& state, const std::shared_ptr<View>& toast, RunLoop& runLoop);
+  static void cancelTimer(ToastState& state, const std::shared_ptr<View>& toast,
+                          RunLoop& runLoop);
+  double stylingNumber(const char* key, double fallback) const;
+  Color stylingColor(const char* key, Color fallback) const;
   std::shared_ptr<View> makeLabel(const std::string& text, bool bold, Rect frame) const;
 
+  std::shared_ptr<ToastState> state_;
   std::shared_ptr<View> view_;
   std::shared_ptr<ViewTree> viewTree_;
   std::shared_ptr<TextMetrics> textMetrics_;

@@ -50,6 +50,8 @@ class SchemeHandlerTest : public testing::Test {
     host.start(preference("scheme", "app") + test::startupFeature("Taker", "SchemeTaker"));
   }
 
+  // The handler the web view was configured with for the app's scheme.
+  SchemeHandler& appHandler() { return *host.webView()->configuration().schemeHandlers.at("app"); }
   std::shared_ptr<SimSchemeTask> request(const std::string& url) {
     auto task = host.webView()->startSchemeTask(url);
     EXPECT_TRUE(task) << url;
@@ -198,7 +200,7 @@ TEST_F(SchemeHandlerTest, AnswersOnlyTheAppsOwnDocuments) {
     URLRequest request{"app://localhost/css/site.css"};
     request.initiator = c.initiator;
     auto task = std::make_shared<SimSchemeTask>(request);
-    host.engine()->schemeHandler()->startURLSchemeTask(*host.webView(), task);
+    appHandler().startURLSchemeTask(*host.webView(), task);
     ASSERT_EQ(task->responses.size(), 1u) << c.initiator;
     EXPECT_EQ(task->responses[0].statusCode, c.status) << c.initiator;
     EXPECT_EQ(task->bodies.empty(), c.status == 403) << c.initiator;
@@ -208,7 +210,7 @@ TEST_F(SchemeHandlerTest, AnswersOnlyTheAppsOwnDocuments) {
 
 TEST_F(SchemeHandlerTest, AnotherSchemeGetsNotFound) {
   auto task = std::make_shared<SimSchemeTask>(URLRequest{"other://localhost/index.html"});
-  host.engine()->schemeHandler()->startURLSchemeTask(*host.webView(), task);
+  appHandler().startURLSchemeTask(*host.webView(), task);
   ASSERT_EQ(task->responses.size(), 1u);
   EXPECT_EQ(task->responses[0].statusCode, 404);
   EXPECT_TRUE(task->bodies.empty());
@@ -221,7 +223,7 @@ TEST_F(SchemeHandlerTest, HeadGetsTheStatusAndHeadersOfAGetWithoutTheBody) {
     URLRequest headRequest{url};
     headRequest.httpMethod = "HEAD";
     auto head = std::make_shared<SimSchemeTask>(headRequest);
-    host.engine()->schemeHandler()->startURLSchemeTask(*host.webView(), head);
+    appHandler().startURLSchemeTask(*host.webView(), head);
     ASSERT_EQ(head->responses.size(), 1u) << path;
     const auto& expected = get->responses.at(0);
     const auto& answered = head->responses[0];

@@ -58,10 +58,6 @@ TEST(WebViewEngine, IsTheControllersDefaultEngine) {
 TEST(WebViewEngine, FileSchemeModeLoadsTheStartPageAsAFile) {
   WebHost host;
   host.start();
-  auto engine = host.engine();
-  EXPECT_TRUE(engine->tvlIsFileScheme());
-  EXPECT_FALSE(engine->TVL_ASSETS_URL());
-  EXPECT_FALSE(engine->schemeHandler());
   EXPECT_FALSE(host.controller->appScheme());
   const auto& configuration = host.webView()->configuration();
   ASSERT_EQ(configuration.userScripts.size(), 1u);  // the mapped services, nothing else
@@ -95,17 +91,18 @@ TEST(WebViewEngine, AppSchemeModeSetsTheOriginForThePage) {
                              "myapp", "myapp://tavola.local"}}) {
     WebHost host;
     host.start(c.preferences);
-    auto engine = host.engine();
-    EXPECT_FALSE(engine->tvlIsFileScheme());
     EXPECT_EQ(host.controller->appScheme(), c.scheme);
-    EXPECT_EQ(engine->TVL_ASSETS_URL(), c.assets);
     const auto& configuration = host.webView()->configuration();
     ASSERT_EQ(configuration.userScripts.size(), 2u);
     EXPECT_EQ(configuration.userScripts[1].source, "window.TVL_ASSETS_URL = '" + c.assets + "';");
     EXPECT_EQ(configuration.userScripts[1].injectionTime, UserScriptInjectionTime::DocumentStart);
     EXPECT_TRUE(configuration.userScripts[1].forMainFrameOnly);
     ASSERT_EQ(configuration.schemeHandlers.count(c.scheme), 1u);
-    EXPECT_EQ(configuration.schemeHandlers.at(c.scheme), engine->schemeHandler());
+    auto page = host.webView()->startSchemeTask(c.assets + "/index.html");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->responses.at(0).statusCode, 200);
+    ASSERT_EQ(host.webView()->loads.size(), 1u);
+    EXPECT_EQ(host.webView()->loads[0].url, c.assets + "/index.html");
   }
 }
 

@@ -113,9 +113,9 @@ TEST(SQLiteConcurrency, DeleteAndOpenOfOneNameSentTogetherLeaveNoConnectionOnARe
     host.send("open", {{"name", "race.db"}}, "o" + id);
     if (!(round % 2)) host.send("delete", {{"path", "race.db"}}, "d" + id);
     host.settle();
-    if (!host.service().openDBs().objectForKey("race.db")) continue;
-    ASSERT_TRUE(std::filesystem::exists(file)) << "round " << round;
     json entry = host.run("race.db", "CREATE TABLE IF NOT EXISTS t(v)");
+    if (entry["error"] == "INTERNAL PLUGIN ERROR: No such database, you must open it first") continue;
+    ASSERT_TRUE(std::filesystem::exists(file)) << "round " << round;
     ASSERT_EQ(entry["type"], "success") << "round " << round << ": " << entry.dump();
     ASSERT_EQ(host.call("close", {{"path", "race.db"}}).status, OK);
   }

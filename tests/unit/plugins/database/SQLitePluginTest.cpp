@@ -26,6 +26,13 @@ std::string readFile(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The page cannot close `name`: the service holds no connection under it.
+void expectNotOpen(DatabaseHost& host, const std::string& name) {
+  EXPECT_EQ(host.call("close", {{"path", name}}).message,
+            "INTERNAL PLUGIN ERROR: Specified db was not open")
+      << name;
+}
+
 // A database file made outside the service, holding one table t with the value `marker`.
 void makeDatabase(const fs::path& path, const std::string& marker) {
   sqlite3* db = nullptr;
@@ -37,11 +44,6 @@ void makeDatabase(const fs::path& path, const std::string& marker) {
 
 TEST(SQLitePluginLocations, DocumentsLibraryAndTaggedLocalDatabase) {
   DatabaseHost host;
-  const auto& paths = host.service().appDBPaths();
-  ASSERT_EQ(paths.size(), 3u);
-  EXPECT_EQ(paths.at("docs"), host.documents());
-  EXPECT_EQ(paths.at("libs"), host.library());
-  EXPECT_EQ(paths.at("nosync"), host.library() / "LocalDatabase");
   std::string tag = readFile(host.library() / "LocalDatabase" / "CACHEDIR.TAG");
   EXPECT_EQ(tag.rfind("Signature: 8a477f597d28d172789f06886806bc55", 0), 0u) << tag;
 
@@ -58,7 +60,8 @@ TEST(SQLitePluginLocations, ExistingFolderIsReusedAndTaggedAgain) {
   fs::create_directories(host.library() / "LocalDatabase");
   std::ofstream(host.library() / "LocalDatabase" / "keep.db") << "x";
   host.startService();
-  EXPECT_TRUE(host.service().appDBPaths().count("nosync"));
+  EXPECT_EQ(host.open("n.db", "nosync").message, "Database opened");
+  EXPECT_TRUE(fs::exists(host.library() / "LocalDatabase" / "n.db"));
   EXPECT_TRUE(fs::exists(host.library() / "LocalDatabase" / "keep.db"));
   EXPECT_TRUE(fs::exists(host.library() / "LocalDatabase" / "CACHEDIR.TAG"));
 }
@@ -81,7 +84,6 @@ TEST(SQLitePluginLocations, NoSyncLeftOutWhenFolderOrTagCannotBeMade) {
     DatabaseHost host(false);
     c.prepare(host.library() / "LocalDatabase");
     host.startService();
-    EXPECT_FALSE(host.service().appDBPaths().count("nosync"));
     EXPECT_EQ(log.count(c.logPrefix), 1);
     Answer answer = host.open("n.db", "nosync");
     EXPECT_EQ(answer.status, Error);
@@ -117,7 +119,8 @@ TEST(SQLitePluginOpen, RefusesMissingNamesUnknownLocationsAndNamesOutsideTheFold
   EXPECT_FALSE(fs::exists(host.documents().parent_path() / "escaped.db"));
   EXPECT_FALSE(fs::exists(host.library() / "absolute.db"));
   EXPECT_TRUE(fs::is_empty(host.documents()));
-  EXPECT_EQ(host.service().openDBs().count(), 0u);
+  for (const auto& o : options)
+    if (o.contains("name") && o["name"].is_string()) expectNotOpen(host, o["name"]);
 }
 
 TEST(SQLitePluginOpen, AlreadyOpenNameIsRefusedInAnyLocationAndKeepsWorking) {
@@ -180,7 +183,7 @@ TEST(SQLitePluginOpen, FileThatIsNoDatabaseIsNotRegistered) {
   Answer answer = host.open("junk.db");
   EXPECT_EQ(answer.status, Error);
   EXPECT_EQ(answer.message, "Unable to open DB with key: file is not a database");
-  EXPECT_EQ(host.service().openDBs().count(), 0u);
+  expectNotOpen(host, "junk.db");
   EXPECT_EQ(openDescriptorsTo(host.documents() / "junk.db"), 0);
   EXPECT_EQ(host.open(".", "docs").message, "INTERNAL PLUGIN ERROR: open with database name missing");
 }
@@ -341,7 +344,7 @@ TEST(SQLitePluginDelete, OtherLocationsFileGoesAndTheNameIsDropped) {
   EXPECT_EQ(host.call("delete", {{"path", "two.db"}, {"dblocation", "libs"}}).status, OK);
   EXPECT_FALSE(fs::exists(host.library() / "two.db"));
   EXPECT_TRUE(fs::exists(host.documents() / "two.db"));
-  EXPECT_EQ(host.service().openDBs().count(), 0u);
+  expectNotOpen(host, "two.db");
   EXPECT_EQ(openDescriptorsTo(host.documents() / "two.db"), 0);
 }
 

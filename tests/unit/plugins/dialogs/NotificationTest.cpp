@@ -130,6 +130,20 @@ TEST_F(NotificationTest, ThreeAlertsArePresentedInTurnEachOverThePrevious) {
   EXPECT_EQ(answers[2].callbackId, "a");
 }
 
+TEST_F(NotificationTest, AnotherWindowsDialogsWaitOnlyForTheirOwn) {
+  alerts().presentationsEndAtOnce = false;
+  host_.post("a", "Notification", "alert", {"m", "t", "OK"});
+  SimHost other({.features = {{"Notification", "TVLNotification"}}});
+  other.sim->alerts->presentationsEndAtOnce = false;
+  other.post("b", "Notification", "alert", {"m", "t", "OK"});
+  EXPECT_EQ(other.sim->alerts->shown.size(), 1u);
+  // A window closed while its dialog was being presented holds up no other.
+  other.controller.reset();
+  SimHost next({.features = {{"Notification", "TVLNotification"}}});
+  next.post("c", "Notification", "alert", {"m", "t", "OK"});
+  EXPECT_EQ(next.sim->alerts->shown.size(), 1u);
+}
+
 TEST_F(NotificationTest, ADialogThatCannotBeShownDoesNotHoldUpLaterOnes) {
   alerts().canPresent = false;
   host_.post("a", "Notification", "alert", {"m", "t", "OK"});

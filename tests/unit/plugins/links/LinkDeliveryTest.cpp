@@ -4,9 +4,8 @@
 #include <vector>
 
 #include "platform/NotificationCenter.h"
-#include "plugins/links/TULInvokedUrlCommand.h"
 #include "plugins/links/TULPlugin.h"
-#include "plugins/links/TULPluginResult.h"
+#include "plugins/links/TULLinkEvents.h"
 #include "runtime/AppDelegate.h"
 #include "runtime/TVLNotifications.h"
 #include "runtime/TVLViewController.h"
@@ -218,19 +217,22 @@ TEST(LinkServiceTest, AfterUnsubscribingLinksAreStored) {
   host.unsubscribe("ev");
   host.open("https://example.com/kept");
   EXPECT_TRUE(host.delivered().empty());
-  ASSERT_TRUE(host.plugin()->storedEvent());
-  EXPECT_EQ(eventName(*host.plugin()->storedEvent()), "ev");
+  host.subscribe("cb2", "ev");
+  auto results = host.delivered();
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].callbackId, "cb2");
+  EXPECT_EQ(results[0].message["data"]["path"], "/kept");
 }
 
 TEST(LinkServiceTest, SubscriptionsWithoutAUsableNameAreIgnored) {
-  LinksHost host(kExampleHost);
+  // A number is no name, not even that of the link's event.
+  LinksHost host("<host name='example.com' event='5'/>");
   host.launch();
   host.open("https://example.com/a");
   host.subscribe("cb1", "");
   host.subscribe("cb2", 5);
   host.call("cb3", "jsSubscribeForEvent", json::array());
   EXPECT_TRUE(host.delivered().empty());
-  EXPECT_TRUE(host.plugin()->subscribers().empty());
 }
 
 TEST(LinkServiceTest, PathRuleNamesTheEvent) {
@@ -265,7 +267,8 @@ TEST(LinkServiceTest, ActivitiesThatAreNotClaimed) {
   EXPECT_FALSE(host.open("https://other.com/a"));
   EXPECT_FALSE(host.open("not a url"));
   EXPECT_FALSE(host.open("mailto:someone"));
-  EXPECT_FALSE(host.plugin()->storedEvent());
+  host.subscribe("cb1", "ev");
+  EXPECT_TRUE(host.delivered().empty());
 }
 
 TEST(LinkServiceTest, UnmappedServiceLeavesActivitiesToTheSystem) {
@@ -278,7 +281,6 @@ TEST(LinkServiceTest, JsonFileWinsEvenWhenItCannotBeRead) {
   LinksHost host(kExampleHost);
   host.app.write("www/ul.json", "{ not json");
   host.launch();
-  EXPECT_FALSE(host.plugin()->supportedHosts());
   EXPECT_FALSE(host.open("https://example.com/a"));
 }
 
@@ -298,12 +300,9 @@ TEST(LinkServiceTest, TerminationDropsTheState) {
   host.subscribe("cb1", "other");
   host.open("https://example.com/a");
   host.sim->platform.notificationCenter->post(ApplicationWillTerminateNotification);
-  auto plugin = host.plugin();
-  EXPECT_FALSE(plugin->supportedHosts());
-  EXPECT_FALSE(plugin->storedEvent());
-  EXPECT_TRUE(plugin->subscribers().empty());
   host.appDelegate->applicationOpenURL("https://example.com/late", json::object());
-  EXPECT_FALSE(plugin->storedEvent());
+  host.subscribe("cb2", "ev");
+  EXPECT_TRUE(host.delivered().empty());
 }
 
 // Host patterns.

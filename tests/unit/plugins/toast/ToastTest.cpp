@@ -84,8 +84,7 @@ TEST_F(ToastTest, DurationsAreNamesOrMilliseconds) {
 }
 
 TEST_F(ToastTest, PositionsMustBeExactNames) {
-  show("ok", {{"message", "m"}, {"position", "center"}, {"data", 1}});
-  auto before = ViewToast::toastContext().callbackId;
+  show("ok", {{"message", "m"}, {"duration", "short"}, {"position", "center"}, {"data", 1}});
   for (json arguments :
        {json::array({{{"message", "m"}, {"position", "Top"}}}), json::array({{{"message", "m"}}}),
         json::array({nullptr}), json::array()}) {
@@ -98,7 +97,8 @@ TEST_F(ToastTest, PositionsMustBeExactNames) {
     EXPECT_EQ(answer.message, "invalid position. valid options are 'top', 'center' and 'bottom'");
   }
   EXPECT_EQ(bubbles().size(), 1u);
-  EXPECT_EQ(ViewToast::toastContext().callbackId, before);
+  advance(0.3 + 2);
+  EXPECT_EQ(events("ok"), std::vector<json>{json({{"message", "m"}, {"event", "hide"}, {"data", 1}})});
 }
 
 TEST_F(ToastTest, OffsetMovesTheTopPlacement) {
@@ -160,6 +160,37 @@ TEST_F(ToastTest, AToastReplacedDuringItsFadeInIsToldHideOnce) {
   advance(10);
   EXPECT_EQ(events("a"), std::vector<json>{json({{"message", "first"}, {"event", "hide"}})});
   EXPECT_EQ(events("b"), std::vector<json>{json({{"message", "second"}, {"event", "hide"}})});
+}
+
+// Each window's service has its own bubble, look and requests.
+TEST_F(ToastTest, AnotherWindowsToastLeavesThisOneAsItIs) {
+  show("t", {{"message", "Hello"}, {"duration", "short"}, {"position", "top"}});
+  advance(1);
+  SimHost other({.features = {{"Toast", "Toast"}}});
+  other.post("o", "Toast", "show",
+             json::array({{{"message", "Other"}, {"position", "top"}, {"styling", {{"opacity", 0.5}}}}}));
+  EXPECT_TRUE(events("t").empty());
+  ASSERT_EQ(bubbles().size(), 1u);
+  EXPECT_DOUBLE_EQ(bubbles()[0]->alpha(), 0.8);
+  advance(2);
+  EXPECT_EQ(events("t"), std::vector<json>{json({{"message", "Hello"}, {"event", "hide"}})});
+}
+
+// What a closed window's bubble was tied to stays with that window's service: a new window's
+// first toast cancels none of the new window's timers.
+TEST_F(ToastTest, ANewWindowsToastCancelsNoneOfItsTimers) {
+  {
+    SimHost gone({.features = {{"Toast", "Toast"}}});
+    gone.post("g", "Toast", "show",
+              json::array({{{"message", "Hi"}, {"duration", "long"}, {"position", "top"}}}));
+    gone.sim->runLoop->advance(1);
+  }
+  SimHost next({.features = {{"Toast", "Toast"}}});
+  int fired = 0;
+  for (int i = 0; i < 100; ++i) next.sim->runLoop->postAfter(5, [&fired] { ++fired; });
+  next.post("n", "Toast", "show", json::array({{{"message", "Hi"}, {"position", "top"}}}));
+  next.sim->runLoop->advance(10);
+  EXPECT_EQ(fired, 100);
 }
 
 TEST_F(ToastTest, HideFadesOutButTheTimerStillReportsHide) {

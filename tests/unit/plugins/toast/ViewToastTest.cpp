@@ -12,7 +12,6 @@ class ViewToastTest : public ::testing::Test {
  protected:
   ViewToastTest() : sim_(app_.root()), view_(std::make_shared<SimView>(Rect{0, 0, 400, 800})) {
     view_->setAnimationClock(sim_.runLoop);
-    ViewToast::toastContext() = ToastContext{};
   }
 
   SimView& sim(const std::shared_ptr<View>& view) { return dynamic_cast<SimView&>(*view); }
@@ -20,7 +19,7 @@ class ViewToastTest : public ::testing::Test {
   TestApp app_;
   SimPlatform sim_;
   std::shared_ptr<SimView> view_;
-  ViewToast toast_{view_, sim_.platform};
+  ViewToast toast_{view_, sim_.platform, std::make_shared<ToastState>()};
 };
 
 TEST_F(ViewToastTest, BubbleLaysOutImageTitleAndMessage) {

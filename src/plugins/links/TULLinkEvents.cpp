@@ -1,4 +1,4 @@
-#include "plugins/links/TULPluginResult.h"
+#include "plugins/links/TULLinkEvents.h"
 
 #include "plugins/links/TULLowercase.h"
 #include "runtime/TVLRegex.h"
@@ -62,6 +62,12 @@ std::optional<std::string> eventName(const TVLPluginResult& result) {
 bool isResultForEvent(const TVLPluginResult& result, const std::string& event) {
   auto own = eventName(result);
   return own && !own->empty() && !event.empty() && *own == event;
+}
+
+std::optional<std::string> eventName(const TVLInvokedUrlCommand& command) {
+  json name = command.argumentAtIndex(0, nullptr, TVLArgumentKind::String);
+  if (!name.is_string()) return std::nullopt;
+  return name.get<std::string>();
 }
 
 }  // namespace tvl

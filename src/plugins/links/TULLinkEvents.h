@@ -5,6 +5,7 @@
 
 #include "platform/URL.h"
 #include "plugins/links/TULHost.h"
+#include "runtime/TVLInvokedUrlCommand.h"
 #include "runtime/TVLPluginResult.h"
 
 namespace tvl {
@@ -22,6 +23,8 @@ std::string getEventNameBasedOnHost(const TULHost& host, const URL& originalURLC
 // repeated names stands, "" for an item without value), percent-decoded.
 json getDataDictionaryForURLComponents(const URL& components);
 
+// The event name a subscription names: argument 0 when it is a string.
+std::optional<std::string> eventName(const TVLInvokedUrlCommand& command);
 // The message's "event" when the message is a dictionary with a string there.
 std::optional<std::string> eventName(const TVLPluginResult& result);
 // True when both names are non-empty and equal.
