@@ -20,9 +20,10 @@ class LoadedModule {
 class ModuleLoader {
  public:
   virtual ~ModuleLoader() = default;
-  // Loads the file that was opened, not whatever its path names now; nothing, with the
-  // system's reason in `error`, when it is no loadable module.
-  virtual std::shared_ptr<LoadedModule> load(const OpenedFile& file, std::string& error) = 0;
+  // Loads the file that was opened, not whatever its path names now, and keeps it open while
+  // the module lives; nothing, with the system's reason in `error`, when it is no loadable
+  // module.
+  virtual std::shared_ptr<LoadedModule> load(OpenedFile file, std::string& error) = 0;
 };
 
 }  // namespace tvl

@@ -20,6 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Outcome {
+  std::shared_ptr<LoadedModule> module;
   std::optional<std::string> failure;
   std::set<std::string> classes;
   std::set<std::string> clashes;
@@ -48,9 +49,10 @@ void offer(const TVLModuleServices& services, Outcome& outcome) {
 }
 
 // Why the module gives no classes, or nothing when it offered them.
-std::optional<std::string> registerModule(ModuleLoader& loader, const OpenedFile& file, Outcome& outcome) {
+std::optional<std::string> registerModule(ModuleLoader& loader, OpenedFile file, Outcome& outcome) {
   std::string error;
-  auto module = loader.load(file, error);
+  outcome.module = loader.load(std::move(file), error);
+  const auto& module = outcome.module;
   if (!module) return "cannot be loaded: " + error;
   const auto* abi = static_cast<const int*>(module->symbol("tavolin_sdk_abi"));
   if (!abi) return std::string("is no service module: it exports no tavolin_sdk_abi");
@@ -86,7 +88,7 @@ std::optional<std::string> TVLServiceModules::load(const std::string& library,
   if (!file) return failure("is refused: its links lead outside the application folder");
   auto [entry, first] = outcomes().try_emplace(file->realPath());
   Outcome& outcome = entry->second;
-  if (first) outcome.failure = registerModule(*platform_.moduleLoader, *file, outcome);
+  if (first) outcome.failure = registerModule(*platform_.moduleLoader, std::move(*file), outcome);
   if (outcome.failure) return failure(*outcome.failure);
   if (outcome.clashes.count(className))
     return failure(fmt::format("offers the class {}, which the host has already; the host's is kept", className));

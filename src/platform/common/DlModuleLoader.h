@@ -8,7 +8,7 @@ namespace tvl {
 // symbol the host lacks is refused when it loads, not when a page first calls it.
 class DlModuleLoader : public ModuleLoader {
  public:
-  std::shared_ptr<LoadedModule> load(const OpenedFile& file, std::string& error) override;
+  std::shared_ptr<LoadedModule> load(OpenedFile file, std::string& error) override;
 };
 
 }  // namespace tvl
