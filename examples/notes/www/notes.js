@@ -1,4 +1,7 @@
-// Calls the app's own service, Notes, whose module config.xml names.
+// Calls the app's own service, Notes, whose module config.xml names. Declared, a config.xml
+// without its feature fails with the line to add.
+tavolin.declareServices({ Notes: { className: 'Notes', library: 'plugins/libnotes.so' } });
+
 function summarize(text) {
   return new Promise((resolve, reject) => tavolin.exec(resolve, reject, 'Notes', 'summarize', [text]));
 }
