@@ -36,7 +36,7 @@ class TVLModuleServices {
 
 // The entry of a service module, once in one of its files, followed by the body that adds its
 // classes: TVL_SERVICE_MODULE(services) { services.add<Notes>("Notes"); }
-// The host reads the module's version before it calls anything of the module.
+// The host reads the module's version before it calls the entry.
 #define TVL_SERVICE_MODULE(services)                                                      \
   extern "C" __attribute__((visibility("default"))) const int tavolin_sdk_abi = TAVOLIN_SDK_ABI; \
   extern "C" __attribute__((visibility("default"))) void tavolin_register_services(        \

@@ -50,6 +50,12 @@ lintian --fail-on error "$app_deb"
 # a host of the module's SDK ABI and the libraries the module links.
 cp -r "$notes" "$work/notes-app"
 rm -rf "$work/notes-app/plugins"
+if DEBEMAIL=packages@example.com "$work/host/bin/tavolin" package "$work/notes-app" --out "$work/unbuilt" \
+  2>"$work/unbuilt.log" || ! grep -q "names the service module plugins/libnotes.so" "$work/unbuilt.log"; then
+  echo "an application whose module is not built was packaged" >&2
+  cat "$work/unbuilt.log" >&2
+  exit 1
+fi
 "$cmake" -S "$work/notes-app/service" -B "$work/notes-build" -DCMAKE_PREFIX_PATH="$work/host" >/dev/null
 "$cmake" --build "$work/notes-build" >/dev/null
 DEBEMAIL=packages@example.com DEBFULLNAME="Package Check" \

@@ -97,7 +97,8 @@ TEST(ServiceModules, RegistersAModulesClassesAndAnswersEveryCallToOneThatGivesNo
       {"Up", "plugins/../../echo.so is refused: name it by a path inside the application folder"},
       {"Linked", "plugins/linked.so is refused: its links lead outside the application folder"},
   };
-  for (const auto& [service, reason] : refused) {
+  for (const auto& [service, expected] : refused) {
+    const std::string& reason = expected;
     host.call(service, service, "answer");
     auto answers = host.answersFor(service);
     ASSERT_EQ(answers.size(), 1u) << service;
