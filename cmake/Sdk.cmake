@@ -45,6 +45,8 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/sdk/TavolinConfigVersion.cm
 install(FILES ${CMAKE_BINARY_DIR}/sdk/TavolinConfig.cmake ${CMAKE_BINARY_DIR}/sdk/TavolinConfigVersion.cmake
         DESTINATION ${TAVOLIN_SDK_CMAKE_DIR} COMPONENT dev)
 
-# The launcher exports its symbols already (GModule's link flags ask for it); it holds all of the
-# runtime's and the seam's code, so that a module finds what the host itself never calls.
+# Modules resolve against the launcher's symbols (GModule's link flags export them all too, so a
+# narrower list would not hold); it holds all of the runtime's and the seam's code, so that a
+# module finds what the host itself never calls.
+set_target_properties(tavolin PROPERTIES ENABLE_EXPORTS ON)
 set_property(TARGET tavolin APPEND PROPERTY LINK_LIBRARY_OVERRIDE "WHOLE_ARCHIVE,tavolin_runtime,tavolin_platform")
