@@ -19,6 +19,7 @@
 #include "platform/Text.h"
 #include "runtime/TVLConfigParser.h"
 #include "runtime/TVLModule.h"
+#include "runtime/TVLServiceModules.h"
 #include "runtime/TVLXMLParser.h"
 
 namespace tvl {
@@ -169,7 +170,7 @@ AppPackage::AppPackage(fs::path appFolder) : appFolder_(std::move(appFolder)) {
   description_ = reader.text;
   TVLConfigParser config;
   TVLXMLParser::parseFile(appFolder_ / "config.xml", config);
-  for (const auto& [feature, library] : config.libraries) modules_.push_back(fs::path(library).lexically_normal());
+  for (const auto& [feature, library] : config.libraries) modules_.emplace_back(library);
 }
 
 std::string AppPackage::architecture() const { return modules_.empty() ? "all" : TAVOLIN_DEB_ARCHITECTURE; }
@@ -183,8 +184,7 @@ fs::path AppPackage::installedFolder() const {
 bool AppPackage::checkModules(std::string& error) const {
   ConfinedPaths folder({fs::absolute(appFolder_)});
   for (const auto& module : modules_) {
-    bool inside = !module.empty() && module.is_relative() && *module.begin() != ".." &&
-                  folder.open(fs::absolute(appFolder_ / module));
+    bool inside = TVLServiceModules::namesAFileInside(module) && folder.open(fs::absolute(appFolder_ / module));
     if (inside) continue;
     error = "config.xml names the service module " + module.string() + ", which is no file inside " +
             appFolder_.string() + " (build it first)";

@@ -33,11 +33,6 @@ std::map<fs::path, Outcome>& outcomes() {
   return loaded;
 }
 
-bool leavesItsFolder(const fs::path& relative) {
-  return relative.empty() || relative.is_absolute() ||
-         std::any_of(relative.begin(), relative.end(), [](const fs::path& part) { return part == ".."; });
-}
-
 void offer(const TVLModuleServices& services, Outcome& outcome) {
   for (const auto& [name, constructor] : services.classes()) {
     if (TVLPluginClasses::registerClass(name, constructor)) {
@@ -75,11 +70,16 @@ std::optional<std::string> registerModule(ModuleLoader& loader, OpenedFile file,
 
 }  // namespace
 
+bool TVLServiceModules::namesAFileInside(const fs::path& library) {
+  return !library.empty() && library.is_relative() &&
+         std::none_of(library.begin(), library.end(), [](const fs::path& part) { return part == ".."; });
+}
+
 std::optional<std::string> TVLServiceModules::load(const std::string& library,
                                                    const std::string& className) const {
   auto failure = [&](const std::string& reason) { return fmt::format("service module {} {}", library, reason); };
   fs::path relative(library);
-  if (leavesItsFolder(relative)) return failure("is refused: name it by a path inside the application folder");
+  if (!namesAFileInside(relative)) return failure("is refused: name it by a path inside the application folder");
   if (!platform_.bundle || !platform_.moduleLoader) return failure("cannot be loaded: this host loads no modules");
   fs::path root = fs::absolute(platform_.bundle->bundlePath());
   fs::path path = root / relative;

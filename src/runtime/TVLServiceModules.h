@@ -18,6 +18,9 @@ class TVLServiceModules {
   // Why the module at `library` (relative to the application folder) gives the host no class
   // `className`, as a line that names the module; nothing when it does.
   std::optional<std::string> load(const std::string& library, const std::string& className) const;
+  // Whether a module's path, as config.xml gives it, may name a file of the folder: relative
+  // and without "..". Links are judged on the file itself.
+  static bool namesAFileInside(const std::filesystem::path& library);
 
  private:
 
