@@ -27,8 +27,34 @@ declare namespace Tavolin {
   type Status = number;
   type Callback = ((message: any) => void) | null | undefined;
 
+  /**
+   * The app's own services, for typed calls: a page adds each by merging into this interface,
+   * an action as a function from its arguments to what it answers:
+   * `declare namespace Tavolin { interface Services { Notes: { summarize(text: string): { words: number } } } }`
+   */
+  interface Services {}
+  type ServiceArgs<S extends keyof Services, A extends keyof Services[S]> =
+    Services[S][A] extends (...args: infer P) => unknown ? P : never;
+  type ServiceAnswer<S extends keyof Services, A extends keyof Services[S]> =
+    Services[S][A] extends (...args: any[]) => infer R ? R : never;
+
+  /** How config.xml maps a service of the app's own: its class and the module that holds it. */
+  interface ServiceDeclaration {
+    className: string;
+    library?: string;
+  }
+
+  /** A service of `Services` takes the arguments of its action, and only its actions; any other takes anything. */
+  type ExecArgs<S extends string, A extends string> = S extends keyof Services
+    ? A extends keyof Services[S] ? [args: ServiceArgs<S, A>] : [args: never]
+    : [args?: unknown[] | unknown];
+  type ExecSuccess<S extends string, A extends string> = S extends keyof Services
+    ? A extends keyof Services[S] ? ((message: ServiceAnswer<S, A>) => void) | null | undefined : Callback
+    : Callback;
+
   interface Exec {
-    (success: Callback, fail: Callback, service: string, action: string, args?: unknown[] | unknown): string | null;
+    <S extends string, A extends string>(success: ExecSuccess<S, A>, fail: Callback, service: S, action: A,
+                                         ...args: ExecArgs<S, A>): string | null;
     nativeCallback(callbackId: string, status: Status, message: unknown, keepCallback: boolean | number, debug?: unknown): string | undefined;
     nativeFetchMessages(): string;
     nativeEvalAndFetch(fn: () => void): string;
@@ -60,6 +86,12 @@ declare namespace Tavolin {
      * listens for it. Returns whether it was dispatched.
      */
     fireDocumentEvent(name: string, data?: object | null, checkHandlers?: boolean): boolean;
+    /**
+     * Declares the app's own services, so that a call to one that config.xml does not map
+     * fails with the feature to add, class and module included. Throws on a declaration
+     * without a class.
+     */
+    declareServices(services: { [name: string]: ServiceDeclaration }): void;
     /**
      * Resolves once the document is parsed and "deviceready" has fired. The event fires once;
      * a listener added later, also by a "deviceready" handler, still runs once.

@@ -145,23 +145,54 @@
   }
 
   // The host names the services config.xml maps; a call to any other one would never be
-  // answered, so it fails at once with the line that maps it.
-  const serviceClasses = {
-    device: 'TVLDevice', networkstatus: 'TVLConnection', geolocation: 'TVLLocation',
-    statusbar: 'TVLStatusBar', launchreview: 'LaunchReview', sqliteplugin: 'SQLitePlugin',
-    notification: 'TVLNotification', toast: 'Toast', socialsharing: 'SocialSharing',
-    universallinks: 'TULPlugin', handleopenurl: 'TVLHandleOpenURL', launchscreen: 'TVLLaunchScreen',
-    gesturehandler: 'TVLGestureHandler', console: 'TVLLogger', tvlwebviewengine: 'TVLWebViewEngine',
+  // answered, so it fails at once with the line that maps it: the host's own services and those
+  // the app declares (declareServices) by their classes and modules.
+  // services:begin (generated from src/plugins/services.json by js/tools/services.js --write)
+  const builtInServices = {
+    device: 'TVLDevice',
+    networkstatus: 'TVLConnection',
+    geolocation: 'TVLLocation',
+    statusbar: 'TVLStatusBar',
+    launchreview: 'LaunchReview',
+    sqliteplugin: 'SQLitePlugin',
+    notification: 'TVLNotification',
+    toast: 'Toast',
+    socialsharing: 'SocialSharing',
+    universallinks: 'TULPlugin',
+    handleopenurl: 'TVLHandleOpenURL',
+    launchscreen: 'TVLLaunchScreen',
+    gesturehandler: 'TVLGestureHandler',
+    console: 'TVLLogger',
+    intentandnavigationfilter: 'TVLIntentAndNavigationFilter',
+    tvlwebviewengine: 'TVLWebViewEngine',
   };
+  // services:end
+  const declaredServices = {};
+
+  function declareServices(services) {
+    for (const [name, { className, library } = {}] of Object.entries(services || {})) {
+      if (typeof className !== 'string' || (library !== undefined && typeof library !== 'string')) {
+        throw new TypeError('service ' + name + ' needs a className and, if any, a library path');
+      }
+      declaredServices[name.toLowerCase()] = { className, library };
+    }
+  }
+
+  function featureLine(name) {
+    const key = name.toLowerCase();
+    const declared = declaredServices[key];
+    const className = declared ? declared.className : builtInServices[key] || 'ThePluginClass';
+    const library = declared && declared.library
+      ? '<param name="linux-library" value="' + declared.library + '" />' : '';
+    return '<feature name="' + name + '"><param name="ios-package" value="' + className + '" />' + library + '</feature>';
+  }
 
   function unmappedService(service) {
     const mapped = global.TVL_SERVICES;
     if (!Array.isArray(mapped)) return null;
     const name = String(service);
     if (mapped.indexOf(name.toLowerCase()) >= 0) return null;
-    const className = serviceClasses[name.toLowerCase()] || 'ThePluginClass';
-    return 'service "' + name + '" is not mapped in config.xml; add <feature name="' + name +
-      '"><param name="ios-package" value="' + className + '" /></feature>';
+    return 'service "' + name + '" is not mapped in config.xml; add ' + featureLine(name);
   }
 
   // A persistent callback stays registered whatever keepCallback says, until the page removes
@@ -1110,6 +1141,7 @@
     exec,
     require,
     fireDocumentEvent,
+    declareServices,
     ready: () => readyPromise,
     get isReady() { return deviceReady; },
     BridgeError,

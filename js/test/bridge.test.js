@@ -178,6 +178,19 @@ test('a call to a service that config.xml does not map fails at once, naming the
   assert.deepEqual(page.posted.map((command) => command[1]), ['MINE', 'Device']);
 });
 
+test("an app's own services are called once config.xml maps them, and a declared one that it does not names its module", async () => {
+  const page = loadBridge({ services: ['notes'] });
+  page.tavolin.declareServices({ Notes: { className: 'Notes', library: 'plugins/libnotes.so' },
+    Tags: { className: 'TagIndex', library: 'plugins/libtags.so' } });
+  page.tavolin.exec(null, null, 'Notes', 'summarize', ['a b']);
+  const refusal = (service) => new Promise((resolve) => page.tavolin.exec(null, resolve, service, 'a', []));
+  assert.equal(await refusal('Tags'), 'service "Tags" is not mapped in config.xml; add <feature name="Tags">' +
+    '<param name="ios-package" value="TagIndex" /><param name="linux-library" value="plugins/libtags.so" /></feature>');
+  assert.match(await refusal('Note'), /"Note".*value="ThePluginClass" \/><\/feature>$/);
+  assert.deepEqual(page.posted.map((command) => command[1]), ['Notes']);
+  assert.throws(() => page.tavolin.declareServices({ Bad: { library: 'plugins/libbad.so' } }), { name: 'TypeError' });
+});
+
 test('a frame inside the top frame calls through the top frame, where the answers arrive', async () => {
   const top = loadBridge();
   const frame = loadBridge({ top });

@@ -20,31 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Service {
-  const char* name;
-  const char* className;
-  bool onload;
-};
-
-// Every service of the host, under the names pages use.
-constexpr Service kServices[] = {
-    {"Device", "TVLDevice", false},
-    {"NetworkStatus", "TVLConnection", false},
-    {"Geolocation", "TVLLocation", false},
-    {"StatusBar", "TVLStatusBar", true},
-    {"LaunchReview", "LaunchReview", false},
-    {"SQLitePlugin", "SQLitePlugin", false},
-    {"Notification", "TVLNotification", false},
-    {"Toast", "Toast", false},
-    {"SocialSharing", "SocialSharing", false},
-    {"UniversalLinks", "TULPlugin", false},
-    {"HandleOpenURL", "TVLHandleOpenURL", true},
-    {"LaunchScreen", "TVLLaunchScreen", false},
-    {"GestureHandler", "TVLGestureHandler", true},
-    {"Console", "TVLLogger", false},
-    {"IntentAndNavigationFilter", "TVLIntentAndNavigationFilter", true},
-};
-
 std::string escapeMarkup(const std::string& text) {
   std::string escaped;
   for (char c : text) {
@@ -90,11 +65,12 @@ std::string AppFolderTemplate::urlScheme() const {
 }
 
 std::string AppFolderTemplate::configXML() const {
+  // Every service of the host, under the names pages use.
   std::string features;
-  for (const auto& service : kServices) {
+  for (const auto& service : nlohmann::json::parse(kBuiltInServices)) {
     features += fmt::format("  <feature name=\"{}\">\n    <param name=\"ios-package\" value=\"{}\" />\n",
-                            service.name, service.className);
-    if (service.onload) features += "    <param name=\"onload\" value=\"true\" />\n";
+                            service.at("service").get<std::string>(), service.at("class").get<std::string>());
+    if (service.value("onload", false)) features += "    <param name=\"onload\" value=\"true\" />\n";
     features += "  </feature>\n";
   }
   return fmt::format(R"(<?xml version='1.0' encoding='utf-8'?>

@@ -1,5 +1,6 @@
 #include "app/AppPackage.h"
 
+#include <fmt/format.h>
 #include <gio/gio.h>
 
 #include <array>
@@ -14,7 +15,11 @@
 #include "FolderBundle.h"
 #include "LinuxHandles.h"
 #include "LinuxPlatform.h"
+#include "platform/ConfinedPaths.h"
 #include "platform/Text.h"
+#include "runtime/TVLConfigParser.h"
+#include "runtime/TVLModule.h"
+#include "runtime/TVLServiceModules.h"
 #include "runtime/TVLXMLParser.h"
 
 namespace tvl {
@@ -124,6 +129,28 @@ void normalisePermissions(const fs::path& root) {
   }
 }
 
+// Runs a tool of the system and waits for it: its standard output in `out` when asked for, its
+// complaint in `error` when it fails.
+bool runTool(std::vector<std::string> argv, const fs::path& folder, std::string* out, std::string& error) {
+  std::vector<char*> args;
+  for (auto& argument : argv) args.push_back(argument.data());
+  args.push_back(nullptr);
+  gint status = 0;
+  gchar* standardOutput = nullptr;
+  gchar* standardError = nullptr;
+  GError* raw = nullptr;
+  auto flags = GSpawnFlags(G_SPAWN_SEARCH_PATH | (out ? 0 : G_SPAWN_STDOUT_TO_DEV_NULL));
+  bool done = g_spawn_sync(folder.empty() ? nullptr : folder.c_str(), args.data(), nullptr, flags, nullptr, nullptr,
+                           out ? &standardOutput : nullptr, &standardError, &status, &raw) &&
+              g_spawn_check_wait_status(status, nullptr);
+  GErrorPtr failure(raw);
+  GCharPtr output(standardOutput);
+  GCharPtr message(standardError);
+  if (done && out) *out = output ? output.get() : "";
+  if (!done) error = argv[0] + " failed: " + (failure ? failure->message : fieldText(message ? message.get() : ""));
+  return done;
+}
+
 bool hidden(const fs::path& path) {
   std::string name = path.filename().string();
   return !name.empty() && name.front() == '.';
@@ -141,6 +168,50 @@ AppPackage::AppPackage(fs::path appFolder) : appFolder_(std::move(appFolder)) {
   DescriptionReader reader;
   TVLXMLParser::parseFile(appFolder_ / "config.xml", reader);
   description_ = reader.text;
+  TVLConfigParser config;
+  TVLXMLParser::parseFile(appFolder_ / "config.xml", config);
+  for (const auto& [feature, library] : config.libraries) modules_.emplace_back(library);
+}
+
+std::string AppPackage::architecture() const { return modules_.empty() ? "all" : TAVOLIN_DEB_ARCHITECTURE; }
+
+// Debian keeps what only one architecture runs out of /usr/share.
+fs::path AppPackage::installedFolder() const {
+  return fs::path(modules_.empty() ? "/usr/share" : "/usr/lib") / applicationId_;
+}
+
+// Each module config.xml names is a file inside the folder: the host would refuse any other.
+bool AppPackage::checkModules(std::string& error) const {
+  ConfinedPaths folder({fs::absolute(appFolder_)});
+  for (const auto& module : modules_) {
+    bool inside = TVLServiceModules::namesAFileInside(module) && folder.open(fs::absolute(appFolder_ / module));
+    if (inside) continue;
+    error = "config.xml names the service module " + module.string() + ", which is no file inside " +
+            appFolder_.string() + " (build it first)";
+    return false;
+  }
+  return true;
+}
+
+// The packages of the libraries the modules link, as Debian's own tool finds them.
+std::optional<std::string> AppPackage::moduleDepends(const fs::path& root, std::string& error) const {
+  GCharPtr scratch(g_dir_make_tmp("tavolin-shlibs-XXXXXX", nullptr));
+  if (!scratch) {
+    error = "cannot make a temporary folder";
+    return std::nullopt;
+  }
+  fs::path folder(scratch.get());
+  std::vector<std::string> argv = {"dpkg-shlibdeps", "-O"};
+  for (const auto& module : modules_) argv.push_back("-e" + (root / installedFolder().relative_path() / module).string());
+  std::string output;
+  bool done = writeText(folder / "debian/control", "Source: app\n\nPackage: app\nArchitecture: any\n", error) &&
+              runTool(argv, folder, &output, error);
+  std::error_code code;
+  fs::remove_all(folder, code);
+  if (!done) return std::nullopt;
+  constexpr std::string_view kField = "shlibs:Depends=";
+  auto at = output.find(kField);
+  return at == std::string::npos ? std::string() : fieldText(output.substr(at + kField.size()));
 }
 
 // Two words at least, which a one-word name alone is not.
@@ -182,6 +253,7 @@ std::optional<fs::path> AppPackage::build(const fs::path& outFolder, std::string
     error = "set DEBEMAIL (and DEBFULLNAME) to the package's maintainer, as for Debian's own tools";
     return std::nullopt;
   }
+  if (!checkModules(error)) return std::nullopt;
   std::error_code code;
   fs::create_directories(outFolder, code);
   std::string pattern = (outFolder / ".tavolin-package-XXXXXX").string();
@@ -190,23 +262,9 @@ std::optional<fs::path> AppPackage::build(const fs::path& outFolder, std::string
     return std::nullopt;
   }
   fs::path root(pattern);
-  fs::path deb = outFolder / (package_ + "_" + version_ + "_all.deb");
-  bool built = stage(root, fs::absolute(outFolder).lexically_normal(), *maintainer, error);
-  if (built) {
-    gint status = 0;
-    std::vector<std::string> argv = {"dpkg-deb", "--root-owner-group", "--build", root.string(), deb.string()};
-    std::vector<char*> args;
-    for (auto& argument : argv) args.push_back(argument.data());
-    args.push_back(nullptr);
-    gchar* standardError = nullptr;
-    GError* raw = nullptr;
-    built = g_spawn_sync(nullptr, args.data(), nullptr, GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL),
-                         nullptr, nullptr, nullptr, &standardError, &status, &raw) &&
-            g_spawn_check_wait_status(status, nullptr);
-    GErrorPtr failure(raw);
-    GCharPtr message(standardError);
-    if (!built) error = "dpkg-deb failed: " + (failure ? failure->message : fieldText(message ? message.get() : ""));
-  }
+  fs::path deb = outFolder / (package_ + "_" + version_ + "_" + architecture() + ".deb");
+  bool built = stage(root, fs::absolute(outFolder).lexically_normal(), *maintainer, error) &&
+               runTool({"dpkg-deb", "--root-owner-group", "--build", root.string(), deb.string()}, {}, nullptr, error);
   fs::remove_all(root, code);
   if (!built) return std::nullopt;
   return deb;
@@ -214,7 +272,7 @@ std::optional<fs::path> AppPackage::build(const fs::path& outFolder, std::string
 
 bool AppPackage::stage(const fs::path& root, const fs::path& outFolder, const std::string& maintainer,
                        std::string& error) const {
-  fs::path installed = fs::path("/usr/share") / applicationId_;
+  fs::path installed = installedFolder();
   if (!copyFolder(root / installed.relative_path(), outFolder, error)) return false;
   AppIcon icon(info_, appFolder_);
   if (!icon.writeInto(root / "usr/share/icons", applicationId_, error)) return false;
@@ -222,7 +280,20 @@ bool AppPackage::stage(const fs::path& root, const fs::path& outFolder, const st
   if (!writeText(root / "usr/share/applications" / entry.fileName(), entry.text(), error)) return false;
   if (!writeDocs(root, maintainer, error)) return false;
   normalisePermissions(root);
-  return writeControl(root, maintainer, error);
+  std::string depends = kHostPackage;
+  if (!modules_.empty()) {
+    // As Debian's own packages ship shared objects: without their debugging sections.
+    for (const auto& module : modules_) {
+      fs::path staged = root / installed.relative_path() / module;
+      if (!runTool({"strip", "--remove-section=.comment", "--remove-section=.note", "--strip-unneeded", staged.string()},
+                   {}, nullptr, error))
+        return false;
+    }
+    auto libraries = moduleDepends(root, error);
+    if (!libraries) return false;
+    depends += fmt::format(", tavolin-sdk-abi-{}", TAVOLIN_SDK_ABI) + (libraries->empty() ? "" : ", " + *libraries);
+  }
+  return writeControl(root, maintainer, depends, error);
 }
 
 // What the application runs: its configuration, its site, its resource bundles and its icon;
@@ -235,6 +306,7 @@ std::vector<fs::path> AppPackage::shippedEntries() const {
       entries.push_back(entry.path().filename());
   AppIcon icon(info_, appFolder_);
   if (icon.file()) entries.push_back(icon.file()->lexically_relative(appFolder_));
+  entries.insert(entries.end(), modules_.begin(), modules_.end());
   return entries;
 }
 
@@ -287,7 +359,8 @@ bool AppPackage::writeDocs(const fs::path& root, const std::string& maintainer, 
          writeGzip(docs / "changelog.gz", changelog, error);
 }
 
-bool AppPackage::writeControl(const fs::path& root, const std::string& maintainer, std::string& error) const {
+bool AppPackage::writeControl(const fs::path& root, const std::string& maintainer, const std::string& depends,
+                              std::string& error) const {
   std::ostringstream sums;
   std::uintmax_t bytes = 0;
   std::error_code code;
@@ -301,9 +374,9 @@ bool AppPackage::writeControl(const fs::path& root, const std::string& maintaine
     sums << sum.get() << "  " << entry.path().lexically_relative(root).string() << "\n";
   }
   std::string control = "Package: " + package_ + "\nVersion: " + version_ +
-                        "\nArchitecture: all\nMaintainer: " + maintainer +
+                        "\nArchitecture: " + architecture() + "\nMaintainer: " + maintainer +
                         "\nInstalled-Size: " + std::to_string((bytes + 1023) / 1024) +
-                        "\nDepends: " + kHostPackage + "\nSection: misc\nPriority: optional\n" +
+                        "\nDepends: " + depends + "\nSection: misc\nPriority: optional\n" +
                         "Description: " + synopsis() + "\n" + longDescription();
   fs::path debian = root / "DEBIAN";
   bool written = writeText(debian / "md5sums", sums.str(), error) && writeText(debian / "control", control, error);

@@ -8,5 +8,7 @@ namespace tvl {
 // copy of each.
 extern const std::string_view kTavolinJS;
 extern const std::string_view kTavolinDeclarations;
+// src/plugins/services.json: the host's built-in services, their classes and which start with it.
+extern const std::string_view kBuiltInServices;
 
 }  // namespace tvl

@@ -14,6 +14,7 @@ class ImageCodec;
 class LocationManager;
 class MailComposer;
 class MessageComposer;
+class ModuleLoader;
 class NotificationCenter;
 class OpenInMenu;
 class Pasteboard;
@@ -60,6 +61,7 @@ struct Platform {
   std::shared_ptr<SocialComposer> socialComposer;
   std::shared_ptr<OpenInMenu> openInMenu;
   std::shared_ptr<ImageCodec> imageCodec;
+  std::shared_ptr<ModuleLoader> moduleLoader;
 };
 
 }  // namespace tvl

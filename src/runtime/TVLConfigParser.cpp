@@ -57,6 +57,13 @@ void TVLConfigParser::readParam(const TVLXMLAttributes& attributes) {
       pluginsDict.erase(*featureName_);
     }
   }
+  if (paramName == "linux-library") {
+    if (value) {
+      libraries[*featureName_] = *value;
+    } else {
+      libraries.erase(*featureName_);
+    }
+  }
   if (paramName == "onload" && value == "true") startupPluginNames.push_back(*featureName_);
   if (asciiLowercase(TVLXMLAttribute(attributes, "onload").value_or("")) == "true")
     startupPluginNames.push_back(*featureName_);

@@ -19,6 +19,9 @@ class TVLConfigParser : public TVLXMLParserDelegate {
   void parseErrorOccurred(const TVLXMLError& error) override { parseError = error; }
 
   std::map<std::string, std::string> pluginsDict;
+  // Lower-cased feature name → the service module that holds its class, relative to the
+  // application folder.
+  std::map<std::string, std::string> libraries;
   TVLSettings settings;
   std::optional<std::string> startPage;
   std::vector<std::string> startupPluginNames;

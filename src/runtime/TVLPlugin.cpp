@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "platform/Bundle.h"
+#include "platform/WebView.h"
 #include "runtime/TVLLog.h"
 #include "runtime/TVLNotifications.h"
 #include "runtime/TVLViewController.h"
@@ -76,7 +77,7 @@ std::shared_ptr<WebView> TVLPlugin::webView() const {
 
 bool TVLPlugin::performAction(const std::string& selector, const TVLInvokedUrlCommand& command) {
   auto it = actions_.find(selector);
-  if (it == actions_.end()) return false;
+  if (it == actions_.end()) return performUnlistedAction(selector, command);
   it->second(*this, command);
   return true;
 }

@@ -11,14 +11,17 @@
 
 #include "platform/NotificationCenter.h"
 #include "platform/Platform.h"
-#include "platform/WebView.h"
 #include "runtime/TVLCommandDelegate.h"
 #include "runtime/TVLInvokedUrlCommand.h"
 
 namespace tvl {
 
+class SchemeTask;
 class TVLViewController;
 class TVLWebViewEngineProtocol;
+class WebView;
+struct URLRequest;
+enum class NavigationType : int;
 
 // Base of every native service. A plugin answers the actions that its table lists; each action
 // takes one command record and answers through the command delegate.
@@ -91,6 +94,11 @@ class TVLPlugin : public std::enable_shared_from_this<TVLPlugin> {
         (static_cast<P&>(plugin).*method)(command);
       };
     }
+  }
+
+  // An action the table does not list; false when the plugin has none by that name.
+  virtual bool performUnlistedAction(const std::string& /*selector*/, const TVLInvokedUrlCommand&) {
+    return false;
   }
 
   // Sends through the command delegate when the plugin still has one.

@@ -27,8 +27,7 @@ std::map<std::string, TVLPluginClasses::Constructor>& table() {
 
 bool TVLPluginClasses::registerClass(const std::string& className, Constructor constructor) {
   std::lock_guard lock(tableMutex());
-  table()[className] = std::move(constructor);
-  return true;
+  return table().try_emplace(className, std::move(constructor)).second;
 }
 
 std::shared_ptr<TVLPlugin> TVLPluginClasses::create(const std::string& className) {

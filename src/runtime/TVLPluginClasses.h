@@ -13,6 +13,7 @@ class TVLPluginClasses {
  public:
   using Constructor = std::function<std::shared_ptr<TVLPlugin>()>;
 
+  // False when a class has that name already: the first one stays.
   static bool registerClass(const std::string& className, Constructor constructor);
   // A new instance, or nothing when no class has that name.
   static std::shared_ptr<TVLPlugin> create(const std::string& className);

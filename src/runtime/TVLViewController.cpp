@@ -17,7 +17,9 @@
 #include "runtime/TVLNotifications.h"
 #include "runtime/TVLPlugin.h"
 #include "runtime/TVLPluginClasses.h"
+#include "runtime/TVLServiceModules.h"
 #include "runtime/TVLTimer.h"
+#include "runtime/TVLUnavailableService.h"
 #include "runtime/TVLWebViewEngineProtocol.h"
 
 namespace tvl {
@@ -123,6 +125,7 @@ void TVLViewController::loadSettings() {
     TVLLog("ERROR: {}:{}:{}: {}; what follows it in config.xml is ignored", configFilePath().value_or(""),
            error->line, error->column, error->message);
   pluginsMap_ = parser.pluginsDict;
+  loadServiceModules(parser.libraries);
   startupPluginNames_ = parser.startupPluginNames;
   settings_ = parser.settings;
   if (wwwFolderName_.empty()) wwwFolderName_ = "www";
@@ -479,10 +482,28 @@ void TVLViewController::initializePlugin(TVLPlugin& plugin) {
   }
 }
 
+// A service whose module gives no class is answered with the reason, under a name no class
+// can have, so that it never reaches a built-in class of the same name.
+void TVLViewController::loadServiceModules(const std::map<std::string, std::string>& libraries) {
+  TVLServiceModules modules(platform_);
+  for (const auto& [service, library] : libraries) {
+    auto mapped = pluginsMap_.find(service);
+    if (mapped == pluginsMap_.end()) continue;
+    auto failure = modules.load(library, mapped->second);
+    if (!failure) continue;
+    TVLLog("ERROR: {} (service \"{}\")", *failure, service);
+    mapped->second = service + " (unavailable)";
+    unavailableServices_[mapped->second] = *failure;
+  }
+}
+
 std::shared_ptr<TVLPlugin> TVLViewController::instantiatePlugin(const std::string& className) {
   std::shared_ptr<TVLPlugin> plugin;
   try {
-    plugin = TVLPluginClasses::create(className);
+    auto unavailable = unavailableServices_.find(className);
+    plugin = unavailable == unavailableServices_.end()
+                 ? TVLPluginClasses::create(className)
+                 : std::make_shared<TVLUnavailableService>(unavailable->second);
   } catch (const std::exception& e) {
     TVLLog("ERROR: Plugin class {} could not be created: {}", className, e.what());
     return nullptr;

@@ -120,6 +120,7 @@ class TVLViewController {
   std::shared_ptr<TVLWebViewEngineProtocol> makeEngine(const std::string& className,
                                                        Rect bounds);
   std::shared_ptr<TVLPlugin> instantiatePlugin(const std::string& className);
+  void loadServiceModules(const std::map<std::string, std::string>& libraries);
   void loadStartPage();
   void applyColors();
   void fireDocumentEvent(const std::string& script, bool scheduled);
@@ -136,6 +137,8 @@ class TVLViewController {
   std::vector<int> supportedOrientations_;
   std::map<std::string, std::shared_ptr<TVLPlugin>> pluginObjects_;
   std::map<std::string, std::string> pluginsMap_;
+  // Stand-in class name → why the service's module gives no class.
+  std::map<std::string, std::string> unavailableServices_;
   std::vector<std::string> startupPluginNames_;
   TVLSettings settings_;
   std::string wwwFolderName_;

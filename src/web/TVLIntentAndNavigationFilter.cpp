@@ -2,6 +2,7 @@
 
 #include "platform/Bundle.h"
 #include "platform/MainThread.h"
+#include "platform/WebView.h"
 #include "platform/SystemOpener.h"
 #include "runtime/TVLLog.h"
 #include "runtime/TVLPluginClasses.h"

@@ -17,6 +17,11 @@ plant web/TVLWebViewEngine.cpp '"platform/linux/LinuxWebView.h"'
 plant plugins/toast/Toast.cpp '<unistd.h>'
 plant platform/WebView.h '"GRef.h"'
 plant platform/sim/SimWebView.cpp '"LinuxWebView.h"'
+# Services outside the host build against the SDK's headers with none of these.
+plant runtime/TVLPluginResult.h '<simdjson.h>'
+plant runtime/TVLPlugin.h '"platform/WebView.h"'
+plant runtime/TVLCommandDelegate.h '<webkit/webkit.h>'
+plant runtime/TVLSettings.h '"LinuxWebView.h"'
 
 if report=$(bash "$check" "$work/src" 2>&1); then
   echo "the check passed a tree with planted includes" >&2
@@ -29,7 +34,13 @@ expected=(
   'plugins/toast/Toast.cpp:1: includes <unistd.h>'
   'platform/WebView.h:1: includes "GRef.h"'
   'platform/sim/SimWebView.cpp:1: includes "LinuxWebView.h"'
-  'check-layers: 6 include(s)'
+  'runtime/TVLPluginResult.h:1: includes <simdjson.h>: an SDK header needs no'
+  'runtime/TVLPlugin.h:1: includes "platform/WebView.h": an SDK header includes only'
+  'runtime/TVLCommandDelegate.h:1: includes <webkit/webkit.h>: an SDK header needs no'
+  'runtime/TVLCommandDelegate.h:1: includes <webkit/webkit.h>: runtime sees no'
+  'runtime/TVLSettings.h:1: includes "LinuxWebView.h": an SDK header includes only'
+  'runtime/TVLSettings.h:1: includes "LinuxWebView.h": runtime may not see'
+  'check-layers: 12 include(s)'
 )
 for line in "${expected[@]}"; do
   grep -qF -- "$line" <<<"$report" || { echo "not reported: $line" >&2; echo "$report" >&2; exit 1; }

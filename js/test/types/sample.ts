@@ -64,6 +64,25 @@ document.addEventListener('deviceready', async (event: CustomEvent) => {
   // @ts-expect-error a database location is one of three words
   await tavolin.sqlite.open({ name: 'x.db', location: 'tmp' });
 
+  // The app's own service, typed by merging into Tavolin.Services (declared below).
+  tavolin.declareServices({ Notes: { className: 'Notes', library: 'plugins/libnotes.so' } });
+  const summary = await new Promise<{ title: string; words: number }>((resolve, reject) =>
+    tavolin.exec(resolve, reject, 'Notes', 'summarize', ['Title\nand two']));
+  tavolin.exec((answer) => answer.words.toFixed(), null, 'Notes', 'summarize', ['x']);
+  tavolin.exec(null, null, 'Other', 'anything', [1, 'two']);
+  // @ts-expect-error summarize takes a text
+  tavolin.exec(null, null, 'Notes', 'summarize', [3]);
+  // @ts-expect-error Notes has no such action
+  tavolin.exec(null, null, 'Notes', 'delete', ['x']);
+  // @ts-expect-error a declaration names its class
+  tavolin.declareServices({ Tags: { library: 'plugins/libtags.so' } });
+
   console.log(info, connection, latitude, visible, requested, rows, insertId, results, closed, again,
-    pressed, alone, buttonIndex, input1, shared, sent, base64, label, odd);
+    pressed, alone, buttonIndex, input1, shared, sent, base64, label, odd, summary);
 });
+
+declare namespace Tavolin {
+  interface Services {
+    Notes: { summarize(text: string): { title: string; words: number } };
+  }
+}

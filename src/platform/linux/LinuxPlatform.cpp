@@ -7,6 +7,7 @@
 #include <cctype>
 
 #include "CurlHttpClient.h"
+#include "DlModuleLoader.h"
 #include "FolderBundle.h"
 #include "GioReachability.h"
 #include "GioSystemOpener.h"
@@ -94,6 +95,7 @@ LinuxPlatform::LinuxPlatform(LinuxPlatformOptions options) {
       std::make_shared<LinuxDeviceFacts>(LinuxDeviceFacts::vendorOfApplicationId(applicationId));
   platform.reachability = std::make_shared<GioReachability>();
   platform.imageCodec = std::make_shared<PixbufImageCodec>();
+  platform.moduleLoader = std::make_shared<DlModuleLoader>();
   platform.viewTree = viewTree;
   platform.webViewFactory = webViews;
   platform.alertPresenter = alerts;

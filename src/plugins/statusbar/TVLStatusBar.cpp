@@ -8,6 +8,7 @@
 
 #include "platform/Bundle.h"
 #include "platform/DeviceFacts.h"
+#include "platform/WebView.h"
 #include "platform/MainThread.h"
 #include "platform/RunLoop.h"
 #include "platform/StatusBar.h"

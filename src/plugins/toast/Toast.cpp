@@ -1,6 +1,7 @@
 #include "plugins/toast/Toast.h"
 
 #include "platform/Text.h"
+#include "platform/WebView.h"
 #include "plugins/toast/ViewToast.h"
 #include "runtime/TVLIntValue.h"
 #include "runtime/TVLPluginClasses.h"

@@ -98,7 +98,8 @@ TEST(AppFolderTemplate, MapsEveryServiceAndEscapesTheName) {
   EXPECT_EQ(parser.pluginsDict["console"], "TVLLogger");
   EXPECT_EQ(parser.pluginsDict["universallinks"], "TULPlugin");
   EXPECT_EQ(parser.pluginsDict["handleopenurl"], "TVLHandleOpenURL");
-  EXPECT_EQ(parser.pluginsDict.size(), 15u);
+  EXPECT_EQ(parser.pluginsDict["tvlwebviewengine"], "TVLWebViewEngine");
+  EXPECT_EQ(parser.pluginsDict.size(), 16u);
   EXPECT_EQ(parser.startupPluginNames,
             (std::vector<std::string>{"statusbar", "handleopenurl", "gesturehandler",
                                       "intentandnavigationfilter"}));
