@@ -14,13 +14,15 @@ namespace tvl {
 
 namespace {
 
-// The text inside the message, up to its first NUL as a script message's would be.
+// The text inside the message, up to its first NUL as a script message's would be, where it
+// lies: the bytes after it are readable too.
 MessageText inlineTextOf(GVariant* parameters) {
-  auto text = GRef<GVariant>::adopt(g_variant_get_child_value(parameters, 2));
+  GVariant* bytes = g_variant_get_child_value(parameters, 2);
   gsize size = 0;
-  auto* bytes = static_cast<const char*>(g_variant_get_fixed_array(text.get(), &size, 1));
-  std::string_view view(bytes ? bytes : "", bytes ? size : 0);
-  return std::string(view.substr(0, view.find('\0')));
+  auto* data = static_cast<const char*>(g_variant_get_fixed_array(bytes, &size, 1));
+  std::string_view all(data ? data : "", data ? size : 0);
+  std::string_view text = all.substr(0, all.find('\0'));
+  return MessageText(std::shared_ptr<GVariant>(bytes, g_variant_unref), text, all.size() - text.size());
 }
 
 // The text of the message's one memory file, where it lies; nothing when the file is refused.

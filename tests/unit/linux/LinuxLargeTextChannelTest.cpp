@@ -66,12 +66,16 @@ TEST(LinuxLargeTextChannel, HandsOnACommandFileWhereItLiesWithItsPaddingOrRefuse
 
 TEST(LinuxLargeTextChannel, ReadsACommandInsideItsMessageUpToItsFirstNUL) {
   const char bytes[] = {'[', '1', ']', '\0', '[', '2', ']'};
-  auto message = GRef<WebKitUserMessage>::adopt(webkit_user_message_new(
-      kCommandMessage, g_variant_new("(ss@ay)", "bridge", kFrame,
-                                     g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, bytes, sizeof bytes, 1))));
-  auto command = LinuxLargeTextChannel::commandOf(message.get());
+  std::optional<ScriptMessage> command;
+  {
+    auto message = GRef<WebKitUserMessage>::adopt(webkit_user_message_new(
+        kCommandMessage, g_variant_new("(ss@ay)", "bridge", kFrame,
+                                       g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, bytes, sizeof bytes, 1))));
+    command = LinuxLargeTextChannel::commandOf(message.get());
+  }
   ASSERT_TRUE(command);
   EXPECT_EQ(command->body.view(), "[1]");
+  EXPECT_EQ(command->body.padding(), 4u);
 }
 
 }  // namespace
