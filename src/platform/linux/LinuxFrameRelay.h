@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/WebView.h"
 
@@ -19,9 +20,8 @@ class LinuxFrameRelay {
   static bool install(WebKitUserContentManager* content, const std::string& name);
   // A message the relay posted under `name`: the page's text and its frame.
   static std::optional<ScriptMessage> messageOf(const std::string& name, JSCValue* value);
-  // A large message the relay posted through the host's web-process module, in a memory file or
-  // inside the message: its handler's name, the page's text and its frame. The caller checks that the name is one it installed.
-  static std::optional<ScriptMessage> messageOf(WebKitUserMessage* message);
+  // The frame facts "1|0 ORIGIN URL" that the relay writes after a message.
+  static std::optional<ScriptFrame> frameOf(std::string_view line);
 };
 
 }  // namespace tvl

@@ -296,8 +296,7 @@ void LinuxWebView::reloadWhenDescriptorsAllow() {
 }
 
 void LinuxWebView::webProcessDidEnd(WebKitWebProcessTerminationReason reason) {
-  values_.processDidEnd();
-  heldReplies_.clear();
+  largeTexts_.processDidEnd();
   // The host ends it itself only as it goes.
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
   if (navigationDelegate()) navigationDelegate()->webContentProcessDidTerminate(*this);
@@ -437,7 +436,7 @@ gboolean LinuxWebView::decideResponse(WebKitResponsePolicyDecision* decision) {
 // Scripts and messages.
 
 void LinuxWebView::doEvaluateJavaScript(std::string script, EvaluationCompletion completion) {
-  if (int values = values_.takeSentCount()) {
+  if (int values = largeTexts_.takeSentCount()) {
     std::weak_ptr<LinuxWebView> weak = weak_from_this();
     completion = [weak, values, completion = std::move(completion)](
                      const nlohmann::json& value, const std::optional<WebError>& error) {
@@ -448,7 +447,7 @@ void LinuxWebView::doEvaluateJavaScript(std::string script, EvaluationCompletion
   // A script the web view sent for one document may reach the next one; it checks that its
   // own is still there, and otherwise ends quietly: a block's break leaves no error behind, and
   // the script's value stays that of its last statement.
-  if (std::uint64_t document = values_.document()) {
+  if (std::uint64_t document = largeTexts_.document()) {
     script.insert(0, "tavolinDocument:{if(globalThis." + std::string(kDocumentVariable) +
                          "!==" + std::to_string(document) + ")break tavolinDocument;\n");
     script.append("\n}");
@@ -478,16 +477,11 @@ gboolean LinuxWebView::userMessage(WebKitUserMessage* message) {
     return TRUE;
   }
   if (g_strcmp0(name, kDocumentMessage) == 0) {
-    GVariant* parameters = webkit_user_message_get_parameters(message);
-    guint64 document = 0;
-    if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(t)")))
-      g_variant_get(parameters, "(t)", &document);
-    values_.documentDidStart(document);
-    replyWithDescriptors(message);
+    largeTexts_.documentDidStart(message);
     return TRUE;
   }
   if (g_strcmp0(name, kDocumentReadyMessage) != 0) return FALSE;
-  values_.moduleDidAnswer();
+  largeTexts_.moduleDidAnswer();
   documentDidBecomeReady();
   return TRUE;
 }
@@ -495,41 +489,26 @@ gboolean LinuxWebView::userMessage(WebKitUserMessage* message) {
 void LinuxWebView::receiveCommand(WebKitUserMessage* message) {
   auto* content = G_OBJECT(webkit_web_view_get_user_content_manager(webView_.get()));
   auto* owner = static_cast<LinuxWebView*>(g_object_get_data(content, kHandlersOwnerKey));
-  auto relayed = LinuxFrameRelay::messageOf(message);
+  auto relayed = LinuxLargeTextChannel::commandOf(message);
   if (owner && relayed && owner->relayedNames_.count(relayed->name))
     owner->didReceiveScriptMessage(*relayed);
-  if (values_.isFull() || !heldReplies_.empty())
-    heldReplies_.push_back(GRef<WebKitUserMessage>::retain(message));
-  else
-    replyWithDescriptors(message);
-}
-
-// The web process sends memory files only while the web view says it has descriptors for them.
-void LinuxWebView::replyWithDescriptors(WebKitUserMessage* message) {
-  bool files = values_.noteDescriptors(descriptorsToSpare());
-  webkit_user_message_send_reply(
-      message, webkit_user_message_new(webkit_user_message_get_name(message), g_variant_new("(b)", files)));
+  largeTexts_.didReceive(message);
 }
 
 void LinuxWebView::valuesTaken(int count) {
-  values_.didTake(count);
-  while (!heldReplies_.empty() && !values_.isFull()) {
-    auto reply = std::move(heldReplies_.front());
-    heldReplies_.pop_front();
-    replyWithDescriptors(reply.get());
-  }
+  largeTexts_.didTake(count);
   valuesDidDrain();
 }
 
 std::optional<std::string> LinuxWebView::deliverValue(std::string& json) {
-  return values_.send(webView_.get(), json);
+  return largeTexts_.send(webView_.get(), json);
 }
 
 bool LinuxWebView::canDeliverValues(const PageScript& script) const {
   int count = 0;
   for (const auto& piece : script.pieces())
-    count += piece.isValue && piece.text.size() >= LinuxValueChannel::kMinimumSize;
-  return values_.hasRoomFor(count);
+    count += piece.isValue && piece.text.size() >= kLargeMessageBytes;
+  return largeTexts_.hasRoomFor(count);
 }
 
 // Page panels and windows.

@@ -2,7 +2,6 @@
 
 #include <webkit/webkit.h>
 
-#include <deque>
 #include <memory>
 #include <optional>
 #include <set>
@@ -12,8 +11,8 @@
 #include "LinuxDownloadNames.h"
 #include "GLibSource.h"
 #include "LinuxHandles.h"
+#include "LinuxLargeTextChannel.h"
 #include "LinuxNavigationNotes.h"
-#include "LinuxValueChannel.h"
 #include "LinuxView.h"
 #include "platform/WebView.h"
 
@@ -87,7 +86,6 @@ class LinuxWebView : public WebView, public LinuxView,
   gboolean scriptDialog(WebKitScriptDialog* dialog);
   gboolean userMessage(WebKitUserMessage* message);
   void receiveCommand(WebKitUserMessage* message);
-  void replyWithDescriptors(WebKitUserMessage* message);
   void valuesTaken(int count);
   void webProcessDidEnd(WebKitWebProcessTerminationReason reason);
   GtkWidget* create(WebKitNavigationAction* action);
@@ -115,11 +113,8 @@ class LinuxWebView : public WebView, public LinuxView,
   // The current load was refused on its answer; its failure is not told.
   bool refusedMainFrameLoad_ = false;
   GRef<GtkGesture> longPress_;
-  LinuxValueChannel values_;
+  LinuxLargeTextChannel largeTexts_;
   LinuxDownloadNames downloadNames_;
-  // Replies to the page's large commands, held while the values for the page fill the channel:
-  // the page then sends no more than the channel carries back.
-  std::deque<GRef<WebKitUserMessage>> heldReplies_;
   // A reload that waits for descriptors to start a web process with.
   GLibSource retriedReload_;
   // The handlers whose relays this view installed.

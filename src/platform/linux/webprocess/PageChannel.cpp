@@ -1,12 +1,9 @@
 #include "PageChannel.h"
 
-#include <gio/gunixfdlist.h>
-
 #include <string>
 
-#include "CommandOutbox.h"
 #include "GRef.h"
-#include "SealedFile.h"
+#include "LargeTextChannel.h"
 #include "WebProcessMessages.h"
 
 namespace {
@@ -16,53 +13,11 @@ void documentLoaded(WebKitWebPage* page, gpointer) {
                                        nullptr, nullptr, nullptr);
 }
 
-constexpr const char* kMainFrameKey = "tavolin-main-frame";
-// The number of the main frame's document, counted from 1 in each page.
-constexpr const char* kDocumentKey = "tavolin-document";
-
-guint64 documentOf(WebKitWebPage* page) {
-  return GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(page), kDocumentKey));
-}
-
 using Value = tvl::GRef<JSCValue>;
-
-// The document's function that takes a value by number, once.
-Value takeValueFunction(JSCContext* context) {
-  auto take = Value::adopt(jsc_context_get_value(context, tvl::kTakeValueFunction));
-  if (jsc_value_is_function(take.get())) return take;
-  std::string source = std::string("(() => { const values = new Map(); const take = (n) => { const v = values.get(n); "
-                                   "values.delete(n); return v; }; take.put = (n, v) => { values.set(n, v); }; "
-                                   "Object.defineProperty(globalThis, '") +
-                       tvl::kTakeValueFunction + "', {value: take}); return take; })()";
-  return Value::adopt(jsc_context_evaluate(context, source.c_str(), gssize(source.size())));
-}
-
-// Parses the value's text, read from its memory file, into the main frame's document, where the
-// next script of the host takes it. A value meant for a document that is gone is dropped: no
-// script of the new one would take it.
-void receiveValue(WebKitWebPage* page, WebKitUserMessage* message) {
-  GUnixFDList* files = webkit_user_message_get_fd_list(message);
-  GVariant* parameters = webkit_user_message_get_parameters(message);
-  if (!files || !parameters || g_unix_fd_list_get_length(files) != 1 ||
-      !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(tt)")))
-    return;
-  guint64 number = 0;
-  guint64 document = 0;
-  g_variant_get(parameters, "(tt)", &number, &document);
-  tvl::MappedText text(g_unix_fd_list_get(files, 0, nullptr));
-  auto* frame = static_cast<WebKitFrame*>(g_object_get_data(G_OBJECT(page), kMainFrameKey));
-  if (!text.text() || !frame || document != documentOf(page)) return;
-  auto context = tvl::GRef<JSCContext>::adopt(webkit_frame_get_js_context(frame));
-  auto value = Value::adopt(jsc_value_new_from_json(context.get(), text.text()));
-  auto take = takeValueFunction(context.get());
-  if (!value || !take) return;
-  auto stored = Value::adopt(jsc_value_object_invoke_method(
-      take.get(), "put", G_TYPE_DOUBLE, double(number), JSC_TYPE_VALUE, value.get(), G_TYPE_NONE));
-}
 
 // Takes the relay's command for the web view, as a memory file when it can. WebKit's own script
 // message would copy a large text into its message, then into a value of the web view's, then
-// once more into the host's string. Answers how it was taken (CommandOutbox::Taken).
+// once more into the host's string. Answers how it was taken (LargeTextChannel::Taken).
 gint postCommand(const char* name, JSCValue* bytes, const char* frame, gboolean large, gpointer data) {
   auto page = tvl::GRef<WebKitWebPage>::adopt(
       static_cast<WebKitWebPage*>(g_weak_ref_get(static_cast<GWeakRef*>(data))));
@@ -70,10 +25,10 @@ gint postCommand(const char* name, JSCValue* bytes, const char* frame, gboolean 
   if (!page || !name || !frame || !g_utf8_validate(name, -1, nullptr) ||
       !g_utf8_validate(frame, -1, nullptr) || !jsc_value_is_typed_array(bytes) ||
       jsc_value_typed_array_get_type(bytes) != JSC_TYPED_ARRAY_UINT8)
-    return gint(CommandOutbox::Taken::No);
+    return gint(LargeTextChannel::Taken::No);
   gsize size = 0;
   auto* text = static_cast<const char*>(jsc_value_typed_array_get_data(bytes, &size));
-  return gint(CommandOutbox::of(page.get())->post(name, std::string_view(text, size), frame, large));
+  return gint(LargeTextChannel::of(page.get())->post(name, std::string_view(text, size), frame, large));
 }
 
 void freeWeakRef(gpointer data) {
@@ -96,7 +51,7 @@ void hostWorldCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame
 
 gboolean userMessageReceived(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
   if (g_strcmp0(webkit_user_message_get_name(message), tvl::kValueMessage) != 0) return FALSE;
-  receiveValue(page, message);
+  LargeTextChannel::of(page)->receiveValue(message);
   return TRUE;
 }
 
@@ -106,16 +61,11 @@ gboolean userMessageReceived(WebKitWebPage* page, WebKitUserMessage* message, gp
 // learns it: a host script meant for an earlier document checks it and does not run.
 void watchFrame(WebKitWebPage* page, WebKitFrame* frame) {
   if (!webkit_frame_is_main_frame(frame)) return;
-  // The page hands out its main frame no more; the frame of its newest document is kept.
-  g_object_set_data_full(G_OBJECT(page), kMainFrameKey, g_object_ref(frame), g_object_unref);
-  guint64 document = documentOf(page) + 1;
-  g_object_set_data(G_OBJECT(page), kDocumentKey, GSIZE_TO_POINTER(document));
+  guint64 document = LargeTextChannel::of(page)->documentDidStart(frame);
   auto context = tvl::GRef<JSCContext>::adopt(webkit_frame_get_js_context(frame));
   std::string source = std::string("Object.defineProperty(globalThis, '") + tvl::kDocumentVariable +
                        "', {value: " + std::to_string(document) + "})";
   auto defined = Value::adopt(jsc_context_evaluate(context.get(), source.c_str(), gssize(source.size())));
-  CommandOutbox::of(page)->tellNewDocument(
-      webkit_user_message_new(tvl::kDocumentMessage, g_variant_new("(t)", document)));
 }
 
 void watchPage(WebKitWebPage* page) {
