@@ -377,7 +377,9 @@ declare namespace Tavolin {
     executeSql(sql: string, params?: SqlValue[]): Promise<StatementResult>;
     /**
      * One entry per statement: `{type: "success", result}` or `{type: "error", result, error}`;
-     * the statements run one after another, without a transaction.
+     * the statements run one after another, without a transaction. Long row sets come in parts
+     * while the host still reads them, and the page module puts them together: the answer is the
+     * same.
      * @rejects a `TypeError` for a binary parameter
      */
     sqlBatch(list: BatchStatement[]): Promise<BatchEntry[]>;

@@ -652,6 +652,25 @@
     }
   }
 
+  // The host sends a long row set in parts ahead of the batch answer, each {statement, rows},
+  // so that the page parses one part while the host reads the next. The statement's entry holds
+  // the rows read after its last part, or is an error, and then its parts are dropped.
+  function partedAnswer(resolve) {
+    const parts = new Map();
+    return (message) => {
+      if (!Array.isArray(message)) {
+        if (!parts.has(message.statement)) parts.set(message.statement, []);
+        parts.get(message.statement).push(message.rows);
+        return;
+      }
+      parts.forEach((lists, index) => {
+        const entry = message[index];
+        if (entry && entry.type === 'success') entry.result.rows = [].concat(...lists, entry.result.rows);
+      });
+      resolve(message);
+    };
+  }
+
   // Statements of a transaction go to the host in batches, one batch at a time, the first
   // behind a BEGIN. The transaction stays open while the promise that fn returns is pending
   // and while answered statements lead to further ones (a statement's then-callback may add
@@ -781,7 +800,11 @@
     }
 
     send(executes) {
-      return call('SQLitePlugin', 'backgroundExecuteSqlBatch', [{ dbargs: { dbname: this.name }, executes }]);
+      const args = [{ dbargs: { dbname: this.name }, executes, inParts: true }];
+      return new Promise((resolve, reject) => {
+        exec(partedAnswer(resolve), (detail) => reject(new BridgeError('SQLitePlugin', 'backgroundExecuteSqlBatch', detail)),
+          'SQLitePlugin', 'backgroundExecuteSqlBatch', args);
+      });
     }
 
     runBatch(statements) {

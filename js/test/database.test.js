@@ -199,3 +199,28 @@ test('an open of a name that is still open from this tab goes on with its connec
     });
   }
 });
+
+test('rows sent in parts reach the result as one answer; a statement that fails drops its parts', async () => {
+  const page = loadBridge();
+  const db = new page.tavolin.sqlite.Database('a.db');
+  const batch = db.sqlBatch(['SELECT n FROM t', 'SELECT n FROM t WHERE bad', 'SELECT 7 AS seven']);
+  await until(() => batches(page).length === 1, 'the batch');
+  const id = batches(page)[0][0];
+  const part = (statement, rows) => page.answer(id, 1, JSON.stringify({ statement, rows }), true);
+  part(0, [{ n: 1 }, { n: 2 }]);
+  part(1, [{ n: 1 }]);
+  part(0, [{ n: 3 }]);
+  await tick();
+  page.answer(id, 1, JSON.stringify([ok({ rows: [{ n: 4 }], rowsAffected: 0 }),
+    failed(5, 'no such column: bad'), ok({ rows: [{ seven: 7 }], rowsAffected: 0 })]), false);
+  assert.deepEqual(plain(await batch), [ok({ rows: [{ n: 1 }, { n: 2 }, { n: 3 }, { n: 4 }], rowsAffected: 0 }),
+    failed(5, 'no such column: bad'), ok({ rows: [{ seven: 7 }], rowsAffected: 0 })]);
+
+  const single = db.executeSql('SELECT n FROM t');
+  await until(() => batches(page).length === 2, 'the second batch');
+  const second = batches(page)[1][0];
+  page.answer(second, 1, JSON.stringify({ statement: 0, rows: [{ n: 1 }] }), true);
+  page.answer(second, 1, JSON.stringify([failed(0, 'interrupted')]), false);
+  await assert.rejects(single, (error) => error.code === 0 && error.detail.message === 'interrupted');
+  assert.equal(page.tavolin.exec.hasCallback(second), false);
+});

@@ -266,5 +266,35 @@ TEST(ServicesE2E, APageOpensTheDatabaseItsEarlierDocumentLeftOpen) {
   EXPECT_EQ(host.log.count("E2E: after the reload: 3"), 1) << host.log.lines().back();
 }
 
+// A long row set reaches the page in parts; a page that goes while they arrive leaves nothing
+// that holds up the next one's, which gets its rows whole and in order.
+TEST(ServicesE2E, APageThatGoesWhileRowsArriveLeavesTheNextOneItsWholeRows) {
+  ServiceHarness host(R"(
+    try {
+      const db = await tavolin.sqlite.open({ name: 'parts.db' });
+      const all = 'SELECT id, printf(\'%0150d "é"\', id) AS pad FROM t ORDER BY id';
+      if (!location.hash) {
+        await db.executeSql('DROP TABLE IF EXISTS t');
+        await db.executeSql('CREATE TABLE t (id INTEGER PRIMARY KEY)');
+        await db.executeSql('WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50000) ' +
+          'INSERT INTO t SELECT i FROM n');
+        db.executeSql(all);
+        await new Promise((resolve) => setTimeout(resolve, 20));
+        location.hash = 'again';
+        location.reload();
+        return;
+      }
+      const answers = await Promise.all([db.executeSql(all), db.executeSql(all), db.executeSql('SELECT 7 AS seven')]);
+      const whole = (rows) => rows.length === 50000 &&
+        rows.every((row, k) => row.id === k + 1 && row.pad === String(k + 1).padStart(150, '0') + ' "é"');
+      report('rows: ' + answers.slice(0, 2).map((answer) => whole(answer.rows)).join(' ') + ' ' + answers[2].rows[0].seven);
+    } catch (error) {
+      report('failed: ' + error.message);
+    }
+  )");
+  ASSERT_TRUE(host.waitForLog("E2E: ", 30));
+  EXPECT_EQ(host.log.count("E2E: rows: true true 7"), 1) << host.log.lines().back();
+}
+
 }  // namespace
 }  // namespace tvl::test

@@ -13,6 +13,21 @@ namespace {
 // Bytes taken as they are: printable ASCII other than the quotation mark and the backslash.
 bool plain(unsigned char c) { return c >= 0x20 && c != '"' && c != '\\' && c < 0x80; }
 
+void escapeUnit(std::string& out, char32_t unit) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(unit >> shift) & 15];
+}
+
+// Beyond ASCII as UTF-16 escapes: the page's engine reads an ASCII text in place, while UTF-8
+// is first converted to a wide copy, whose parse takes about twice as long.
+void escapeBeyondASCII(std::string& out, char32_t point) {
+  if (point < 0x10000) return escapeUnit(out, point);
+  point -= 0x10000;
+  escapeUnit(out, 0xD800 + (point >> 10));
+  escapeUnit(out, 0xDC00 + (point & 0x3FF));
+}
+
 void escape(std::string& out, unsigned char c) {
   switch (c) {
     case '"': out += "\\\""; return;
@@ -24,10 +39,7 @@ void escape(std::string& out, unsigned char c) {
     case '\t': out += "\\t"; return;
     default: break;
   }
-  static constexpr char kHex[] = "0123456789abcdef";
-  out += "\\u00";
-  out += kHex[c >> 4];
-  out += kHex[c & 15];
+  escapeUnit(out, c);
 }
 
 }  // namespace
@@ -53,8 +65,7 @@ bool SQLiteJSONWriter::string(std::string_view bytes) {
       out_.resize(mark);
       return false;
     }
-    out_.append(bytes.data() + i, length);
-    i += length;
+    escapeBeyondASCII(out_, nextCodePoint(bytes, i));
   }
   out_ += '"';
   return true;

@@ -10,7 +10,8 @@
 namespace tvl {
 
 // Writes statement results straight into JSON text, so that large row sets are not built as
-// values first. The text is what encoding the same values would give (key order aside).
+// values first. The text is what encoding the same values would give (key order aside), in
+// ASCII.
 class SQLiteJSONWriter {
  public:
   explicit SQLiteJSONWriter(std::string& out) : out_(out) {}

@@ -114,6 +114,16 @@ std::optional<simdjson::dom::element> paramsOf(simdjson::dom::element request) {
   return TVLJSONDocument::member(request, "params");
 }
 
+// Only the host's own page module asks for parts: a module of its own that a site ships may
+// know nothing of them.
+bool wantsParts(const json& options) { return member(options, "inParts") == true; }
+
+bool wantsParts(simdjson::dom::element options) {
+  bool parts = false;
+  auto value = TVLJSONDocument::member(options, "inParts");
+  return value && !value->get_bool().get(parts) && parts;
+}
+
 int bind(sqlite3_stmt* statement, const json& arg, int index) {
   return SQLitePlugin::bindStatement(statement, arg, index);
 }
@@ -435,11 +445,18 @@ void SQLitePlugin::executeSqlBatchNow(const TVLInvokedUrlCommand& command,
                                       TVLCommandDelegate& delegate) {
   // The answer is written as JSON text while the rows are read; key order carries no meaning.
   std::string out = "[";
+  SQLiteRowParts parts([&](std::string part) {
+    auto result = TVLPluginResult::resultWithStatusMessageAsJSONText(TVLResultStatus_OK, std::move(part));
+    result.setKeepCallbackAsBool(true);
+    delegate.sendPluginResult(std::move(result), command.callbackId());
+  });
   if (auto asRead = optionsAsRead(command)) {
-    runBatch(TVLJSONDocument::member(*asRead, "executes"), databaseNameOf(*asRead), out);
+    runBatch(TVLJSONDocument::member(*asRead, "executes"), databaseNameOf(*asRead), out,
+             wantsParts(*asRead) ? &parts : nullptr);
   } else {
     const json& options = optionsOf(command);
-    runBatch(member(options, "executes"), databaseNameOf(options), out);
+    runBatch(member(options, "executes"), databaseNameOf(options), out,
+             wantsParts(options) ? &parts : nullptr);
   }
   out += ']';
   delegate.sendPluginResult(
@@ -449,15 +466,16 @@ void SQLitePlugin::executeSqlBatchNow(const TVLInvokedUrlCommand& command,
 
 template <typename List>
 void SQLitePlugin::runBatch(const List& executes, const std::optional<std::string>& dbname,
-                            std::string& out) {
+                            std::string& out, SQLiteRowParts* parts) {
   SQLiteStatementCache statements;
-  bool first = true;
+  std::size_t index = 0;
   forEachElement(executes, [&](const auto& request) {
-    if (!first) out += ',';
-    first = false;
+    if (index > 0) out += ',';
+    if (parts) parts->beginStatement(index);
+    ++index;
     out += "{\"result\":";
     const std::size_t start = out.size();
-    if (runStatement(request, dbname, statements, out) == TVLResultStatus_Error) {
+    if (runStatement(request, dbname, statements, out, parts) == TVLResultStatus_Error) {
       std::string error = out.substr(start);
       out += ",\"error\":";
       out += error;
@@ -477,14 +495,15 @@ void SQLitePlugin::executeSql(const TVLInvokedUrlCommand& command) {
 TVLPluginResult SQLitePlugin::executeSqlWithDict(const json& request, const json& dbargs) {
   std::string out;
   SQLiteStatementCache statements;
-  unsigned status = runStatement(request, stringMember(dbargs, "dbname"), statements, out);
+  unsigned status = runStatement(request, stringMember(dbargs, "dbname"), statements, out, nullptr);
   return TVLPluginResult::resultWithStatusMessageAsJSONText(status, std::move(out));
 }
 
 template <typename Request>
 unsigned SQLitePlugin::runStatement(const Request& request,
                                     const std::optional<std::string>& dbname,
-                                    SQLiteStatementCache& statements, std::string& out) {
+                                    SQLiteStatementCache& statements, std::string& out,
+                                    SQLiteRowParts* parts) {
   auto fail = [&](const char* text) {
     out += encodeSafely(text);
     return TVLResultStatus_Error;
@@ -495,13 +514,13 @@ unsigned SQLitePlugin::runStatement(const Request& request,
   if (!db) return fail("INTERNAL PLUGIN ERROR: No such database, you must open it first");
   auto sql = textMember(request, "sql");
   if (!sql) return fail("INTERNAL PLUGIN ERROR: You must specify a sql query to execute");
-  return stepStatement(*db, *sql, request, statements, out);
+  return stepStatement(*db, *sql, request, statements, out, parts);
 }
 
 template <typename Request>
 unsigned SQLitePlugin::stepStatement(const Connection& connection, std::string_view sql,
                                      const Request& request, SQLiteStatementCache& statements,
-                                     std::string& out) {
+                                     std::string& out, SQLiteRowParts* parts) {
   sqlite3* db = connection.get();
   ConnectionUse use(db);
   const sqlite3_int64 before = sqlite3_total_changes64(db);
@@ -517,10 +536,12 @@ unsigned SQLitePlugin::stepStatement(const Connection& connection, std::string_v
     SQLiteJSONWriter writer(out);
     writer.raw("{\"rows\":[");
     writer.beginRows(statement);
+    const std::size_t rowsStart = out.size();
     int stepped;
-    for (bool first = true; (stepped = sqlite3_step(statement)) == SQLITE_ROW; first = false) {
-      if (!first) writer.raw(",");
+    while ((stepped = sqlite3_step(statement)) == SQLITE_ROW) {
+      if (out.size() > rowsStart) writer.raw(",");
       writer.row(statement);
+      if (parts) parts->sendIfFull(out, rowsStart);
     }
     ok = stepped == SQLITE_DONE;
     if (ok) {

@@ -13,6 +13,7 @@
 
 #include "plugins/database/CustomOrvelThreadSafeMutableDictionary.h"
 #include "plugins/database/SQLiteAttachGuard.h"
+#include "plugins/database/SQLiteRowParts.h"
 #include "plugins/database/SQLiteStatementCache.h"
 #include "runtime/TVLPlugin.h"
 #include "runtime/TVLPluginResult.h"
@@ -74,15 +75,17 @@ class SQLitePlugin : public TVLPlugin {
   Connection openConnection(const std::filesystem::path& path, std::string& failure) const;
   // The requests are the host's values or arguments as read (see the .cpp file).
   // Appends the entry of each request of `executes` (a list; any other value has none) to `out`.
+  // With `parts`, long row sets go to the page in parts as they are read.
   template <typename List>
-  void runBatch(const List& executes, const std::optional<std::string>& dbname, std::string& out);
+  void runBatch(const List& executes, const std::optional<std::string>& dbname, std::string& out,
+                SQLiteRowParts* parts);
   // Appends the statement's result (OK) or error value (Error) to `out`; answers the status.
   template <typename Request>
   unsigned runStatement(const Request& request, const std::optional<std::string>& dbname,
-                        SQLiteStatementCache& statements, std::string& out);
+                        SQLiteStatementCache& statements, std::string& out, SQLiteRowParts* parts);
   template <typename Request>
   unsigned stepStatement(const Connection& db, std::string_view sql, const Request& request,
-                         SQLiteStatementCache& statements, std::string& out);
+                         SQLiteStatementCache& statements, std::string& out, SQLiteRowParts* parts);
 
   Registry openDBs_;
   std::map<std::string, std::filesystem::path> appDBPaths_;

@@ -76,6 +76,12 @@ json DatabaseHost::batch(const std::string& dbname, const json& executes) {
 }
 
 Answer DatabaseHost::batchOfText(const std::string& optionsText, bool asRead) {
+  auto found = answersToText(optionsText, asRead);
+  EXPECT_EQ(found.size(), 1u) << optionsText;
+  return found.empty() ? Answer{} : found.front();
+}
+
+std::vector<Answer> DatabaseHost::answersToText(const std::string& optionsText, bool asRead) {
   std::string id = "cb" + std::to_string(++nextCallback_);
   std::string text = "[\"" + id + "\",\"" + kService + "\",\"backgroundExecuteSqlBatch\",[" +
                      optionsText + "]]";
@@ -85,9 +91,7 @@ Answer DatabaseHost::batchOfText(const std::string& optionsText, bool asRead) {
   EXPECT_TRUE(command && (command->argumentsAsRead() != nullptr) == asRead) << optionsText;
   if (command) controller->commandQueue()->execute(*command);
   settle();
-  auto found = answersFor(id);
-  EXPECT_EQ(found.size(), 1u) << optionsText;
-  return found.empty() ? Answer{} : found.front();
+  return answersFor(id);
 }
 
 json DatabaseHost::run(const std::string& dbname, const std::string& sql, json params) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "plugins/database/SQLitePlugin.h"
 #include "support/SimHost.h"
@@ -38,6 +39,8 @@ class DatabaseHost : public SimHost {
   // The answer to a batch whose options are `optionsText`: a command with its arguments as read,
   // as the bridge makes it of a large text, or one with the value of that text.
   Answer batchOfText(const std::string& optionsText, bool asRead);
+  // Every answer to that batch, in the order the page gets them.
+  std::vector<Answer> answersToText(const std::string& optionsText, bool asRead);
   // One statement's batch entry.
   json run(const std::string& dbname, const std::string& sql, json params = json::array());
   // The rows of a statement that must succeed.

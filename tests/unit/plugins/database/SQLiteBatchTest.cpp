@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <map>
+#include <set>
+
 #include "DatabaseHost.h"
 
 namespace tvl::test {
@@ -273,6 +276,52 @@ TEST_F(SQLiteBatch, ABatchAsReadAnswersAsTheValueOfItsTextDoes) {
             R"({"z":2,"a":null})");  // as JSON.stringify gives it
   EXPECT_EQ(host.batchOfText(cases[1], true).message[6]["result"]["rows"][0]["a"], 2);
   EXPECT_EQ(host.batchOfText(cases[1], true).message[7]["result"]["rows"][0]["v"], 2);
+}
+
+// Rows are read back as the page's module puts the parts together: each statement's parts, in
+// order, ahead of the rows in its entry; an entry that is an error drops them.
+json assembled(const std::vector<Answer>& answers) {
+  if (answers.empty()) return json();
+  std::map<int, json> parts;
+  for (std::size_t k = 0; k + 1 < answers.size(); ++k) {
+    EXPECT_TRUE(answers[k].keepCallback);
+    json& rows = parts[answers[k].message["statement"].get<int>()];
+    for (auto& row : answers[k].message["rows"]) rows.push_back(row);
+  }
+  EXPECT_FALSE(answers.back().keepCallback);
+  json entries = answers.back().message;
+  for (auto& [index, rows] : parts) {
+    json& entry = entries.at(index);
+    if (entry["type"] != "success") continue;
+    for (auto& row : entry["result"]["rows"]) rows.push_back(row);
+    entry["result"]["rows"] = rows;
+  }
+  return entries;
+}
+
+// A long row set goes to the page in parts while it is read, when the page asks for parts:
+// put together, they answer what the one answer does, a failure after some parts included.
+TEST_F(SQLiteBatch, RowsInPartsMakeTheAnswerThatComesWithout) {
+  const std::string rows =
+      R"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 9000) )"
+      R"(SELECT i, printf('%0110d é', i) AS pad FROM n)";
+  const std::string executes = R"("executes":[{"sql":")" + rows + R"("},{"sql":")" + rows +
+                               R"( WHERE CASE WHEN i < 8500 THEN 'x' END REGEXP '.'"},)"
+                               R"({"sql":"SELECT 7 AS seven"},{"sql":")" + rows + R"("}])";
+  const std::string whole = R"({"dbargs":{"dbname":"b.db"},)" + executes + "}";
+  const std::string inParts = R"({"dbargs":{"dbname":"b.db"},"inParts":true,)" + executes + "}";
+  for (bool asRead : {false, true}) {
+    auto one = host.answersToText(whole, asRead);
+    ASSERT_EQ(one.size(), 1u);
+    auto parted = host.answersToText(inParts, asRead);
+    ASSERT_GT(parted.size(), 3u);  // three long row sets, one of which fails after a part
+    std::set<int> statements;
+    for (std::size_t k = 0; k + 1 < parted.size(); ++k)
+      statements.insert(parted[k].message["statement"].get<int>());
+    EXPECT_EQ(statements, (std::set<int>{0, 1, 3}));
+    EXPECT_EQ(assembled(parted), one.front().message);
+    EXPECT_EQ(one.front().message[1]["type"], "error");
+  }
 }
 
 }  // namespace

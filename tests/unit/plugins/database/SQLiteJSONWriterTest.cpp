@@ -49,5 +49,15 @@ TEST(SQLiteJSONWriter, EscapesEveryControlCharacterAndWritesRealsExactly) {
   EXPECT_EQ(*parsed, std::vector<std::string>{expected});
 }
 
+// The page reads an ASCII text without a wide copy first: every character beyond ASCII is an
+// escape, one beyond the first plane a surrogate pair, and the page reads the characters back.
+TEST(SQLiteJSONWriter, WritesCharactersBeyondASCIIAsEscapes) {
+  const std::string text = rowText("SELECT 'é€😀' AS \"ké\", ? AS r", 1);
+  EXPECT_EQ(text, R"({"k\u00e9":"\u00e9\u20ac\ud83d\ude00","r":1})");
+  auto parsed = parsedByPage({text});
+  if (!parsed) GTEST_SKIP() << "node is not installed";
+  EXPECT_EQ(*parsed, std::vector<std::string>{"{\"ké\":\"é€😀\",\"r\":1}"});
+}
+
 }  // namespace
 }  // namespace tvl::test
