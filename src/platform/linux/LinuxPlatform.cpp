@@ -6,7 +6,6 @@
 
 #include <cctype>
 
-#include "CurlHttpClient.h"
 #include "FolderBundle.h"
 #include "GioReachability.h"
 #include "GioSystemOpener.h"
@@ -27,6 +26,7 @@
 #include "LinuxTextMetrics.h"
 #include "PixbufImageCodec.h"
 #include "platform/NotificationCenter.h"
+#include "SoupHttpClient.h"
 #include "ThreadPoolQueue.h"
 #include "XdgAppFolders.h"
 
@@ -98,7 +98,7 @@ LinuxPlatform::LinuxPlatform(LinuxPlatformOptions options) {
   platform.webViewFactory = webViews;
   platform.alertPresenter = alerts;
   platform.systemOpener = std::make_shared<GioSystemOpener>();
-  platform.httpClient = std::make_shared<CurlHttpClient>();
+  platform.httpClient = std::make_shared<SoupHttpClient>();
   addServices(name.empty() ? applicationId : name);
 }
 
