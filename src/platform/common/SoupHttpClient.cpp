@@ -92,7 +92,9 @@ HttpResponse SoupHttpClient::send(const HttpRequest& request) {
   Transfer transfer;
   transfer.run(message.get(), request.timeoutSeconds);
   if (transfer.error) {
-    response.error = transfer.error->message;
+    response.error = g_cancellable_is_cancelled(transfer.cancellable.get())
+                         ? "no answer before the time-out"
+                         : transfer.error->message;
     return response;
   }
   response.statusCode = int(soup_message_get_status(message.get()));

@@ -65,7 +65,7 @@ TEST(SoupHttpClient, ReportsTransfersThatGetNoAnswer) {
   server.answer("/stream", {200, "frame", {}, true});
   auto start = std::chrono::steady_clock::now();
   auto stream = client.send({.url = server.address() + "/stream", .timeoutSeconds = 0.3});
-  EXPECT_TRUE(stream.error);
+  EXPECT_EQ(stream.error, "no answer before the time-out");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
