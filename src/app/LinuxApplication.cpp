@@ -140,6 +140,9 @@ int LinuxApplication::run() {
     printLine("WARN", command_.appFolder.string() + " has no Info.json; it runs as " + id);
   // The window's class then matches the installed desktop entry.
   g_set_prgname(id.c_str());
+  // The look for a running instance and the registration share the bus connection, which goes
+  // with its last reference: dropped between them, it would be made twice.
+  auto bus = GRef<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
   auto running = RunningInstance::find(id);
   std::string folder = command_.appFolder.string();
   // A check must run what it checks, and a folder is only ever handed its own URLs.

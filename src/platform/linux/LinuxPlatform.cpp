@@ -6,7 +6,6 @@
 
 #include <cctype>
 
-#include "CurlHttpClient.h"
 #include "DlModuleLoader.h"
 #include "FolderBundle.h"
 #include "GioReachability.h"
@@ -28,6 +27,7 @@
 #include "LinuxTextMetrics.h"
 #include "PixbufImageCodec.h"
 #include "platform/NotificationCenter.h"
+#include "SoupHttpClient.h"
 #include "ThreadPoolQueue.h"
 #include "XdgAppFolders.h"
 
@@ -100,7 +100,7 @@ LinuxPlatform::LinuxPlatform(LinuxPlatformOptions options) {
   platform.webViewFactory = webViews;
   platform.alertPresenter = alerts;
   platform.systemOpener = std::make_shared<GioSystemOpener>();
-  platform.httpClient = std::make_shared<CurlHttpClient>();
+  platform.httpClient = std::make_shared<SoupHttpClient>();
   addServices(name.empty() ? applicationId : name);
 }
 

@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "CurlHttpClient.h"
 #include "FolderBundle.h"
 #include "KeyFileUserDefaults.h"
 #include "PixbufImageCodec.h"
 #include "platform/NotificationCenter.h"
+#include "SoupHttpClient.h"
 #include "XdgAppFolders.h"
 
 namespace tvl {
@@ -62,7 +62,7 @@ SimPlatform::SimPlatform(fs::path appFolder, std::string applicationId)
   platform.statusBar = statusBar;
   platform.reviewController = reviewController;
   // HTTP is real on every platform; tests serve it from 127.0.0.1.
-  platform.httpClient = std::make_shared<CurlHttpClient>();
+  platform.httpClient = std::make_shared<SoupHttpClient>();
   viewTree->setAnimationClock(runLoop);
   platform.systemSound = sound;
   platform.textMetrics = std::make_shared<SimTextMetrics>();

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@ std::vector<std::string> gSchemes;
 std::vector<const gchar*> gProtocols;
 std::string gRoot;
 std::optional<tvl::ConfinedPaths> gAppFiles;
+std::future<void> gRegistered;
 constexpr const char* kAppFilePrefix = "/_app_file_";
 
 struct TavolinMediaSource {
@@ -175,6 +177,16 @@ void registerMediaSource(const std::vector<std::string>& schemes, const std::str
   gAppFiles.emplace(appFileRoots);
   for (const auto& scheme : gSchemes) gProtocols.push_back(scheme.c_str());
   gProtocols.push_back(nullptr);
-  if (gSchemes.empty() || gRoot.empty() || !gst_init_check(nullptr, nullptr, nullptr)) return;
-  gst_element_register(nullptr, "tavolinmediasrc", GST_RANK_PRIMARY + 1, tavolin_media_source_get_type());
+  if (gSchemes.empty() || gRoot.empty()) return;
+  // GStreamer's start reads its registry, some milliseconds that the process's own start and
+  // the page's first request need not wait for.
+  gRegistered = std::async(std::launch::async, [] {
+    if (!gst_init_check(nullptr, nullptr, nullptr)) return;
+    gst_element_register(nullptr, "tavolinmediasrc", GST_RANK_PRIMARY + 1,
+                         tavolin_media_source_get_type());
+  });
+}
+
+void awaitMediaSource() {
+  if (gRegistered.valid()) gRegistered.wait();
 }

@@ -14,6 +14,7 @@ namespace {
 void pageCreated(WebKitWebProcessExtension*, WebKitWebPage* page, gpointer) { watchPage(page); }
 
 void windowObjectCleared(WebKitScriptWorld*, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
+  awaitMediaSource();
   watchFrame(page, frame);
 }
 

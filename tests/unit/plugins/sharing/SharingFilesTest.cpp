@@ -183,12 +183,15 @@ TEST_F(SharingDownloadTest, DownloadsAreNamedByTheirHeadersOrTheirURL) {
 }
 
 // A server's header in another encoding (Latin-1 is common) is logged, not a reason to throw.
+// The HTTP client reads header values as UTF-8: the byte it cannot read is U+FFFD in the name,
+// which the page is then told as it is stored.
 TEST_F(SharingDownloadTest, AHeaderThatIsNotUTF8StillNamesTheDownload) {
   server_.answer("/latin", {200, "latin", {{"Content-Disposition", "attachment; filename=caf\xE9.pdf"}}});
   std::optional<std::string> stored;
   ASSERT_NO_THROW(stored = sharing_->getFile(url("/latin")));
   ASSERT_TRUE(stored);
-  EXPECT_EQ(contents(documents_ / "caf\xE9.pdf"), "latin");
+  EXPECT_EQ(pathOf(stored), documents_ / "caf\xEF\xBF\xBD.pdf");
+  EXPECT_EQ(contents(pathOf(stored)), "latin");
 }
 
 TEST_F(SharingDownloadTest, AFailedDownloadStoresNothingButAnswersItsPath) {

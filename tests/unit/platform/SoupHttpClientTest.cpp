@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
-#include "CurlHttpClient.h"
+#include "SoupHttpClient.h"
 #include "support/LocalHttpServer.h"
 
 namespace tvl {
@@ -12,10 +13,10 @@ using test::LocalHttpServer;
 
 std::string text(const std::vector<std::uint8_t>& body) { return {body.begin(), body.end()}; }
 
-TEST(CurlHttpClient, SendsTheRequestAndReadsStatusHeadersAndBody) {
+TEST(SoupHttpClient, SendsTheRequestAndReadsStatusHeadersAndBody) {
   LocalHttpServer server;
   server.answer("/echo", {200, "echoed", {{"X-Reply", "  padded "}}});
-  CurlHttpClient client;
+  SoupHttpClient client;
   HttpRequest request{.url = server.address() + "/echo",
                       .ignoreCache = true,
                       .headers = {{"Accept", "application/json"}}};
@@ -31,11 +32,11 @@ TEST(CurlHttpClient, SendsTheRequestAndReadsStatusHeadersAndBody) {
   EXPECT_NE(sent.find("Cache-Control: no-cache\r\n"), std::string::npos);
 }
 
-TEST(CurlHttpClient, FollowsRedirectsAndReportsHttpErrorsAsStatuses) {
+TEST(SoupHttpClient, FollowsRedirectsAndReportsHttpErrorsAsStatuses) {
   LocalHttpServer server;
   server.answer("/echo", {200, "here"});
   server.answer("/moved", {302, "", {{"Location", server.address() + "/echo"}}});
-  CurlHttpClient client;
+  SoupHttpClient client;
   auto moved = client.send({.url = server.address() + "/moved"});
   EXPECT_EQ(moved.statusCode, 200);
   EXPECT_EQ(moved.headers.count("location"), 0u);  // headers of the final answer only
@@ -48,16 +49,24 @@ TEST(CurlHttpClient, FollowsRedirectsAndReportsHttpErrorsAsStatuses) {
   EXPECT_TRUE(head.body.empty());
 }
 
-TEST(CurlHttpClient, ReportsTransfersThatGetNoAnswer) {
-  CurlHttpClient client;
+TEST(SoupHttpClient, ReportsTransfersThatGetNoAnswer) {
+  SoupHttpClient client;
   std::string closedPort =
       "http://127.0.0.1:" + std::to_string(LocalHttpServer::unusedPort()) + "/echo";
   for (const std::string& url : {closedPort, std::string("file:///etc/passwd"),
-                                 std::string("not a url"), std::string("ftp://127.0.0.1/")}) {
+                                 std::string("not a url"), std::string("ftp://127.0.0.1/"),
+                                 std::string("http:///echo")}) {
     auto response = client.send({.url = url, .timeoutSeconds = 5});
     EXPECT_TRUE(response.error) << url;
     EXPECT_TRUE(response.body.empty()) << url;
   }
+  // An answer that never ends is cut off at the time-out, which covers the whole exchange.
+  LocalHttpServer server;
+  server.answer("/stream", {200, "frame", {}, true});
+  auto start = std::chrono::steady_clock::now();
+  auto stream = client.send({.url = server.address() + "/stream", .timeoutSeconds = 0.3});
+  EXPECT_EQ(stream.error, "no answer before the time-out");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 }  // namespace
