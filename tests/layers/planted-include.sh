@@ -17,6 +17,9 @@ plant web/TVLWebViewEngine.cpp '"platform/linux/LinuxWebView.h"'
 plant plugins/toast/Toast.cpp '<unistd.h>'
 plant platform/WebView.h '"GRef.h"'
 plant platform/sim/SimWebView.cpp '"LinuxWebView.h"'
+plant plugins/database/SQLitePlugin.cpp '<simdjson.h>'
+plant plugins/database/SQLitePlugin.h '"runtime/TVLJSONDocument.h"'
+plant runtime/TVLArgument.h '<simdjson.h>'
 
 if report=$(bash "$check" "$work/src" 2>&1); then
   echo "the check passed a tree with planted includes" >&2
@@ -29,7 +32,10 @@ expected=(
   'plugins/toast/Toast.cpp:1: includes <unistd.h>'
   'platform/WebView.h:1: includes "GRef.h"'
   'platform/sim/SimWebView.cpp:1: includes "LinuxWebView.h"'
-  'check-layers: 6 include(s)'
+  'plugins/database/SQLitePlugin.cpp:1: includes simdjson.h'
+  'plugins/database/SQLitePlugin.h:1: includes runtime/TVLJSONDocument.h'
+  'runtime/TVLArgument.h:1: includes <simdjson.h>'
+  'check-layers: 9 include(s)'
 )
 for line in "${expected[@]}"; do
   grep -qF -- "$line" <<<"$report" || { echo "not reported: $line" >&2; echo "$report" >&2; exit 1; }

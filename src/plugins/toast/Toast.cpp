@@ -34,7 +34,7 @@ Toast::Toast() {
 }
 
 void Toast::show(const TVLInvokedUrlCommand& command) {
-  json options = command.argumentAtIndex(0, json::object(), TVLArgumentKind::Object);
+  json options = command.argumentAtIndex(0, json::object(), TVLArgumentKind::Object).value();
   auto value = [&](const char* key) { return options.contains(key) ? options[key] : json(); };
   json position = value("position");
   if (position != "top" && position != "center" && position != "bottom") {
