@@ -7,7 +7,7 @@
 #include "platform/MainThread.h"
 #include "plugins/links/TULConfigJsonParser.h"
 #include "plugins/links/TULConfigXmlParser.h"
-#include "plugins/links/TULInvokedUrlCommand.h"
+#include "plugins/links/TULEventName.h"
 #include "plugins/links/TULPluginResult.h"
 #include "runtime/TVLLog.h"
 #include "runtime/TVLPluginClasses.h"

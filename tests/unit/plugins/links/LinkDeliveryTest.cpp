@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/NotificationCenter.h"
-#include "plugins/links/TULInvokedUrlCommand.h"
+#include "plugins/links/TULEventName.h"
 #include "plugins/links/TULPlugin.h"
 #include "plugins/links/TULPluginResult.h"
 #include "runtime/AppDelegate.h"

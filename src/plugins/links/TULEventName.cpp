@@ -1,4 +1,4 @@
-#include "plugins/links/TULInvokedUrlCommand.h"
+#include "plugins/links/TULEventName.h"
 
 namespace tvl {
 
