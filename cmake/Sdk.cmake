@@ -10,6 +10,7 @@ set(TAVOLIN_SDK_HEADERS
   platform/NotificationCenter.h
   platform/Platform.h
   platform/RunLoop.h
+  runtime/TVLArgument.h
   runtime/TVLBase64.h
   runtime/TVLCommandDelegate.h
   runtime/TVLInvokedUrlCommand.h

@@ -16,6 +16,8 @@
 #include <string>
 
 #include "platform/AppFolders.h"
+#include "platform/MessageText.h"
+#include "runtime/CommandDecoding.h"
 #include "runtime/TVLCommandQueue.h"
 #include "runtime/TVLInvokedUrlCommand.h"
 #include "runtime/TVLViewController.h"
@@ -74,11 +76,13 @@ class BenchHost {
     auto& evaluations = host_.webView()->evaluations;
     evaluations.clear();
     evaluations.shrink_to_fit();
+    MessageText text(
+        json::array({"cb1", "SQLitePlugin", action, json::array({std::move(options)})}).dump());
     auto start = Clock::now();
-    // Straight to the queue: the sim web view's messages are values of another type, which
-    // a message would copy as the page's text never is.
-    host_.controller->commandQueue()->execute(TVLInvokedUrlCommand::commandFromJson(
-        json::array({"cb1", "SQLitePlugin", action, json::array({std::move(options)})})));
+    // Read by the bridge's decoder, as the page's text is.
+    std::vector<TVLCommandRefusal> refusals;
+    if (auto command = decodeCommand(text, refusals))
+      host_.controller->commandQueue()->execute(*command);
     host_.settle();
     return std::chrono::duration<double>(Clock::now() - start).count();
   }

@@ -19,7 +19,7 @@ BenchEcho::BenchEcho() {
 }
 
 void BenchEcho::echo(const TVLInvokedUrlCommand& command) {
-  commandDelegate()->sendPluginResult(TVLPluginResult(TVLResultStatus_OK, command.argumentAtIndex(0)),
+  commandDelegate()->sendPluginResult(TVLPluginResult(TVLResultStatus_OK, command.argumentAtIndex(0).value()),
                                       command.callbackId());
 }
 
@@ -28,7 +28,7 @@ void BenchEcho::drain(const TVLInvokedUrlCommand&) {
 }
 
 void BenchEcho::memory(const TVLInvokedUrlCommand& command) {
-  bool mark = command.argumentAtIndex(0) == "mark";
+  bool mark = command.argumentAtIndex(0).string() == "mark";
   commandDelegate()->sendPluginResult(
       TVLPluginResult(TVLResultStatus_OK, mark ? bench::markMemory() : bench::peakMemory()),
       command.callbackId());

@@ -9,7 +9,6 @@
 #include "platform/RunLoop.h"
 #include "platform/Text.h"
 #include "runtime/TVLCommandDelegateImpl.h"
-#include "runtime/TVLJSONReader.h"
 #include "runtime/TVLLog.h"
 #include "runtime/TVLPlugin.h"
 #include "runtime/TVLViewController.h"
@@ -17,18 +16,15 @@
 
 namespace tvl {
 
-std::size_t TVLUTF16Length(const std::string& text) {
-  std::size_t units = 0;
-  for (std::size_t at = 0; at < text.size();) {
-    if (static_cast<unsigned char>(text[at]) < 0x80) {
-      ++units;
-      ++at;
-      continue;
-    }
-    units += nextCodePoint(text, at) >= 0x10000 ? 2 : 1;  // a surrogate pair beyond the BMP
-  }
-  return units;
+namespace {
+
+std::optional<std::string> callbackIdOf(const json& commandArray) {
+  if (!commandArray.is_array() || commandArray.empty() || !commandArray[0].is_string())
+    return std::nullopt;
+  return commandArray[0].get<std::string>();
 }
+
+}  // namespace
 
 bool TVLCommandQueue::execute(const TVLInvokedUrlCommand& command) {
   TVL_ASSERT_MAIN_THREAD();
@@ -119,62 +115,25 @@ void TVLCommandQueue::refuse(const std::optional<std::string>& callbackId, const
       TVLPluginResult::resultWithStatusMessageAsString(TVLResultStatus_Error, why), callbackId);
 }
 
-std::optional<TVLCommandQueue::Batch> TVLCommandQueue::parseBatch(const std::string& text) {
-  // A batch is a list of commands, one level deeper than each of them.
-  bool tooDeep = false;
-  auto parsed = tvl_JSONObject(text, kJSONNestingLimit + 1, &tooDeep);
-  if (tooDeep) return parseEachCommand(text);
-  if (!parsed || !parsed->is_array()) return std::nullopt;
+std::optional<TVLCommandQueue::Batch> TVLCommandQueue::decodeBatch(const std::string& text) {
   Batch batch;
-  for (auto& command : *parsed) batch.commands.push_back(std::move(command));
+  auto commands = decodeCommandBatch(text, batch.refusals);
+  if (!commands && batch.refusals.empty()) return std::nullopt;
+  if (commands) batch.commands = std::move(*commands);
   return batch;
-}
-
-// A batch that nests too deeply is read command by command, so that only the deep ones are
-// refused.
-TVLCommandQueue::Batch TVLCommandQueue::parseEachCommand(const std::string& text) {
-  Batch batch;
-  auto elements = jsonArrayElementTexts(text);
-  if (!elements) {
-    batch.tooDeep.emplace_back();
-    return batch;
-  }
-  for (auto element : *elements) {
-    auto failure = TVLJSONReader::Failure::Malformed;
-    if (auto command = TVLJSONReader::read(element, kJSONNestingLimit, &failure)) {
-      batch.commands.push_back(std::move(*command));
-    } else if (failure == TVLJSONReader::Failure::TooDeep) {
-      batch.tooDeep.push_back(TVLInvokedUrlCommand::callbackIdOfText(element));
-    } else {
-      TVLLog("ERROR: Dropped a malformed command: {}", element);
-    }
-  }
-  return batch;
-}
-
-void TVLCommandQueue::refuseBatch(const std::string& text, const std::string& why) {
-  auto elements = jsonArrayElementTexts(text);
-  if (!elements || elements->empty()) {
-    refuse(std::nullopt, why);
-    return;
-  }
-  for (auto element : *elements) refuse(TVLInvokedUrlCommand::callbackIdOfText(element), why);
 }
 
 void TVLCommandQueue::enqueueCommandBatch(const std::string& batchJSON) {
   if (batchJSON.empty()) return;
-  if (batchJSON.size() > kMaxMessageBytes) {
-    refuseBatch(batchJSON, tooLarge(batchJSON.size()));
-    return;
-  }
-  bool background = TVLUTF16Length(batchJSON) >= kBackgroundParseLength;
+  // A large batch is read off the main thread; one too large to read is refused at once.
+  bool background = batchJSON.size() >= kLargeMessageBytes && batchJSON.size() <= kMaxMessageBytes;
   // Without a controller there is no background queue; a holder left empty would block the
   // queue for good.
   if (background && !viewController_) return;
   auto holder = std::make_shared<BatchHolder>();
   queue_.push_back(holder);
   if (!background) {
-    auto batch = parseBatch(batchJSON);
+    auto batch = decodeBatch(batchJSON);
     // A batch that does not parse must not hold the ones after it.
     if (!batch) {
       queue_.pop_back();
@@ -191,7 +150,7 @@ void TVLCommandQueue::enqueueCommandBatch(const std::string& batchJSON) {
   std::weak_ptr<TVLCommandQueue> weak = weak_from_this();
   auto runLoop = platform.runLoop;
   platform.backgroundQueue->submit([holder, batchJSON, weak, runLoop] {
-    auto batch = parseBatch(batchJSON);
+    auto batch = decodeBatch(batchJSON);
     {
       // A batch that does not parse is left empty; executePending drops its holder.
       std::lock_guard lock(holder->mutex);
@@ -208,11 +167,11 @@ void TVLCommandQueue::enqueueCommandBatch(const std::string& batchJSON) {
 
 // Commands beyond the cap of those waiting are answered with an error instead of being queued.
 void TVLCommandQueue::admit(BatchHolder& holder) {
-  std::vector<std::optional<std::string>> tooDeep;
+  std::vector<TVLCommandRefusal> refusals;
   std::deque<json> excess;
   {
     std::lock_guard lock(holder.mutex);
-    tooDeep = std::move(holder.batch.tooDeep);
+    refusals = std::move(holder.batch.refusals);
     auto& commands = holder.batch.commands;
     std::size_t room = kMaxWaitingCommands - std::min(waitingCommands_, kMaxWaitingCommands);
     if (commands.size() > room) {
@@ -223,9 +182,9 @@ void TVLCommandQueue::admit(BatchHolder& holder) {
     waitingCommands_ += commands.size();
     holder.admitted = true;
   }
-  for (const auto& callbackId : tooDeep) refuse(callbackId, nestedTooDeeply());
+  for (const auto& refusal : refusals) refuse(refusal.callbackId, refusal.why);
   for (const auto& command : excess)
-    refuse(TVLInvokedUrlCommand::callbackIdOfArray(command), tooManyWaiting());
+    refuse(callbackIdOf(command), tooManyWaiting());
 }
 
 void TVLCommandQueue::executePending() {

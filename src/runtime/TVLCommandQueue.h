@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/CommandDecoding.h"
 #include "runtime/TVLInvokedUrlCommand.h"
 
 namespace tvl {
@@ -20,7 +21,6 @@ class TVLViewController;
 class TVLCommandQueue : public std::enable_shared_from_this<TVLCommandQueue> {
  public:
   static constexpr double kTimeSliceSeconds = 0.008;
-  static constexpr std::size_t kBackgroundParseLength = 4096;
   // What the page may send: far above what pages do (the benchmarks send 10 MB arguments and
   // 10,000 commands a batch), low enough that a page cannot exhaust the host.
   static constexpr std::size_t kMaxMessageBytes = std::size_t(64) << 20;
@@ -50,8 +50,8 @@ class TVLCommandQueue : public std::enable_shared_from_this<TVLCommandQueue> {
   void answerMissingClass(const TVLInvokedUrlCommand& command);
   struct Batch {
     std::deque<json> commands;
-    // The callback ids of commands refused while the batch was read.
-    std::vector<std::optional<std::string>> tooDeep;
+    // The commands refused while the batch was read.
+    std::vector<TVLCommandRefusal> refusals;
   };
   // Empty while its batch is parsed on the background queue.
   struct BatchHolder {
@@ -61,10 +61,8 @@ class TVLCommandQueue : public std::enable_shared_from_this<TVLCommandQueue> {
     bool admitted = false;
   };
 
-  static std::optional<Batch> parseBatch(const std::string& text);
-  static Batch parseEachCommand(const std::string& text);
+  static std::optional<Batch> decodeBatch(const std::string& text);
   void admit(BatchHolder& holder);
-  void refuseBatch(const std::string& text, const std::string& why);
   bool run(TVLPlugin& plugin, const TVLInvokedUrlCommand& command);
   void executeSlice();
   bool executeNext(BatchHolder& holder);
@@ -76,8 +74,5 @@ class TVLCommandQueue : public std::enable_shared_from_this<TVLCommandQueue> {
   double startExecutionTime_ = 0;
   int runningCommands_ = 0;
 };
-
-// Length of UTF-8 text in UTF-16 code units.
-std::size_t TVLUTF16Length(const std::string& text);
 
 }  // namespace tvl

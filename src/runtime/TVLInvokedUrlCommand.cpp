@@ -1,5 +1,7 @@
 #include "runtime/TVLInvokedUrlCommand.h"
 
+#include <simdjson.h>
+
 #include <mutex>
 
 #include "platform/JSONNesting.h"
@@ -30,13 +32,13 @@ std::optional<std::string> optionalString(simdjson::dom::element value) {
   return std::string(text);
 }
 
-bool isOfKind(const json& value, TVLArgumentKind kind) {
+bool isOfKind(const TVLArgument& value, TVLArgumentKind kind) {
   switch (kind) {
-    case TVLArgumentKind::String: return value.is_string();
-    case TVLArgumentKind::Number: return value.is_number() || value.is_boolean();
-    case TVLArgumentKind::List: return value.is_array();
-    case TVLArgumentKind::Object: return value.is_object();
-    case TVLArgumentKind::Bytes: return value.is_binary();
+    case TVLArgumentKind::String: return value.isString();
+    case TVLArgumentKind::Number: return value.isNumber() || value.isBool();
+    case TVLArgumentKind::List: return value.isList();
+    case TVLArgumentKind::Object: return value.isObject();
+    case TVLArgumentKind::Bytes: return value.isBytes();
   }
   return false;
 }
@@ -63,23 +65,6 @@ std::optional<std::string> TVLInvokedUrlCommand::callbackIdOfText(std::string_vi
   skipSpace();
   if (i == text.size() || text[i] != ',') return std::nullopt;
   return callbackId;
-}
-
-namespace {
-
-template <typename Value>
-std::optional<std::string> callbackIdOf(const Value& commandArray) {
-  if (!commandArray.is_array() || commandArray.empty() || !commandArray[0].is_string())
-    return std::nullopt;
-  const auto& callbackId = commandArray[0].template get_ref<const std::string&>();
-  if (callbackId.size() > kLongestCallbackId) return std::nullopt;
-  return callbackId;
-}
-
-}  // namespace
-
-std::optional<std::string> TVLInvokedUrlCommand::callbackIdOfArray(const json& commandArray) {
-  return callbackIdOf(commandArray);
 }
 
 bool TVLInvokedUrlCommand::isCommandArray(const json& value) {
@@ -139,9 +124,7 @@ const json& TVLInvokedUrlCommand::arguments() const {
   return held.value;
 }
 
-const simdjson::dom::array* TVLInvokedUrlCommand::argumentsAsRead() const {
-  return arguments_->document ? &arguments_->asRead : nullptr;
-}
+bool TVLInvokedUrlCommand::keepsArgumentsAsRead() const { return arguments_->document != nullptr; }
 
 void TVLInvokedUrlCommand::massageArguments(json& arguments) {
   for (auto& argument : arguments) {
@@ -156,13 +139,16 @@ void TVLInvokedUrlCommand::massageArguments(json& arguments) {
   }
 }
 
-json TVLInvokedUrlCommand::argumentAtIndex(std::size_t index, const json& defaultValue,
-                                           std::optional<TVLArgumentKind> kind) const {
-  const json& all = arguments();
-  if (index >= all.size()) return defaultValue;
-  const json& argument = all[index];
-  if (argument.is_null()) return defaultValue;
-  if (kind && !isOfKind(argument, *kind)) return defaultValue;
+TVLArgument TVLInvokedUrlCommand::argumentAtIndex(std::size_t index, TVLArgument defaultValue,
+                                                  std::optional<TVLArgumentKind> kind) const {
+  const Arguments& held = *arguments_;
+  TVLArgument argument;
+  if (!held.document) {
+    if (index < held.value.size()) argument = TVLArgument::of(held.value[index]);
+  } else if (simdjson::dom::element element; !held.asRead.at(index).get(element)) {
+    argument = TVLArgument::asRead(&element, true);
+  }
+  if (argument.isNull() || (kind && !isOfKind(argument, *kind))) return defaultValue;
   return argument;
 }
 

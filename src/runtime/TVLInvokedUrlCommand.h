@@ -5,11 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/TVLArgument.h"
 #include "runtime/TVLJSON.h"
-
-namespace simdjson::dom {
-class array;
-}
 
 namespace tvl {
 
@@ -37,16 +34,15 @@ class TVLInvokedUrlCommand {
   const std::optional<std::string>& callbackId() const { return callbackId_; }
   const std::optional<std::string>& className() const { return className_; }
   const std::optional<std::string>& methodName() const { return methodName_; }
-  // Built at the first call for a command from a document.
+  // The whole list as the host's value, for a command from a document built at the first call.
   const json& arguments() const;
-  // The arguments as read, for a command from a document (nothing for any other): a service
-  // that walks them itself saves building their value. They live as long as the command.
-  const simdjson::dom::array* argumentsAsRead() const;
+  // True for a command whose arguments stay as read.
+  bool keepsArgumentsAsRead() const;
 
-  // The argument at `index`, or the default when there is none, it is null, or it is not of
-  // the required kind.
-  json argumentAtIndex(std::size_t index, const json& defaultValue = nullptr,
-                       std::optional<TVLArgumentKind> kind = std::nullopt) const;
+  // A view of the argument at `index`, or the default when there is none, it is null, or it is
+  // not of the required kind. It lives as long as the command (or the default).
+  TVLArgument argumentAtIndex(std::size_t index, TVLArgument defaultValue = {},
+                              std::optional<TVLArgumentKind> kind = std::nullopt) const;
 
   // True for an array of at least four elements whose element 3 is an array.
   static bool isCommandArray(const json& value);
@@ -55,7 +51,6 @@ class TVLInvokedUrlCommand {
   // element 0 when it is a string short enough to be a valid id (and, in a text, without
   // escapes). The text is read up to that element only.
   static std::optional<std::string> callbackIdOfText(std::string_view text);
-  static std::optional<std::string> callbackIdOfArray(const json& commandArray);
 
  private:
   struct Arguments;

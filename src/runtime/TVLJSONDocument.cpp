@@ -1,5 +1,7 @@
 #include "runtime/TVLJSONDocument.h"
 
+#include <simdjson.h>
+
 #include <unordered_map>
 
 #include "runtime/TVLJSONReader.h"
@@ -13,17 +15,30 @@ constexpr std::size_t kSearchedMembers = 16;
 
 }  // namespace
 
+struct TVLJSONDocument::Parsed {
+  simdjson::dom::parser parser;
+  simdjson::dom::element root;
+};
+
+TVLJSONDocument::TVLJSONDocument() : parsed_(std::make_unique<Parsed>()) {}
+
+TVLJSONDocument::~TVLJSONDocument() = default;
+
+simdjson::dom::element TVLJSONDocument::root() const { return parsed_->root; }
+
 std::shared_ptr<const TVLJSONDocument> TVLJSONDocument::read(std::string_view text,
+                                                             std::size_t padding,
                                                              std::size_t nestingLimit) {
   std::shared_ptr<TVLJSONDocument> document(new TVLJSONDocument);
-  auto root = parse(document->parser_, text, nestingLimit);
+  auto root = parse(document->parsed_->parser, text, padding, nestingLimit);
   if (!root) return nullptr;
-  document->root_ = *root;
+  document->parsed_->root = *root;
   return document;
 }
 
 std::optional<simdjson::dom::element> TVLJSONDocument::parse(simdjson::dom::parser& parser,
                                                              std::string_view text,
+                                                             std::size_t padding,
                                                              std::size_t nestingLimit) {
   // simdjson counts the document as a level, but not an empty array or object at the deepest
   // one: at this depth it refuses everything nested deeper than the limit, and a few texts at
@@ -31,11 +46,15 @@ std::optional<simdjson::dom::element> TVLJSONDocument::parse(simdjson::dom::pars
   // converted()'s recursion.
   if (parser.max_depth() != nestingLimit && parser.allocate(parser.capacity(), nestingLimit))
     return std::nullopt;
-  // The parser copies the text, so the rewritten one may go at once.
+  // The document holds copies of what it read, so the rewritten text may go at once.
   auto reals = TVLJSONReader::withNegativeZerosAsReals(text);
-  if (reals) text = *reals;
+  if (reals) {
+    text = *reals;
+    padding = reals->capacity() - reals->size();
+  }
   simdjson::dom::element root;
-  if (parser.parse(text.data(), text.size()).get(root)) return std::nullopt;
+  if (parser.parse(text.data(), text.size(), padding < simdjson::SIMDJSON_PADDING).get(root))
+    return std::nullopt;
   return root;
 }
 

@@ -1,12 +1,18 @@
 #pragma once
 
-#include <simdjson.h>
-
 #include <memory>
 #include <optional>
 #include <string_view>
 
 #include "runtime/TVLJSON.h"
+
+// Only the readers' own sources see the fast reader's types whole.
+namespace simdjson::dom {
+class array;
+class element;
+class object;
+class parser;
+}  // namespace simdjson::dom
 
 namespace tvl {
 
@@ -16,13 +22,14 @@ namespace tvl {
 // thread may walk it.
 class TVLJSONDocument {
  public:
-  // The text's document; nothing when the fast reader refuses it (see TVLJSONReader).
-  static std::shared_ptr<const TVLJSONDocument> read(std::string_view text,
+  // The text's document; nothing when the fast reader refuses it (see TVLJSONReader). A text
+  // with `padding` readable bytes past its end, enough for the reader, is read where it lies.
+  static std::shared_ptr<const TVLJSONDocument> read(std::string_view text, std::size_t padding,
                                                      std::size_t nestingLimit);
   // Reads `text` with `parser`, which holds what it read until its next text; the root value,
   // or nothing.
   static std::optional<simdjson::dom::element> parse(simdjson::dom::parser& parser,
-                                                     std::string_view text,
+                                                     std::string_view text, std::size_t padding,
                                                      std::size_t nestingLimit);
   // A value read as the host's value, made as nlohmann's own reader makes it: non-negative
   // integers are unsigned; an object keeps its keys in the order written, and of a repeated
@@ -35,13 +42,16 @@ class TVLJSONDocument {
   static std::optional<simdjson::dom::element> member(simdjson::dom::element object,
                                                       std::string_view key);
 
-  simdjson::dom::element root() const { return root_; }
+  simdjson::dom::element root() const;
+
+  ~TVLJSONDocument();
 
  private:
-  TVLJSONDocument() = default;
+  struct Parsed;
 
-  simdjson::dom::parser parser_;
-  simdjson::dom::element root_;
+  TVLJSONDocument();
+
+  std::unique_ptr<Parsed> parsed_;
 };
 
 }  // namespace tvl

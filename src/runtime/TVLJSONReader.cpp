@@ -1,8 +1,11 @@
 #include "runtime/TVLJSONReader.h"
 
+#include <simdjson.h>
+
 #include <cstring>
 #include <memory>
 
+#include "platform/MessageText.h"
 #include "runtime/TVLJSONDocument.h"
 
 namespace tvl {
@@ -11,17 +14,15 @@ namespace {
 
 // A parser keeps buffers of the size of the largest text it read; one kept per thread for the
 // small texts of the bridge, and a passing one for large texts, so that their memory goes.
-constexpr std::size_t kKeptCapacity = 1 << 20;
-
 std::optional<json> readFast(std::string_view text, std::size_t nestingLimit) {
-  if (text.size() > kKeptCapacity) {
-    auto document = TVLJSONDocument::read(text, nestingLimit);
+  if (text.size() >= kLargeMessageBytes) {
+    auto document = TVLJSONDocument::read(text, 0, nestingLimit);
     if (!document) return std::nullopt;
     return TVLJSONDocument::converted(document->root());
   }
   thread_local std::unique_ptr<simdjson::dom::parser> kept;
   if (!kept) kept = std::make_unique<simdjson::dom::parser>();
-  auto root = TVLJSONDocument::parse(*kept, text, nestingLimit);
+  auto root = TVLJSONDocument::parse(*kept, text, 0, nestingLimit);
   if (!root) return std::nullopt;
   return TVLJSONDocument::converted(*root);
 }

@@ -10,10 +10,10 @@ TVL_REGISTER_PLUGIN(TVLLogger)
 namespace {
 
 // Strings as they are; any other value as its JSON text.
-std::string text(const json& value) {
-  if (value.is_string()) return value.get<std::string>();
-  if (value.is_null()) return "";
-  return value.dump(-1, ' ', false, json::error_handler_t::replace);
+std::string text(const TVLArgument& value) {
+  if (auto text = value.string()) return std::string(*text);
+  if (value.isNull()) return "";
+  return value.value().dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 }  // namespace

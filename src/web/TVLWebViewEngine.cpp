@@ -4,14 +4,12 @@
 #include <filesystem>
 
 #include "platform/Bundle.h"
-#include "platform/JSONNesting.h"
 #include "platform/MainThread.h"
 #include "platform/Text.h"
 #include "platform/URL.h"
+#include "runtime/CommandDecoding.h"
 #include "runtime/TVLCommandDelegate.h"
 #include "runtime/TVLCommandQueue.h"
-#include "runtime/TVLJSONDocument.h"
-#include "runtime/TVLJSONReader.h"
 #include "runtime/TVLLog.h"
 #include "runtime/TVLNotifications.h"
 #include "runtime/TVLPluginClasses.h"
@@ -29,8 +27,6 @@ TVL_REGISTER_PLUGIN(TVLWebViewEngine)
 namespace {
 
 constexpr const char* kBridgeMessageName = "tavolin";
-// Commands from this size on keep their arguments as read.
-constexpr std::size_t kArgumentsAsReadSize = 1 << 16;
 constexpr const char* kNavigationFilterFeature =
     "<feature name=\"IntentAndNavigationFilter\"><param name=\"ios-package\" "
     "value=\"TVLIntentAndNavigationFilter\" /><param name=\"onload\" value=\"true\" /></feature>";
@@ -338,9 +334,8 @@ void TVLWebViewEngine::webContentProcessDidTerminate(WebView& webView) {
 // Actions and the bridge.
 
 void TVLWebViewEngine::allowsBackForwardNavigationGestures(const TVLInvokedUrlCommand& command) {
-  json value = command.argumentAtIndex(0);
-  bool allows =
-      value.is_boolean() ? value.get<bool>() : value.is_number() && value.get<double>() != 0;
+  auto value = command.argumentAtIndex(0);
+  bool allows = value.boolean().value_or(value.number().value_or(0) != 0);
   if (engineWebView_) engineWebView_->setAllowsBackForwardNavigationGestures(allows);
 }
 
@@ -353,46 +348,10 @@ void TVLWebViewEngine::didReceiveScriptMessage(const ScriptMessage& message) {
     return;
   }
   auto queue = viewController()->commandQueue();
-  if (auto command = commandOf(message.body.view(), *queue)) queue->execute(*command);
-}
-
-std::optional<TVLInvokedUrlCommand> TVLWebViewEngine::commandOf(std::string_view text,
-                                                                TVLCommandQueue& queue) {
-  // A large command's arguments stay as read: a service that walks them itself (a batch of
-  // 10,000 statements) then does not wait for their value to be built first. A text the fast
-  // reader refuses goes the common way.
-  if (text.size() >= kArgumentsAsReadSize && text.size() <= TVLCommandQueue::kMaxMessageBytes) {
-    if (auto document = TVLJSONDocument::read(text, kJSONNestingLimit)) {
-      auto command = TVLInvokedUrlCommand::commandFromDocument(std::move(document));
-      if (!command) TVLLog("ERROR: Dropped a bridge message that is not a command array.");
-      return command;
-    }
-  }
-  auto command = commandArrayOf(text, queue);
-  if (!command) return std::nullopt;
-  if (!TVLInvokedUrlCommand::isCommandArray(*command)) {
-    TVLLog("ERROR: Dropped a bridge message that is not a command array.");
-    return std::nullopt;
-  }
-  return TVLInvokedUrlCommand::commandFromJson(std::move(*command));
-}
-
-// The page module posts each command as its JSON text: the message channel carries a text for a
-// fraction of what an array costs it.
-std::optional<json> TVLWebViewEngine::commandArrayOf(std::string_view text,
-                                                     TVLCommandQueue& queue) {
-  auto callbackId = [&] { return TVLInvokedUrlCommand::callbackIdOfText(text); };
-  if (text.size() > TVLCommandQueue::kMaxMessageBytes) {
-    queue.refuse(callbackId(), TVLCommandQueue::tooLarge(text.size()));
-    return std::nullopt;
-  }
-  auto failure = TVLJSONReader::Failure::Malformed;
-  auto command = TVLJSONReader::read(text, kJSONNestingLimit, &failure);
-  if (!command && failure == TVLJSONReader::Failure::TooDeep) {
-    queue.refuse(callbackId(), TVLCommandQueue::nestedTooDeeply());
-    return std::nullopt;
-  }
-  return std::move(command).value_or(json());
+  std::vector<TVLCommandRefusal> refusals;
+  auto command = decodeCommand(message.body, refusals);
+  for (const auto& refusal : refusals) queue->refuse(refusal.callbackId, refusal.why);
+  if (command) queue->execute(*command);
 }
 
 // Native services answer the app's own documents, in any frame, and a main-frame document that

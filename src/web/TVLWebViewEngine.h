@@ -14,7 +14,6 @@
 
 namespace tvl {
 
-class TVLCommandQueue;
 class TVLURLSchemeHandler;
 class TVLWebViewUIDelegate;
 class TVLWebViewWeakScriptMessageHandler;
@@ -93,12 +92,6 @@ class TVLWebViewEngine : public TVLPlugin,
   bool isOwnDocument(const ScriptFrame& frame) const;
   // A blob: URL that a document of the app's origin made.
   bool isOwnBlob(const std::string& url) const;
-  // The command of a bridge message's text; nothing when the bridge refused or dropped it (and
-  // said so).
-  std::optional<TVLInvokedUrlCommand> commandOf(std::string_view text, TVLCommandQueue& queue);
-  // The command array of a bridge message's text; nothing when the bridge refused it (and said
-  // so) for its size or depth.
-  std::optional<json> commandArrayOf(std::string_view text, TVLCommandQueue& queue);
   bool isInsideSite(const std::string& path) const;
 
   std::shared_ptr<WebView> engineWebView_;

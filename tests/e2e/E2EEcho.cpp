@@ -34,12 +34,11 @@ E2EEcho::E2EEcho() {
 }
 
 void E2EEcho::echo(const TVLInvokedUrlCommand& command) {
-  commandDelegate()->sendPluginResult(resultOf(command.argumentAtIndex(0)), command.callbackId());
+  commandDelegate()->sendPluginResult(resultOf(command.argumentAtIndex(0).value()), command.callbackId());
 }
 
 void E2EEcho::count(const TVLInvokedUrlCommand& command) {
-  auto n = command.argumentAtIndex(0, 0);
-  int times = n.is_number_integer() ? n.get<int>() : 0;
+  int times = int(command.argumentAtIndex(0).integer().value_or(0));
   for (int i = 1; i <= times; ++i) {
     auto result = TVLPluginResult::resultWithStatusMessageAsInt(TVLResultStatus_OK, i);
     result.setKeepCallbackAsBool(true);
@@ -51,7 +50,7 @@ void E2EEcho::count(const TVLInvokedUrlCommand& command) {
 
 void E2EEcho::echoInBackground(const TVLInvokedUrlCommand& command) {
   auto delegate = commandDelegate();
-  auto value = command.argumentAtIndex(0);
+  json value = command.argumentAtIndex(0).value();
   auto callbackId = command.callbackId();
   delegate->runInBackground([delegate, value, callbackId] {
     delegate->sendPluginResult(resultOf(value), callbackId);
@@ -59,7 +58,7 @@ void E2EEcho::echoInBackground(const TVLInvokedUrlCommand& command) {
 }
 
 void E2EEcho::fail(const TVLInvokedUrlCommand& command) {
-  auto message = command.argumentAtIndex(0, "failed");
+  auto message = command.argumentAtIndex(0, "failed").value();
   commandDelegate()->sendPluginResult(
       TVLPluginResult::resultWithStatusMessageAsString(TVLResultStatus_Error,
                                                        message.is_string() ? message.get<std::string>() : "failed"),

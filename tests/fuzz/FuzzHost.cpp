@@ -14,8 +14,8 @@ class FuzzEcho : public TVLPlugin {
   FuzzEcho() { defineActions<FuzzEcho>({{"echo:", &FuzzEcho::echo}}); }
 
   void echo(const TVLInvokedUrlCommand& command) {
-    auto first = command.argumentAtIndex(0);
-    auto text = command.argumentAtIndex(1, "", TVLArgumentKind::String);
+    auto first = command.argumentAtIndex(0).value();
+    auto text = command.argumentAtIndex(1, "", TVLArgumentKind::String).string();
     auto result = first.is_binary()
                       ? TVLPluginResult::resultWithStatusMessageAsArrayBuffer(
                             TVLResultStatus_OK, first.get_binary())

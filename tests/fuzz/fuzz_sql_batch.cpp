@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                        tvl::json::array({options})};
   auto text = command.dump(-1, ' ', false, tvl::json::error_handler_t::replace);
   if (auto asRead = tvl::TVLInvokedUrlCommand::commandFromDocument(
-          tvl::TVLJSONDocument::read(text, tvl::kJSONNestingLimit)))
+          tvl::TVLJSONDocument::read(text, 0, tvl::kJSONNestingLimit)))
     host.controller->commandQueue()->execute(*asRead);
   if (input.is_array() && !input.empty()) {
     tvl::json single = {{"dbargs", {{"dbname", "fuzz.db"}}}, {"ex", input[0]}};

@@ -22,6 +22,9 @@ plant runtime/TVLPluginResult.h '<simdjson.h>'
 plant runtime/TVLPlugin.h '"platform/WebView.h"'
 plant runtime/TVLCommandDelegate.h '<webkit/webkit.h>'
 plant runtime/TVLSettings.h '"LinuxWebView.h"'
+plant plugins/database/SQLitePlugin.cpp '<simdjson.h>'
+plant plugins/database/SQLitePlugin.h '"runtime/TVLJSONDocument.h"'
+plant runtime/TVLArgument.h '<simdjson.h>'
 
 if report=$(bash "$check" "$work/src" 2>&1); then
   echo "the check passed a tree with planted includes" >&2
@@ -40,7 +43,11 @@ expected=(
   'runtime/TVLCommandDelegate.h:1: includes <webkit/webkit.h>: runtime sees no'
   'runtime/TVLSettings.h:1: includes "LinuxWebView.h": an SDK header includes only'
   'runtime/TVLSettings.h:1: includes "LinuxWebView.h": runtime may not see'
-  'check-layers: 12 include(s)'
+  'plugins/database/SQLitePlugin.cpp:1: includes simdjson.h'
+  'plugins/database/SQLitePlugin.h:1: includes runtime/TVLJSONDocument.h'
+  'runtime/TVLArgument.h:1: includes <simdjson.h>: only the readers'"'"' sources see the JSON reader'
+  'runtime/TVLArgument.h:1: includes <simdjson.h>: an SDK header needs no'
+  'check-layers: 17 include(s)'
 )
 for line in "${expected[@]}"; do
   grep -qF -- "$line" <<<"$report" || { echo "not reported: $line" >&2; echo "$report" >&2; exit 1; }

@@ -11,16 +11,15 @@ class Notes : public tvl::TVLPlugin {
 
  private:
   void summarize(const tvl::TVLInvokedUrlCommand& command) {
-    auto text = command.argumentAtIndex(0);
-    if (!text.is_string()) {
+    auto text = command.argumentAtIndex(0).string();
+    if (!text) {
       sendPluginResult(tvl::TVLPluginResult::resultWithStatusMessageAsString(
                            tvl::TVLResultStatus_Error, "summarize takes a text"),
                        command.callbackId());
       return;
     }
-    std::istringstream words(text.get<std::string>());
-    std::string title, word;
-    std::getline(std::istringstream(text.get<std::string>()), title);
+    std::istringstream words{std::string(*text)};
+    std::string title(text->substr(0, text->find('\n'))), word;
     int count = 0;
     while (words >> word) ++count;
     sendPluginResult(tvl::TVLPluginResult::resultWithStatusMessageAsDictionary(

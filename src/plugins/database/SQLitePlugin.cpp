@@ -3,14 +3,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 
 #include "platform/AppFolders.h"
 #include "platform/Bundle.h"
 #include "platform/Descriptors.h"
 #include "plugins/database/SQLiteFunctions.h"
 #include "plugins/database/SQLiteJSONWriter.h"
-#include "runtime/TVLJSONDocument.h"
 #include "runtime/TVLLog.h"
 #include "runtime/TVLPluginClasses.h"
 
@@ -22,41 +20,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const json& member(const json& object, const char* key) {
-  static const json none;
-  if (!object.is_object()) return none;
-  auto it = object.find(key);
-  return it == object.end() ? none : *it;
-}
-
-std::optional<std::string> stringMember(const json& object, const char* key) {
-  const json& value = member(object, key);
-  if (!value.is_string()) return std::nullopt;
-  return value.get<std::string>();
+std::optional<std::string> stringMember(const TVLArgument& object, const char* key) {
+  auto text = object.member(key).string();
+  if (!text) return std::nullopt;
+  return std::string(*text);
 }
 
 // A location key that is present but not a string names no location.
-std::string locationOption(const json& options) {
-  if (!options.is_object() || !options.contains("dblocation")) return "docs";
+std::string locationOption(const TVLArgument& options) {
+  if (!options.contains("dblocation")) return "docs";
   return stringMember(options, "dblocation").value_or("");
 }
 
-const json& optionsOf(const TVLInvokedUrlCommand& command) {
-  static const json none = json::object();
-  const json& arguments = command.arguments();
-  if (!arguments.is_array() || arguments.empty() || !arguments[0].is_object()) return none;
-  return arguments[0];
-}
-
-// The options of a command whose arguments are as read; nothing for any other, and for options
-// that the host's value of them would change (bytes sent as {"TVLType": ...}).
-std::optional<simdjson::dom::element> optionsAsRead(const TVLInvokedUrlCommand& command) {
-  const simdjson::dom::array* arguments = command.argumentsAsRead();
-  simdjson::dom::element options;
-  if (!arguments || arguments->at(0).get(options) || !options.is_object() ||
-      TVLJSONDocument::member(options, "TVLType"))
-    return std::nullopt;
-  return options;
+// The options object; a null view for any other first argument (bytes included).
+TVLArgument optionsOf(const TVLInvokedUrlCommand& command) {
+  return command.argumentAtIndex(0, {}, TVLArgumentKind::Object);
 }
 
 // Never throws: bytes that are not UTF-8 (an engine message quoting a blob) are replaced.
@@ -68,91 +46,13 @@ TVLPluginResult stringResult(unsigned status, std::string message) {
   return TVLPluginResult::resultWithStatusMessageAsString(status, std::move(message));
 }
 
-// A batch's requests are read alike from the host's value and from arguments as read, so that a
-// batch of 10,000 statements binds its parameters without their value being built first.
-std::optional<std::string_view> textMember(const json& object, const char* key) {
-  const json& value = member(object, key);
-  if (!value.is_string()) return std::nullopt;
-  return value.get_ref<const std::string&>();
-}
-
-std::optional<std::string_view> textMember(simdjson::dom::element object, const char* key) {
-  std::string_view text;
-  auto value = TVLJSONDocument::member(object, key);
-  if (!value || value->get_string().get(text)) return std::nullopt;
-  return text;
-}
-
-template <typename Visit>
-void forEachElement(const json& list, Visit visit) {
-  if (list.is_array())
-    for (const json& element : list) visit(element);
-}
-
-template <typename Visit>
-void forEachElement(std::optional<simdjson::dom::element> list, Visit visit) {
-  simdjson::dom::array elements;
-  if (list && !list->get_array().get(elements))
-    for (simdjson::dom::element element : elements) visit(element);
-}
-
-std::optional<std::string> databaseNameOf(const json& options) {
-  return stringMember(member(options, "dbargs"), "dbname");
-}
-
-std::optional<std::string> databaseNameOf(simdjson::dom::element options) {
-  auto dbargs = TVLJSONDocument::member(options, "dbargs");
-  auto name = dbargs ? textMember(*dbargs, "dbname") : std::nullopt;
-  return name ? std::optional<std::string>(*name) : std::nullopt;
-}
-
-const json& paramsOf(const json& request) {
-  return member(request, "params");
-}
-
-std::optional<simdjson::dom::element> paramsOf(simdjson::dom::element request) {
-  return TVLJSONDocument::member(request, "params");
+std::optional<std::string> databaseNameOf(const TVLArgument& options) {
+  return stringMember(options.member("dbargs"), "dbname");
 }
 
 // Only the host's own page module asks for parts: a module of its own that a site ships may
 // know nothing of them.
-bool wantsParts(const json& options) { return member(options, "inParts") == true; }
-
-bool wantsParts(simdjson::dom::element options) {
-  bool parts = false;
-  auto value = TVLJSONDocument::member(options, "inParts");
-  return value && !value->get_bool().get(parts) && parts;
-}
-
-int bind(sqlite3_stmt* statement, const json& arg, int index) {
-  return SQLitePlugin::bindStatement(statement, arg, index);
-}
-
-// As SQLitePlugin::bindStatement binds the host's value of `arg`.
-int bind(sqlite3_stmt* statement, simdjson::dom::element arg, int index) {
-  using Type = simdjson::dom::element_type;
-  switch (arg.type()) {
-    case Type::NULL_VALUE:
-      return sqlite3_bind_null(statement, index);
-    case Type::INT64:
-      return sqlite3_bind_int64(statement, index, arg.get_int64().value_unsafe());
-    case Type::UINT64:  // only integers beyond the signed range are read as unsigned
-      return sqlite3_bind_double(statement, index,
-                                 static_cast<double>(arg.get_uint64().value_unsafe()));
-    case Type::DOUBLE:
-      return sqlite3_bind_double(statement, index, arg.get_double().value_unsafe());
-    case Type::BOOL:
-      return sqlite3_bind_double(statement, index, arg.get_bool().value_unsafe() ? 1.0 : 0.0);
-    case Type::STRING: {
-      // The text lives in the command's document, which outlives the batch.
-      std::string_view text = arg.get_string().value_unsafe();
-      return sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_STATIC,
-                                 SQLITE_UTF8);
-    }
-    default:
-      return SQLitePlugin::bindStatement(statement, TVLJSONDocument::converted(arg), index);
-  }
-}
+bool wantsParts(const TVLArgument& options) { return options.member("inParts").boolean() == true; }
 
 // Holds a shared connection for one statement, so that no other thread's call lands between
 // a failing call and the reading of its error, nor between the two change counts.
@@ -288,15 +188,16 @@ void SQLitePlugin::backgroundExecuteSqlBatch(const TVLInvokedUrlCommand& command
 }
 
 void SQLitePlugin::echoStringValue(const TVLInvokedUrlCommand& command) {
-  const json& value = member(optionsOf(command), "value");
-  if (value.is_null()) return sendPluginResult(TVLPluginResult::resultWithStatus(TVLResultStatus_OK),
-                                               command.callbackId());
-  std::string text = value.is_string() ? value.get<std::string>() : encodeSafely(value);
+  auto value = optionsOf(command).member("value");
+  if (value.isNull()) return sendPluginResult(TVLPluginResult::resultWithStatus(TVLResultStatus_OK),
+                                              command.callbackId());
+  auto held = value.string();
+  std::string text = held ? std::string(*held) : encodeSafely(value.value());
   sendPluginResult(stringResult(TVLResultStatus_OK, std::move(text)), command.callbackId());
 }
 
 void SQLitePlugin::openNow(const TVLInvokedUrlCommand& command, TVLCommandDelegate& delegate) {
-  const json& options = optionsOf(command);
+  auto options = optionsOf(command);
   auto name = stringMember(options, "name");
   auto path = getDBPath(name, locationOption(options));
   TVLPluginResult result;
@@ -315,7 +216,7 @@ void SQLitePlugin::openNow(const TVLInvokedUrlCommand& command, TVLCommandDelega
 }
 
 TVLPluginResult SQLitePlugin::openUnderLock(const std::string& name, const fs::path& path,
-                                            const json& options) {
+                                            const TVLArgument& options) {
   // The already-open test is made under the lock too: two opens of one name sent together
   // would otherwise both pass it and both register a connection.
   std::lock_guard lock(openLock_);
@@ -410,7 +311,7 @@ void SQLitePlugin::closeNow(const TVLInvokedUrlCommand& command, TVLCommandDeleg
 }
 
 void SQLitePlugin::deleteNow(const TVLInvokedUrlCommand& command, TVLCommandDelegate& delegate) {
-  const json& options = optionsOf(command);
+  auto options = optionsOf(command);
   auto name = stringMember(options, "path");
   TVLPluginResult result;
   if (!name || !isPlainFileName(*name)) {
@@ -450,26 +351,20 @@ void SQLitePlugin::executeSqlBatchNow(const TVLInvokedUrlCommand& command,
     result.setKeepCallbackAsBool(true);
     delegate.sendPluginResult(std::move(result), command.callbackId());
   });
-  if (auto asRead = optionsAsRead(command)) {
-    runBatch(TVLJSONDocument::member(*asRead, "executes"), databaseNameOf(*asRead), out,
-             wantsParts(*asRead) ? &parts : nullptr);
-  } else {
-    const json& options = optionsOf(command);
-    runBatch(member(options, "executes"), databaseNameOf(options), out,
-             wantsParts(options) ? &parts : nullptr);
-  }
+  auto options = optionsOf(command);
+  runBatch(options.member("executes"), databaseNameOf(options), out,
+           wantsParts(options) ? &parts : nullptr);
   out += ']';
   delegate.sendPluginResult(
       TVLPluginResult::resultWithStatusMessageAsJSONText(TVLResultStatus_OK, std::move(out)),
       command.callbackId());
 }
 
-template <typename List>
-void SQLitePlugin::runBatch(const List& executes, const std::optional<std::string>& dbname,
+void SQLitePlugin::runBatch(const TVLArgument& executes, const std::optional<std::string>& dbname,
                             std::string& out, SQLiteRowParts* parts) {
   SQLiteStatementCache statements;
   std::size_t index = 0;
-  forEachElement(executes, [&](const auto& request) {
+  for (const TVLArgument& request : executes) {
     if (index > 0) out += ',';
     if (parts) parts->beginStatement(index);
     ++index;
@@ -483,24 +378,24 @@ void SQLitePlugin::runBatch(const List& executes, const std::optional<std::strin
     } else {
       out += ",\"type\":\"success\"}";
     }
-  });
+  }
 }
 
 void SQLitePlugin::executeSql(const TVLInvokedUrlCommand& command) {
-  const json& options = optionsOf(command);
-  sendPluginResult(executeSqlWithDict(member(options, "ex"), member(options, "dbargs")),
+  auto options = optionsOf(command);
+  sendPluginResult(executeSqlWithDict(options.member("ex"), options.member("dbargs")),
                    command.callbackId());
 }
 
-TVLPluginResult SQLitePlugin::executeSqlWithDict(const json& request, const json& dbargs) {
+TVLPluginResult SQLitePlugin::executeSqlWithDict(const TVLArgument& request,
+                                                 const TVLArgument& dbargs) {
   std::string out;
   SQLiteStatementCache statements;
   unsigned status = runStatement(request, stringMember(dbargs, "dbname"), statements, out, nullptr);
   return TVLPluginResult::resultWithStatusMessageAsJSONText(status, std::move(out));
 }
 
-template <typename Request>
-unsigned SQLitePlugin::runStatement(const Request& request,
+unsigned SQLitePlugin::runStatement(const TVLArgument& request,
                                     const std::optional<std::string>& dbname,
                                     SQLiteStatementCache& statements, std::string& out,
                                     SQLiteRowParts* parts) {
@@ -512,14 +407,13 @@ unsigned SQLitePlugin::runStatement(const Request& request,
   // Looked up at every statement, so that a close in the middle of a batch fails the rest.
   std::optional<Connection> db = openDBs_.objectForKey(*dbname);
   if (!db) return fail("INTERNAL PLUGIN ERROR: No such database, you must open it first");
-  auto sql = textMember(request, "sql");
+  auto sql = request.member("sql").string();
   if (!sql) return fail("INTERNAL PLUGIN ERROR: You must specify a sql query to execute");
   return stepStatement(*db, *sql, request, statements, out, parts);
 }
 
-template <typename Request>
 unsigned SQLitePlugin::stepStatement(const Connection& connection, std::string_view sql,
-                                     const Request& request, SQLiteStatementCache& statements,
+                                     const TVLArgument& request, SQLiteStatementCache& statements,
                                      std::string& out, SQLiteRowParts* parts) {
   sqlite3* db = connection.get();
   ConnectionUse use(db);
@@ -529,9 +423,10 @@ unsigned SQLitePlugin::stepStatement(const Connection& connection, std::string_v
   sqlite3_stmt* statement = statements.prepare(connection, sql);
   bool ok = statement != nullptr;
   int index = 0;
-  forEachElement(paramsOf(request), [&](const auto& param) {
-    ok = ok && bind(statement, param, ++index) == SQLITE_OK;
-  });
+  for (const TVLArgument& param : request.member("params")) {
+    if (!ok) break;
+    ok = bindStatement(statement, param, ++index) == SQLITE_OK;
+  }
   if (ok) {
     SQLiteJSONWriter writer(out);
     writer.raw("{\"rows\":[");
@@ -565,37 +460,22 @@ unsigned SQLitePlugin::stepStatement(const Connection& connection, std::string_v
   return ok ? TVLResultStatus_OK : TVLResultStatus_Error;
 }
 
-int SQLitePlugin::bindStatement(sqlite3_stmt* statement, const json& arg, int index) {
-  switch (arg.type()) {
-    case json::value_t::null:
-      return sqlite3_bind_null(statement, index);
-    case json::value_t::number_integer:
-      return sqlite3_bind_int64(statement, index, arg.get<std::int64_t>());
-    case json::value_t::number_unsigned: {
-      // Beyond the 64-bit signed range a number is no longer an integer of the engine.
-      auto value = arg.get<std::uint64_t>();
-      if (value <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-        return sqlite3_bind_int64(statement, index, static_cast<std::int64_t>(value));
-      return sqlite3_bind_double(statement, index, static_cast<double>(value));
-    }
-    case json::value_t::number_float:
-      return sqlite3_bind_double(statement, index, arg.get<double>());
-    case json::value_t::boolean:
-      return sqlite3_bind_double(statement, index, arg.get<bool>() ? 1.0 : 0.0);
-    case json::value_t::string: {
-      // The command's arguments outlive every use of the statement in the batch, and a
-      // statement is reset before it is bound again: the text need not be copied.
-      const auto& text = arg.get_ref<const std::string&>();
-      return sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_STATIC,
-                                 SQLITE_UTF8);
-    }
-    default: {
-      // Lists and objects are bound as their JSON text.
-      std::string text = encodeSafely(arg);
-      return sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_TRANSIENT,
-                                 SQLITE_UTF8);
-    }
+int SQLitePlugin::bindStatement(sqlite3_stmt* statement, const TVLArgument& arg, int index) {
+  if (auto text = arg.string()) {
+    // The command's arguments outlive every use of the statement in the batch, and a
+    // statement is reset before it is bound again: the text need not be copied.
+    return sqlite3_bind_text64(statement, index, text->data(), text->size(), SQLITE_STATIC,
+                               SQLITE_UTF8);
   }
+  // Beyond the 64-bit signed range a number is no longer an integer of the engine.
+  if (auto integer = arg.integer()) return sqlite3_bind_int64(statement, index, *integer);
+  if (auto number = arg.number()) return sqlite3_bind_double(statement, index, *number);
+  if (auto flag = arg.boolean()) return sqlite3_bind_double(statement, index, *flag ? 1.0 : 0.0);
+  if (arg.isNull()) return sqlite3_bind_null(statement, index);
+  // Lists and objects are bound as their JSON text.
+  std::string text = encodeSafely(arg.value());
+  return sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_TRANSIENT,
+                             SQLITE_UTF8);
 }
 
 json SQLitePlugin::captureSQLiteErrorFromDb(sqlite3* db) {

@@ -52,8 +52,8 @@ class SQLitePlugin : public TVLPlugin {
   void executeSqlBatchNow(const TVLInvokedUrlCommand& command, TVLCommandDelegate& delegate);
 
   // Runs one statement: OK with its result, or Error with a string or an error object.
-  TVLPluginResult executeSqlWithDict(const json& request, const json& dbargs);
-  static int bindStatement(sqlite3_stmt* statement, const json& arg, int index);
+  TVLPluginResult executeSqlWithDict(const TVLArgument& request, const TVLArgument& dbargs);
+  static int bindStatement(sqlite3_stmt* statement, const TVLArgument& arg, int index);
   static json captureSQLiteErrorFromDb(sqlite3* db);
   static int mapSQLiteErrorCode(int code);
 
@@ -70,21 +70,17 @@ class SQLitePlugin : public TVLPlugin {
   static bool isPlainFileName(const std::string& name);
   static std::optional<std::filesystem::path> noSyncFolder(const std::filesystem::path& library);
   TVLPluginResult openUnderLock(const std::string& name, const std::filesystem::path& path,
-                                const json& options);
+                                const TVLArgument& options);
   TVLPluginResult deleteUnderLock(const std::string& name, const std::filesystem::path& path);
   Connection openConnection(const std::filesystem::path& path, std::string& failure) const;
-  // The requests are the host's values or arguments as read (see the .cpp file).
   // Appends the entry of each request of `executes` (a list; any other value has none) to `out`.
   // With `parts`, long row sets go to the page in parts as they are read.
-  template <typename List>
-  void runBatch(const List& executes, const std::optional<std::string>& dbname, std::string& out,
-                SQLiteRowParts* parts);
+  void runBatch(const TVLArgument& executes, const std::optional<std::string>& dbname,
+                std::string& out, SQLiteRowParts* parts);
   // Appends the statement's result (OK) or error value (Error) to `out`; answers the status.
-  template <typename Request>
-  unsigned runStatement(const Request& request, const std::optional<std::string>& dbname,
+  unsigned runStatement(const TVLArgument& request, const std::optional<std::string>& dbname,
                         SQLiteStatementCache& statements, std::string& out, SQLiteRowParts* parts);
-  template <typename Request>
-  unsigned stepStatement(const Connection& db, std::string_view sql, const Request& request,
+  unsigned stepStatement(const Connection& db, std::string_view sql, const TVLArgument& request,
                          SQLiteStatementCache& statements, std::string& out, SQLiteRowParts* parts);
 
   Registry openDBs_;

@@ -23,8 +23,7 @@ TVLPluginResult answerFor(const std::string& dialogType, std::optional<std::size
 }
 
 std::string stringArgument(const TVLInvokedUrlCommand& command, std::size_t index) {
-  auto value = command.argumentAtIndex(index, nullptr, TVLArgumentKind::String);
-  return value.is_string() ? value.get<std::string>() : std::string();
+  return std::string(command.argumentAtIndex(index).string().value_or(""));
 }
 
 // The labels of a list argument, or the one label of a text. A dialog needs a button to be
@@ -32,10 +31,10 @@ std::string stringArgument(const TVLInvokedUrlCommand& command, std::size_t inde
 std::vector<std::string> labelsArgument(const TVLInvokedUrlCommand& command, std::size_t index) {
   std::vector<std::string> labels;
   auto value = command.argumentAtIndex(index);
-  if (value.is_string()) labels.push_back(value.get<std::string>());
-  if (value.is_array()) {
-    for (const auto& label : value)
-      labels.push_back(label.is_string() ? label.get<std::string>() : label.dump());
+  if (auto label = value.string()) labels.emplace_back(*label);
+  for (const auto& label : value) {
+    auto text = label.string();
+    labels.push_back(text ? std::string(*text) : label.value().dump());
   }
   if (labels.empty()) labels.push_back(kDefaultLabel);
   return labels;
@@ -72,8 +71,8 @@ std::weak_ptr<TVLNotification> TVLNotification::weakSelf() {
 
 void TVLNotification::alert(const TVLInvokedUrlCommand& command) {
   // The single label of an alert is a text; anything else gets the usual one.
-  auto label = command.argumentAtIndex(2, nullptr, TVLArgumentKind::String);
-  std::vector<std::string> buttons{label.is_string() ? label.get<std::string>() : kDefaultLabel};
+  auto label = command.argumentAtIndex(2).string();
+  std::vector<std::string> buttons{label ? std::string(*label) : kDefaultLabel};
   showDialogWithMessage(stringArgument(command, 0), stringArgument(command, 1), buttons,
                         std::nullopt, command.callbackId(), "alert");
 }
@@ -84,17 +83,15 @@ void TVLNotification::confirm(const TVLInvokedUrlCommand& command) {
 }
 
 void TVLNotification::prompt(const TVLInvokedUrlCommand& command) {
-  auto defaultText = command.argumentAtIndex(3, nullptr, TVLArgumentKind::String);
   showDialogWithMessage(stringArgument(command, 0), stringArgument(command, 1),
-                        labelsArgument(command, 2),
-                        defaultText.is_string() ? defaultText.get<std::string>() : std::string(),
+                        labelsArgument(command, 2), stringArgument(command, 3),
                         command.callbackId(), "prompt");
 }
 
 void TVLNotification::beep(const TVLInvokedUrlCommand& command) {
   const auto& p = platform();
   if (!p.bundle || !p.systemSound) return;
-  playBeepOnce(p.bundle, p.systemSound, tvl_intValue(command.argumentAtIndex(0, 1)));
+  playBeepOnce(p.bundle, p.systemSound, tvl_intValue(command.argumentAtIndex(0, json(1)).value()));
 }
 
 void TVLNotification::showDialogWithMessage(const std::string& message, const std::string& title,

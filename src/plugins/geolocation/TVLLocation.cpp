@@ -33,8 +33,9 @@ bool boolValue(const json& value) {
   return std::string("YyTt123456789").find(text[first]) != std::string::npos;
 }
 
-std::string textOf(const json& value) {
-  return value.is_string() ? value.get<std::string>() : value.dump();
+std::string textOf(const TVLArgument& value) {
+  if (auto text = value.string()) return std::string(*text);
+  return value.value().dump();
 }
 
 json positionRecord(const Location& location) {
@@ -193,7 +194,7 @@ void TVLLocation::getLocation(const TVLInvokedUrlCommand& command) {
 
 void TVLLocation::getLocationInBackground(const TVLInvokedUrlCommand& command,
                                           TVLCommandDelegate& delegate, RunLoop& runLoop) {
-  bool high = boolValue(command.argumentAtIndex(0));
+  bool high = boolValue(command.argumentAtIndex(0).value());
   if (isUseUndeclared()) {
     delegate.sendPluginResult(undeclaredUse(), command.callbackId());
     return;
@@ -223,7 +224,7 @@ void TVLLocation::getLocationInBackground(const TVLInvokedUrlCommand& command,
 void TVLLocation::addWatch(const TVLInvokedUrlCommand& command) {
   TVL_ASSERT_MAIN_THREAD();
   std::string watchId = textOf(command.argumentAtIndex(0));
-  bool high = boolValue(command.argumentAtIndex(1));
+  bool high = boolValue(command.argumentAtIndex(1).value());
   makeLocationData()->watchCallbacks[watchId] = command.callbackId();
   if (isUseUndeclared()) {
     sendPluginResult(undeclaredUse(), command.callbackId());

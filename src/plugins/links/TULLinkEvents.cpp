@@ -65,9 +65,9 @@ bool isResultForEvent(const TVLPluginResult& result, const std::string& event) {
 }
 
 std::optional<std::string> eventName(const TVLInvokedUrlCommand& command) {
-  json name = command.argumentAtIndex(0, nullptr, TVLArgumentKind::String);
-  if (!name.is_string()) return std::nullopt;
-  return name.get<std::string>();
+  auto name = command.argumentAtIndex(0).string();
+  if (!name) return std::nullopt;
+  return std::string(*name);
 }
 
 }  // namespace tvl

@@ -210,7 +210,7 @@ void LaunchReview::launch(const TVLInvokedUrlCommand& command) {
       std::lock_guard lock(mutex_);
       launchRequestCallbackId_ = command.callbackId();
     }
-    json identifier = command.argumentAtIndex(0);
+    json identifier = command.argumentAtIndex(0).value();
     if (isNull(identifier)) {
       retrieveAppIdAndLaunch();
     } else {

@@ -21,8 +21,7 @@ namespace {
 
 // The argument at raw position `index`; null when the command has fewer.
 json argument(const TVLInvokedUrlCommand& command, std::size_t index) {
-  const auto& arguments = command.arguments();
-  return index < arguments.size() ? arguments[index] : json();
+  return command.argumentAtIndex(index).value();
 }
 
 json field(const json& record, const char* key) {

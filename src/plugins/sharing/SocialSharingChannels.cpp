@@ -23,8 +23,7 @@ namespace {
 constexpr const char* kPlainTextType = "public.utf8-plain-text";
 
 json argument(const TVLInvokedUrlCommand& command, std::size_t index) {
-  const auto& arguments = command.arguments();
-  return index < arguments.size() ? arguments[index] : json();
+  return command.argumentAtIndex(index).value();
 }
 
 std::optional<std::string> stringOrNothing(const json& value) {

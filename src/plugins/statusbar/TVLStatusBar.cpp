@@ -161,10 +161,8 @@ void TVLStatusBar::_ready(const TVLInvokedUrlCommand& command) {
 }
 
 void TVLStatusBar::overlaysWebView(const TVLInvokedUrlCommand& command) {
-  json value = command.argumentAtIndex(0);
-  bool overlays = true;
-  if (value.is_boolean()) overlays = value.get<bool>();
-  if (value.is_number()) overlays = value.get<double>() != 0;
+  auto value = command.argumentAtIndex(0);
+  bool overlays = value.boolean().value_or(value.number().value_or(1) != 0);
   setStatusBarOverlaysWebView(overlays);
 }
 
@@ -179,14 +177,14 @@ void TVLStatusBar::styleLightContent(const TVLInvokedUrlCommand&) {
 }
 
 void TVLStatusBar::backgroundColorByName(const TVLInvokedUrlCommand& command) {
-  std::string name = command.argumentAtIndex(0, "black", TVLArgumentKind::String);
+  std::string name(*command.argumentAtIndex(0, "black", TVLArgumentKind::String).string());
   auto it = namedColors().find(name + "Color");
   if (it != namedColors().end() && _statusBarBackgroundView)
     _statusBarBackgroundView->setBackgroundColor(it->second);
 }
 
 void TVLStatusBar::backgroundColorByHexString(const TVLInvokedUrlCommand& command) {
-  std::string text = command.argumentAtIndex(0, "#000000", TVLArgumentKind::String);
+  std::string text(*command.argumentAtIndex(0, "#000000", TVLArgumentKind::String).string());
   if (text.empty() || text[0] != '#' || text.size() < 7) return;
   _backgroundColorByHexString(text);
 }

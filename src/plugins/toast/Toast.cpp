@@ -35,7 +35,7 @@ Toast::Toast() : state_(std::make_shared<ToastState>()) {
 }
 
 void Toast::show(const TVLInvokedUrlCommand& command) {
-  json options = command.argumentAtIndex(0, json::object(), TVLArgumentKind::Object);
+  json options = command.argumentAtIndex(0, json::object(), TVLArgumentKind::Object).value();
   auto value = [&](const char* key) { return options.contains(key) ? options[key] : json(); };
   json position = value("position");
   if (position != "top" && position != "center" && position != "bottom") {

@@ -109,19 +109,20 @@ TEST(CommandQueue, NeverInterruptsTheLastBatchForTheSlice) {
   EXPECT_THAT(actions(), ElementsAre("1", "2"));
 }
 
-// A batch of one record command for `name`, padded with `unit` to `units` UTF-16 code units.
-std::string batchOfUnits(const std::string& name, std::size_t units, const std::string& unit) {
+// A batch of one record command for `name`, padded with `unit` (then "x") to `bytes` bytes.
+std::string batchOfBytes(const std::string& name, std::size_t bytes, const std::string& unit) {
   auto make = [&](const std::string& pad) {
     return batch({command("Recorder", "record", {name, 0, pad})});
   };
+  std::size_t room = bytes - make("").size();
   std::string pad;
-  for (std::size_t i = TVLUTF16Length(make("")); i < units; ++i) pad += unit;
-  return make(pad);
+  for (std::size_t i = 0; i < room / unit.size(); ++i) pad += unit;
+  return make(pad + std::string(room % unit.size(), 'x'));
 }
 
-TEST(CommandQueue, ParsesLongBatchesInTheBackgroundAndKeepsArrivalOrder) {
+TEST(CommandQueue, ParsesLargeBatchesInTheBackgroundAndKeepsArrivalOrder) {
   RecorderHost host(RecorderHost::Options{.manualQueue = true});
-  host.queue().enqueueCommandBatch(batchOfUnits("long", 5000, "x"));
+  host.queue().enqueueCommandBatch(batchOfBytes("long", kLargeMessageBytes + 1000, "x"));
   host.queue().enqueueCommandBatch(batch({command("Recorder", "record", {"short"})}));
   host.queue().executePending();
   EXPECT_THAT(actions(), IsEmpty());  // the short batch waits behind the one being parsed
@@ -132,21 +133,22 @@ TEST(CommandQueue, ParsesLongBatchesInTheBackgroundAndKeepsArrivalOrder) {
   EXPECT_THAT(actions(), ElementsAre("long", "short"));
 }
 
-TEST(CommandQueue, MeasuresTheBackgroundThresholdInUtf16Units) {
-  EXPECT_EQ(TVLUTF16Length("a\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"), 5u);  // a é € and an emoji
+TEST(CommandQueue, MeasuresTheBackgroundThresholdInBytes) {
   struct Case {
-    std::size_t units;
+    std::size_t bytes;
     const char* unit;
     std::size_t backgroundTasks;
   };
-  const Case cases[] = {
-      {4095, "x", 0}, {4095, "\xc3\xa9", 0}, {4096, "x", 1}, {4096, "\xc3\xa9", 1}};
+  const Case cases[] = {{kLargeMessageBytes - 1, "x", 0},
+                        {kLargeMessageBytes - 1, "\xc3\xa9", 0},
+                        {kLargeMessageBytes, "x", 1},
+                        {kLargeMessageBytes, "\xc3\xa9", 1}};
   for (const auto& c : cases) {
     RecorderHost host(RecorderHost::Options{.manualQueue = true});
-    auto text = batchOfUnits("x", c.units, c.unit);
-    ASSERT_EQ(TVLUTF16Length(text), c.units);
+    auto text = batchOfBytes("x", c.bytes, c.unit);
+    ASSERT_EQ(text.size(), c.bytes);
     host.queue().enqueueCommandBatch(text);
-    EXPECT_EQ(host.manual->tasks.size(), c.backgroundTasks) << c.units << c.unit;
+    EXPECT_EQ(host.manual->tasks.size(), c.backgroundTasks) << c.bytes << c.unit;
   }
 }
 
@@ -154,7 +156,7 @@ TEST(CommandQueue, ABatchThatDoesNotParseHoldsNothingBack) {
   RecorderHost host(RecorderHost::Options{.manualQueue = true});
   host.log->clear();
   host.queue().enqueueCommandBatch("[[null, \"Recorder\"");
-  host.queue().enqueueCommandBatch(std::string(5000, '['));
+  host.queue().enqueueCommandBatch(std::string(kLargeMessageBytes, '['));  // read in the background
   host.queue().enqueueCommandBatch("{\"not\": \"a list\"}");
   host.queue().enqueueCommandBatch("");
   host.queue().enqueueCommandBatch(batch({command("Recorder", "record", {"runs"})}));
@@ -191,7 +193,7 @@ int refusals(const RecorderHost& host, const std::string& callbackId, const std:
 TEST(CommandQueue, RefusesOnlyTheCommandsOfABatchThatNestTooDeeply) {
   RecorderHost host;
   host.log->clear();
-  // Past 4096 units, so read on the background queue.
+  // Large, so read on the background queue.
   host.queue().enqueueCommandBatch(
       "[" + command("Recorder", "record", {"before"}).dump() + R"(, ["deep", "Recorder", "record", [)" +
       nestedText(100000) + "]], [null, " + nestedText(100000) + "]," +

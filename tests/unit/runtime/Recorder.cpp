@@ -52,19 +52,19 @@ void Recorder::dispose() {
 }
 
 void Recorder::record(const TVLInvokedUrlCommand& command) {
-  journal().push_back(command.argumentAtIndex(0, "").get<std::string>());
-  double ms = command.argumentAtIndex(1, 0.0, TVLArgumentKind::Number).get<double>();
+  journal().push_back(command.argumentAtIndex(0, "").value().get<std::string>());
+  double ms = command.argumentAtIndex(1, json(0.0), TVLArgumentKind::Number).value().get<double>();
   if (ms > 0) std::static_pointer_cast<VirtualRunLoop>(platform().runLoop)->spend(ms / 1000);
 }
 
 void Recorder::answer(const TVLInvokedUrlCommand& command) {
   sendPluginResult(TVLPluginResult::resultWithStatusMessageAsString(
-                       TVLResultStatus_OK, command.argumentAtIndex(0, "").get<std::string>()),
+                       TVLResultStatus_OK, command.argumentAtIndex(0, "").value().get<std::string>()),
                    command.callbackId());
 }
 
 void Recorder::answerInBackground(const TVLInvokedUrlCommand& command) {
-  int count = command.argumentAtIndex(0, 0).get<int>();
+  int count = command.argumentAtIndex(0, json(0)).value().get<int>();
   auto callbackId = command.callbackId();
   commandDelegate()->runInBackground([delegate = commandDelegate(), count, callbackId] {
     for (int i = 0; i < count; ++i) {
@@ -76,7 +76,7 @@ void Recorder::answerInBackground(const TVLInvokedUrlCommand& command) {
 }
 
 void Recorder::evalJs(const TVLInvokedUrlCommand& command) {
-  commandDelegate()->evalJs(command.argumentAtIndex(0, "").get<std::string>());
+  commandDelegate()->evalJs(command.argumentAtIndex(0, "").value().get<std::string>());
 }
 
 void Recorder::fail(const TVLInvokedUrlCommand&) {
@@ -84,7 +84,7 @@ void Recorder::fail(const TVLInvokedUrlCommand&) {
 }
 
 void Recorder::nest(const TVLInvokedUrlCommand& command) {
-  auto text = command.argumentAtIndex(0, "").get<std::string>();
+  auto text = command.argumentAtIndex(0, "").value().get<std::string>();
   journal().push_back(text + "<");
   viewController()->commandQueue()->executePending();
   journal().push_back(text + ">");

@@ -68,24 +68,24 @@ TEST(InvokedUrlCommand, ACommandFromADocumentHoldsWhatOneFromTheTextsValueHolds)
       R"([null,5,"a",[],"ignored"])",
   };
   for (const char* text : texts) {
-    auto asRead = TVLInvokedUrlCommand::commandFromDocument(TVLJSONDocument::read(text, 32));
+    auto asRead = TVLInvokedUrlCommand::commandFromDocument(TVLJSONDocument::read(text, 0, 32));
     ASSERT_TRUE(asRead) << text;
     auto fromValue = TVLInvokedUrlCommand::commandFromJson(json::parse(text));
     EXPECT_EQ(asRead->callbackId(), fromValue.callbackId()) << text;
     EXPECT_EQ(asRead->className(), fromValue.className()) << text;
     EXPECT_EQ(asRead->methodName(), fromValue.methodName()) << text;
     EXPECT_EQ(asRead->arguments().dump(), fromValue.arguments().dump()) << text;
-    EXPECT_TRUE(asRead->argumentsAsRead()) << text;
-    EXPECT_FALSE(fromValue.argumentsAsRead()) << text;
+    EXPECT_TRUE(asRead->keepsArgumentsAsRead()) << text;
+    EXPECT_FALSE(fromValue.keepsArgumentsAsRead()) << text;
   }
   for (const char* notACommand : {R"([1,2,3])", R"(["cb","S","a",{}])", R"({"a":1})"})
-    EXPECT_FALSE(TVLInvokedUrlCommand::commandFromDocument(TVLJSONDocument::read(notACommand, 32)))
+    EXPECT_FALSE(TVLInvokedUrlCommand::commandFromDocument(TVLJSONDocument::read(notACommand, 0, 32)))
         << notACommand;
 }
 
 TEST(InvokedUrlCommand, CopiesOfACommandAsReadBuildItsValueOnceWhicheverThreadAsksFirst) {
   auto command = TVLInvokedUrlCommand::commandFromDocument(
-      TVLJSONDocument::read(R"(["cb","S","a",[{"k":[1,2,3]},"x"]])", 32));
+      TVLJSONDocument::read(R"(["cb","S","a",[{"k":[1,2,3]},"x"]])", 0, 32));
   ASSERT_TRUE(command);
   TVLInvokedUrlCommand copy = *command;
   const json* inThread = nullptr;
@@ -120,8 +120,8 @@ TEST(InvokedUrlCommand, AnswersTheDefaultForMissingNullOrMistypedArguments) {
       {0, TVLArgumentKind::Bytes, "default"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(command.argumentAtIndex(c.index, "default", c.kind), c.expected) << c.index;
-  EXPECT_TRUE(command.argumentAtIndex(9).is_null());
+    EXPECT_EQ(command.argumentAtIndex(c.index, "default", c.kind).value(), c.expected) << c.index;
+  EXPECT_TRUE(command.argumentAtIndex(9).isNull());
 }
 
 TEST(PluginResult, EncodesEachKindOfMessage) {

@@ -86,9 +86,9 @@ std::vector<Answer> DatabaseHost::answersToText(const std::string& optionsText, 
   std::string text = "[\"" + id + "\",\"" + kService + "\",\"backgroundExecuteSqlBatch\",[" +
                      optionsText + "]]";
   auto command = asRead ? TVLInvokedUrlCommand::commandFromDocument(
-                              TVLJSONDocument::read(text, kJSONNestingLimit))
+                              TVLJSONDocument::read(text, 0, kJSONNestingLimit))
                         : TVLInvokedUrlCommand::commandFromJson(*TVLJSONReader::read(text));
-  EXPECT_TRUE(command && (command->argumentsAsRead() != nullptr) == asRead) << optionsText;
+  EXPECT_TRUE(command && command->keepsArgumentsAsRead() == asRead) << optionsText;
   if (command) controller->commandQueue()->execute(*command);
   settle();
   return answersFor(id);
