@@ -5,7 +5,8 @@
 namespace tvl {
 
 SimView::~SimView() {
-  if (pendingAnimation_) clock_->cancel(pendingAnimation_->timer);
+  auto clock = clock_.lock();
+  if (pendingAnimation_ && clock) clock->cancel(pendingAnimation_->timer);
   // Children that live on (held elsewhere) no longer have this view above them.
   for (const auto& child : subviews_)
     if (auto* sim = dynamic_cast<SimView*>(child.get())) sim->superview_ = nullptr;
@@ -22,12 +23,13 @@ void SimView::animateAlpha(double alpha, const Animation& animation, std::functi
   alpha_ = alpha;
   lastAnimation = animation;
   lastAnimationSeconds_ = animation.seconds;
-  if (!clock_) {
+  auto clock = clock_.lock();
+  if (!clock) {
     if (done) done();
     return;
   }
   auto timer =
-      clock_->postAfter(animation.delay + animation.seconds, [this] { finishPendingAnimation(); });
+      clock->postAfter(animation.delay + animation.seconds, [this] { finishPendingAnimation(); });
   pendingAnimation_ = PendingAnimation{timer, std::move(done)};
 }
 
@@ -35,7 +37,7 @@ void SimView::finishPendingAnimation() {
   if (!pendingAnimation_) return;
   auto pending = std::move(*pendingAnimation_);
   pendingAnimation_.reset();
-  clock_->cancel(pending.timer);
+  if (auto clock = clock_.lock()) clock->cancel(pending.timer);
   if (pending.done) pending.done();
 }
 

@@ -46,7 +46,7 @@ class SimView : public virtual View {
   void setExclusiveTouch(bool exclusive) override { exclusiveTouch = exclusive; }
   void setTapHandler(std::function<void()> handler) override { tapHandler_ = std::move(handler); }
   void animateAlpha(double alpha, const Animation& animation, std::function<void()> done) override;
-  void setAnimationClock(std::shared_ptr<RunLoop> clock) { clock_ = std::move(clock); }
+  void setAnimationClock(std::weak_ptr<RunLoop> clock) { clock_ = std::move(clock); }
   // The user taps the view; false when it has no tap handler.
   bool tap();
   bool isAnimating() const { return pendingAnimation_.has_value(); }
@@ -77,7 +77,8 @@ class SimView : public virtual View {
   };
   void finishPendingAnimation();
 
-  std::shared_ptr<RunLoop> clock_;
+  // Weakly: the loop's timers may hold views.
+  std::weak_ptr<RunLoop> clock_;
   std::function<void()> tapHandler_;
   std::optional<PendingAnimation> pendingAnimation_;
 

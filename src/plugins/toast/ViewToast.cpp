@@ -111,11 +111,13 @@ void ViewToast::showToastAddedPixelsY(const std::shared_ptr<View>& toast, double
   toast->setAlpha(0);
   std::weak_ptr<View> weakToast = toast;
   std::weak_ptr<ToastState> weakState = state_;
-  std::shared_ptr<RunLoop> runLoop = runLoop_;
-  toast->setTapHandler([weakToast, weakState, runLoop] {
+  // The run loop's timers hold the bubble, so the bubble holds the run loop weakly.
+  std::weak_ptr<RunLoop> weakRunLoop = runLoop_;
+  toast->setTapHandler([weakToast, weakState, weakRunLoop] {
     auto tapped = weakToast.lock();
     auto state = weakState.lock();
-    if (tapped && state) handleToastTapped(*state, tapped, *runLoop);
+    auto runLoop = weakRunLoop.lock();
+    if (tapped && state && runLoop) handleToastTapped(*state, tapped, *runLoop);
   });
   toast->setUserInteractionEnabled(true);
   toast->setExclusiveTouch(true);
@@ -123,9 +125,10 @@ void ViewToast::showToastAddedPixelsY(const std::shared_ptr<View>& toast, double
   View::Animation fadeIn{kFadeSeconds, 0, View::AnimationCurve::EaseOut, true, false};
   // The time on screen counts from the end of the fade-in, also when something cut it short.
   toast->animateAlpha(stylingNumber("opacity", 0.8), fadeIn,
-                      [runLoop, weakState, weakToast, duration] {
-                        if (auto shown = weakToast.lock())
-                          scheduleTimer(*runLoop, weakState, shown, duration);
+                      [weakRunLoop, weakState, weakToast, duration] {
+                        auto shown = weakToast.lock();
+                        auto runLoop = weakRunLoop.lock();
+                        if (shown && runLoop) scheduleTimer(*runLoop, weakState, shown, duration);
                       });
 }
 
