@@ -62,6 +62,7 @@ class TVLArgument {
 
  private:
   friend class TVLInvokedUrlCommand;
+  friend class TVLJSONDocument;
   friend class Iterator;
   enum class Form : std::uint8_t { Nothing, Value, AsRead };
   // Room for the document's element: a pointer and an index.

@@ -1,8 +1,7 @@
 #include "runtime/TVLInvokedUrlCommand.h"
 
-#include <simdjson.h>
-
 #include <mutex>
+#include <vector>
 
 #include "platform/JSONNesting.h"
 #include "runtime/TVLBase64.h"
@@ -15,7 +14,7 @@ struct TVLInvokedUrlCommand::Arguments {
   // For arguments as read: the document that holds them, and `value` built once, by whichever
   // thread asks first.
   std::shared_ptr<const TVLJSONDocument> document;
-  simdjson::dom::array asRead;
+  std::vector<TVLArgument> asRead;
   std::once_flag built;
 };
 
@@ -26,10 +25,10 @@ std::optional<std::string> optionalString(const json& value) {
   return std::nullopt;
 }
 
-std::optional<std::string> optionalString(simdjson::dom::element value) {
-  std::string_view text;
-  if (value.get_string().get(text)) return std::nullopt;
-  return std::string(text);
+std::optional<std::string> optionalString(const TVLArgument& value) {
+  auto text = value.string();
+  if (!text) return std::nullopt;
+  return std::string(*text);
 }
 
 bool isOfKind(const TVLArgument& value, TVLArgumentKind kind) {
@@ -83,13 +82,16 @@ TVLInvokedUrlCommand TVLInvokedUrlCommand::commandFromJson(json commandArray) {
 
 std::optional<TVLInvokedUrlCommand> TVLInvokedUrlCommand::commandFromDocument(
     std::shared_ptr<const TVLJSONDocument> document) {
-  simdjson::dom::array command;
+  if (!document) return std::nullopt;
+  TVLArgument command = document->rootView();
+  if (!command.isList() || command.size() < 4 || !command.at(3).isList()) return std::nullopt;
   auto arguments = std::make_shared<Arguments>();
-  if (!document || document->root().get_array().get(command) || command.size() < 4 ||
-      command.at(3).get_array().get(arguments->asRead))
-    return std::nullopt;
-  auto text = [&](std::size_t i) { return optionalString(command.at(i).value_unsafe()); };
-  auto callbackId = text(0), className = text(1), methodName = text(2);
+  for (TVLArgument argument : command.at(3)) {
+    argument.topLevel_ = true;  // where an ArrayBuffer argument is one
+    arguments->asRead.push_back(argument);
+  }
+  auto callbackId = optionalString(command.at(0)), className = optionalString(command.at(1)),
+       methodName = optionalString(command.at(2));
   arguments->document = std::move(document);
   return TVLInvokedUrlCommand(std::move(arguments), std::move(callbackId), std::move(className),
                               std::move(methodName));
@@ -117,7 +119,8 @@ const json& TVLInvokedUrlCommand::arguments() const {
   Arguments& held = *arguments_;
   if (held.document) {
     std::call_once(held.built, [&held] {
-      held.value = TVLJSONDocument::converted(held.asRead);
+      held.value = json::array();
+      for (const TVLArgument& argument : held.asRead) held.value.push_back(argument.value());
       massageArguments(held.value);
     });
   }
@@ -145,8 +148,8 @@ TVLArgument TVLInvokedUrlCommand::argumentAtIndex(std::size_t index, TVLArgument
   TVLArgument argument;
   if (!held.document) {
     if (index < held.value.size()) argument = TVLArgument::of(held.value[index]);
-  } else if (simdjson::dom::element element; !held.asRead.at(index).get(element)) {
-    argument = TVLArgument::asRead(&element, true);
+  } else if (index < held.asRead.size()) {
+    argument = held.asRead[index];
   }
   if (argument.isNull() || (kind && !isOfKind(argument, *kind))) return defaultValue;
   return argument;

@@ -1,5 +1,7 @@
 #include "runtime/TVLJSONDocument.h"
 
+#include "runtime/TVLArgument.h"
+
 #include <simdjson.h>
 
 #include <unordered_map>
@@ -25,6 +27,8 @@ TVLJSONDocument::TVLJSONDocument() : parsed_(std::make_unique<Parsed>()) {}
 TVLJSONDocument::~TVLJSONDocument() = default;
 
 simdjson::dom::element TVLJSONDocument::root() const { return parsed_->root; }
+
+TVLArgument TVLJSONDocument::rootView() const { return TVLArgument::asRead(&parsed_->root, false); }
 
 std::shared_ptr<const TVLJSONDocument> TVLJSONDocument::read(std::string_view text,
                                                              std::size_t padding,

@@ -16,6 +16,8 @@ class parser;
 
 namespace tvl {
 
+class TVLArgument;
+
 // A JSON text as the fast reader reads it, kept in that form: a large command's arguments stay
 // so until a service asks for their value, and a service that walks them itself (a batch of
 // 10,000 statements) never waits for that value to be built. Read-only once read, so any
@@ -43,6 +45,8 @@ class TVLJSONDocument {
                                                       std::string_view key);
 
   simdjson::dom::element root() const;
+  // A view of the root value; it lives as long as the document.
+  TVLArgument rootView() const;
 
   ~TVLJSONDocument();
 

@@ -25,6 +25,7 @@ plant runtime/TVLSettings.h '"LinuxWebView.h"'
 plant plugins/database/SQLitePlugin.cpp '<simdjson.h>'
 plant plugins/database/SQLitePlugin.h '"runtime/TVLJSONDocument.h"'
 plant runtime/TVLArgument.h '<simdjson.h>'
+plant runtime/TVLInvokedUrlCommand.cpp '<simdjson.h>'
 
 if report=$(bash "$check" "$work/src" 2>&1); then
   echo "the check passed a tree with planted includes" >&2
@@ -47,7 +48,8 @@ expected=(
   'plugins/database/SQLitePlugin.h:1: includes runtime/TVLJSONDocument.h'
   'runtime/TVLArgument.h:1: includes <simdjson.h>: only the readers'"'"' sources see the JSON reader'
   'runtime/TVLArgument.h:1: includes <simdjson.h>: an SDK header needs no'
-  'check-layers: 17 include(s)'
+  'runtime/TVLInvokedUrlCommand.cpp:1: includes <simdjson.h>: only the readers'"'"' sources see the JSON reader'
+  'check-layers: 18 include(s)'
 )
 for line in "${expected[@]}"; do
   grep -qF -- "$line" <<<"$report" || { echo "not reported: $line" >&2; echo "$report" >&2; exit 1; }
