@@ -655,6 +655,15 @@
   // The host sends a long row set in parts ahead of the batch answer, each {statement, rows},
   // so that the page parses one part while the host reads the next. The statement's entry holds
   // the rows read after its last part, or is an error, and then its parts are dropped.
+  // The entry of a statement without rows may come as [rowsAffected] or [rowsAffected, insertId],
+  // which is shorter to write, carry and parse than the entry it stands for.
+  function fullEntry(entry) {
+    if (!Array.isArray(entry)) return entry;
+    const result = entry.length > 1 ? { rows: [], rowsAffected: entry[0], insertId: entry[1] }
+      : { rows: [], rowsAffected: entry[0] };
+    return { result, type: 'success' };
+  }
+
   function partedAnswer(resolve) {
     const parts = new Map();
     return (message) => {
@@ -663,6 +672,7 @@
         parts.get(message.statement).push(message.rows);
         return;
       }
+      for (let i = 0; i < message.length; i++) message[i] = fullEntry(message[i]);
       parts.forEach((lists, index) => {
         const entry = message[index];
         if (entry && entry.type === 'success') entry.result.rows = [].concat(...lists, entry.result.rows);
@@ -800,7 +810,7 @@
     }
 
     send(executes) {
-      const args = [{ dbargs: { dbname: this.name }, executes, inParts: true }];
+      const args = [{ dbargs: { dbname: this.name }, executes, inParts: true, rowlessAsLists: true }];
       return new Promise((resolve, reject) => {
         exec(partedAnswer(resolve), (detail) => reject(new BridgeError('SQLitePlugin', 'backgroundExecuteSqlBatch', detail)),
           'SQLitePlugin', 'backgroundExecuteSqlBatch', args);

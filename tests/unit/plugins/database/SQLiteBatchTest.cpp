@@ -324,5 +324,43 @@ TEST_F(SQLiteBatch, RowsInPartsMakeTheAnswerThatComesWithout) {
   }
 }
 
+// The page's module makes an entry given as a list into the full entry it stands for.
+json fullEntries(json entries) {
+  for (auto& entry : entries) {
+    if (!entry.is_array()) continue;
+    json result = {{"rows", json::array()}, {"rowsAffected", entry[0]}};
+    if (entry.size() > 1) result["insertId"] = entry[1];
+    entry = {{"result", result}, {"type", "success"}};
+  }
+  return entries;
+}
+
+// Asked for, the entries of statements that succeeded without rows come as lists, and stand for
+// exactly the entries that come without the asking: rows, in parts or not, and errors stay full.
+TEST_F(SQLiteBatch, RowlessEntriesAsListsStandForTheFullOnes) {
+  const std::string executes =
+      R"j("executes":[{"sql":"BEGIN"},{"sql":"CREATE TABLE t(v)"},)j"
+      R"j({"sql":"INSERT INTO t VALUES(?)","params":[7]},{"sql":"INSERT INTO t VALUES(8), (9)"},)j"
+      R"j({"sql":"SELECT v FROM t WHERE v > 100"},{"sql":"UPDATE t SET v = v + 1"},)j"
+      R"j({"sql":"SELECT v FROM t"},{"sql":"INSERT INTO nowhere VALUES(1)"},)j"
+      R"j({"sql":"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 9000) )j"
+      R"j(SELECT printf('%0200d', i) AS pad FROM n"},{"sql":"COMMIT"}]})j";
+  const std::string on = R"({"dbargs":{"dbname":"b.db"},"inParts":true,)";
+  for (bool asRead : {false, true}) {
+    host.rows("b.db", "DROP TABLE IF EXISTS t");
+    json full = assembled(host.answersToText(on + executes, asRead));
+    host.rows("b.db", "DROP TABLE IF EXISTS t");
+    auto answers = host.answersToText(on + R"("rowlessAsLists":true,)" + executes, asRead);
+    const json& lists = answers.back().message;
+    ASSERT_EQ(lists.size(), 10u);
+    EXPECT_EQ(lists[0], json::parse("[0]"));
+    EXPECT_EQ(lists[2], json::parse("[1,1]"));
+    EXPECT_EQ(lists[3], json::parse("[2,3]"));
+    EXPECT_EQ(lists[5], json::parse("[3,3]"));
+    for (int kept : {6, 7, 8}) EXPECT_TRUE(lists[kept].is_object()) << lists[kept].dump();
+    EXPECT_EQ(fullEntries(assembled(answers)), full);
+  }
+}
+
 }  // namespace
 }  // namespace tvl::test
