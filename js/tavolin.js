@@ -652,6 +652,18 @@
     }
   }
 
+  // A statement without "sql" runs the SQL of the one before it, which shortens a batch of
+  // the same statement with different parameters to half its text.
+  function withoutRepeatedSql(executes) {
+    const shorter = new Array(executes.length);
+    for (let i = 0; i < executes.length; i++) {
+      const statement = executes[i];
+      const repeats = i > 0 && typeof statement.sql === 'string' && statement.sql === executes[i - 1].sql;
+      shorter[i] = repeats ? { params: statement.params } : statement;
+    }
+    return shorter;
+  }
+
   // The host sends a long row set in parts ahead of the batch answer, each {statement, rows},
   // so that the page parses one part while the host reads the next. The statement's entry holds
   // the rows read after its last part, or is an error, and then its parts are dropped.
@@ -810,7 +822,12 @@
     }
 
     send(executes) {
-      const args = [{ dbargs: { dbname: this.name }, executes, inParts: true, rowlessAsLists: true }];
+      const options = { dbargs: { dbname: this.name }, executes, inParts: true, rowlessAsLists: true };
+      if (global.TVL_SQL_REPEATS === true) {
+        options.executes = withoutRepeatedSql(executes);
+        options.sqlRepeats = true;
+      }
+      const args = [options];
       return new Promise((resolve, reject) => {
         exec(partedAnswer(resolve), (detail) => reject(new BridgeError('SQLitePlugin', 'backgroundExecuteSqlBatch', detail)),
           'SQLitePlugin', 'backgroundExecuteSqlBatch', args);

@@ -355,7 +355,8 @@ void SQLitePlugin::executeSqlBatchNow(const TVLInvokedUrlCommand& command,
   });
   auto options = optionsOf(command);
   runBatch(options.member("executes"), databaseNameOf(options), out,
-           {wants(options, "inParts") ? &parts : nullptr, wants(options, "rowlessAsLists")});
+           {wants(options, "inParts") ? &parts : nullptr, wants(options, "rowlessAsLists"),
+            wants(options, "sqlRepeats")});
   out += ']';
   delegate.sendPluginResult(
       TVLPluginResult::resultWithStatusMessageAsJSONText(TVLResultStatus_OK, std::move(out)),
@@ -366,14 +367,18 @@ void SQLitePlugin::runBatch(const TVLArgument& executes, const std::optional<std
                             std::string& out, BatchForm form) {
   SQLiteStatementCache statements;
   std::size_t index = 0;
+  std::optional<std::string_view> previousSql;
   for (const TVLArgument& request : executes) {
+    bool repeats = form.sqlRepeats && request.isObject() && !request.contains("sql");
+    auto sql = repeats ? previousSql : request.member("sql").string();
+    previousSql = sql;
     if (index > 0) out += ',';
     if (form.parts) form.parts->beginStatement(index);
     ++index;
     const std::size_t entry = out.size();
     out += "{\"result\":";
     const std::size_t start = out.size();
-    auto outcome = runStatement(request, dbname, statements, out, form.parts);
+    auto outcome = runStatement(request, sql, dbname, statements, out, form.parts);
     if (outcome.status == TVLResultStatus_Error) {
       std::string error = out.substr(start);
       out += ",\"error\":";
@@ -405,14 +410,16 @@ TVLPluginResult SQLitePlugin::executeSqlWithDict(const TVLArgument& request,
                                                  const TVLArgument& dbargs) {
   std::string out;
   SQLiteStatementCache statements;
-  auto outcome = runStatement(request, stringMember(dbargs, "dbname"), statements, out, nullptr);
+  auto outcome = runStatement(request, request.member("sql").string(), stringMember(dbargs, "dbname"),
+                              statements, out, nullptr);
   return TVLPluginResult::resultWithStatusMessageAsJSONText(outcome.status, std::move(out));
 }
 
 SQLitePlugin::StatementOutcome SQLitePlugin::runStatement(const TVLArgument& request,
-                                    const std::optional<std::string>& dbname,
-                                    SQLiteStatementCache& statements, std::string& out,
-                                    SQLiteRowParts* parts) {
+                                                          std::optional<std::string_view> sql,
+                                                          const std::optional<std::string>& dbname,
+                                                          SQLiteStatementCache& statements,
+                                                          std::string& out, SQLiteRowParts* parts) {
   auto fail = [&](const char* text) {
     out += encodeSafely(text);
     return StatementOutcome{};
@@ -421,7 +428,6 @@ SQLitePlugin::StatementOutcome SQLitePlugin::runStatement(const TVLArgument& req
   // Looked up at every statement, so that a close in the middle of a batch fails the rest.
   std::optional<Connection> db = openDBs_.objectForKey(*dbname);
   if (!db) return fail("INTERNAL PLUGIN ERROR: No such database, you must open it first");
-  auto sql = request.member("sql").string();
   if (!sql) return fail("INTERNAL PLUGIN ERROR: You must specify a sql query to execute");
   return stepStatement(*db, *sql, request, statements, out, parts);
 }

@@ -78,6 +78,8 @@ class SQLitePlugin : public TVLPlugin {
     // The entry of a statement that succeeded without rows is [rowsAffected] or
     // [rowsAffected, insertId], which the page's module makes into the full entry.
     bool rowlessAsLists = false;
+    // A request without "sql" runs the SQL of the request before it.
+    bool sqlRepeats = false;
   };
   struct StatementOutcome {
     unsigned status = TVLResultStatus_Error;
@@ -90,7 +92,8 @@ class SQLitePlugin : public TVLPlugin {
   void runBatch(const TVLArgument& executes, const std::optional<std::string>& dbname,
                 std::string& out, BatchForm form);
   // Appends the statement's result (OK) or error value (Error) to `out`.
-  StatementOutcome runStatement(const TVLArgument& request, const std::optional<std::string>& dbname,
+  StatementOutcome runStatement(const TVLArgument& request, std::optional<std::string_view> sql,
+                                const std::optional<std::string>& dbname,
                                 SQLiteStatementCache& statements, std::string& out,
                                 SQLiteRowParts* parts);
   StatementOutcome stepStatement(const Connection& db, std::string_view sql,

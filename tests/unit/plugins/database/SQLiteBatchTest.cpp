@@ -362,5 +362,34 @@ TEST_F(SQLiteBatch, RowlessEntriesAsListsStandForTheFullOnes) {
   }
 }
 
+// Asked for, a request without "sql" runs the SQL of the request before it, and answers as that
+// request written out does; a request whose "sql" is there but no text still fails.
+TEST_F(SQLiteBatch, ARequestWithoutSqlRepeatsTheOneBeforeWhenAskedTo) {
+  host.rows("b.db", "CREATE TABLE t(v)");
+  const std::string insert = R"j({"sql":"INSERT INTO t VALUES(?)","params":)j";
+  const std::string bad = R"j({"sql":"INSERT INTO nowhere VALUES(?)","params":)j";
+  const std::string on = R"j({"dbargs":{"dbname":"b.db"},)j";
+  const std::string repeated = R"j("executes":[{"params":[0]},)j" + insert +
+                               R"j([1]},{"params":[2]},{"params":[3],"x":1},)j" + bad +
+                               R"j([4]},{"params":[5]},{"sql":7,"params":[6]},{"params":[7]},)j"
+                               R"j(5,{"params":[8]}]})j";
+  const std::string written = R"j("executes":[{"params":[0]},)j" + insert + "[1]}," + insert +
+                              "[2]}," + insert + "[3]}," + bad + "[4]}," + bad +
+                              R"j([5]},{"sql":7,"params":[6]},{"params":[7]},5,{"params":[8]}]})j";
+  auto run = [&](const std::string& executes, bool asRead) {
+    host.rows("b.db", "DELETE FROM t");
+    json entries = host.batchOfText(on + executes, asRead).message;
+    return std::pair(entries, host.rows("b.db", "SELECT group_concat(v) AS v FROM t")[0]["v"]);
+  };
+  for (bool asRead : {false, true}) {
+    auto [asked, rows] = run(R"j("sqlRepeats":true,)j" + repeated, asRead);
+    ASSERT_EQ(asked.size(), 10u);
+    EXPECT_EQ(asked, run(written, asRead).first);
+    EXPECT_EQ(rows, "1,2,3");
+    EXPECT_EQ(asked[5]["result"]["code"], 5);
+    EXPECT_EQ(run(repeated, asRead).first[2]["type"], "error");  // not asked
+  }
+}
+
 }  // namespace
 }  // namespace tvl::test
