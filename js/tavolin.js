@@ -667,13 +667,21 @@
   // The host sends a long row set in parts ahead of the batch answer, each {statement, rows},
   // so that the page parses one part while the host reads the next. The statement's entry holds
   // the rows read after its last part, or is an error, and then its parts are dropped.
-  // The entry of a statement without rows may come as [rowsAffected] or [rowsAffected, insertId],
-  // which is shorter to write, carry and parse than the entry it stands for.
-  function fullEntry(entry) {
-    if (!Array.isArray(entry)) return entry;
-    const result = entry.length > 1 ? { rows: [], rowsAffected: entry[0], insertId: entry[1] }
-      : { rows: [], rowsAffected: entry[0] };
-    return { result, type: 'success' };
+  // The entry of a statement without rows may come as two numbers in the list, rowsAffected
+  // and insertId or null, which are shorter to write, carry and parse than the entry.
+  function fullEntries(message) {
+    const entries = [];
+    for (let i = 0; i < message.length; i++) {
+      const rowsAffected = message[i];
+      if (typeof rowsAffected !== 'number') {
+        entries.push(rowsAffected);
+        continue;
+      }
+      const insertId = message[++i];
+      const result = insertId === null ? { rows: [], rowsAffected } : { rows: [], rowsAffected, insertId };
+      entries.push({ result, type: 'success' });
+    }
+    return entries;
   }
 
   function partedAnswer(resolve) {
@@ -684,12 +692,12 @@
         parts.get(message.statement).push(message.rows);
         return;
       }
-      for (let i = 0; i < message.length; i++) message[i] = fullEntry(message[i]);
+      const entries = fullEntries(message);
       parts.forEach((lists, index) => {
-        const entry = message[index];
+        const entry = entries[index];
         if (entry && entry.type === 'success') entry.result.rows = [].concat(...lists, entry.result.rows);
       });
-      resolve(message);
+      resolve(entries);
     };
   }
 
@@ -822,7 +830,7 @@
     }
 
     send(executes) {
-      const options = { dbargs: { dbname: this.name }, executes, inParts: true, rowlessAsLists: true };
+      const options = { dbargs: { dbname: this.name }, executes, inParts: true, rowlessAsNumbers: true };
       if (global.TVL_SQL_REPEATS === true) {
         options.executes = withoutRepeatedSql(executes);
         options.sqlRepeats = true;

@@ -216,13 +216,13 @@ test('a batch leaves out the SQL that repeats the statement before only for a ho
   }
 });
 
-test('entries the host gives as lists resolve as the full entries they stand for, key order included', async () => {
+test('entries the host gives as numbers resolve as the full entries they stand for, key order included', async () => {
   const page = loadBridge();
   const db = new page.tavolin.sqlite.Database('a.db');
   const batch = db.sqlBatch(['BEGIN', ['INSERT INTO t VALUES (?)', [1]], 'SELECT n FROM t', 'bad', 'COMMIT']);
   await until(() => batches(page).length === 1, 'the batch');
   const [command] = batches(page);
-  assert.equal(command[3][0].rowlessAsLists, true);
+  assert.equal(command[3][0].rowlessAsNumbers, true);
   const full = '[{"result":{"rows":[],"rowsAffected":0},"type":"success"},'
     + '{"result":{"rows":[],"rowsAffected":1,"insertId":1},"type":"success"},'
     + '{"result":{"rows":[{"n":1},{"n":2}],"rowsAffected":0},"type":"success"},'
@@ -231,7 +231,7 @@ test('entries the host gives as lists resolve as the full entries they stand for
   const entries = JSON.parse(full);
   page.answer(command[0], 1, JSON.stringify({ statement: 2, rows: [{ n: 1 }] }), true);
   entries[2].result.rows = [{ n: 2 }];
-  page.answer(command[0], 1, JSON.stringify([[0], [1, 1], entries[2], entries[3], [0]]), false);
+  page.answer(command[0], 1, JSON.stringify([0, null, 1, 1, entries[2], entries[3], 0, null]), false);
   assert.equal(JSON.stringify(await batch), full);
 });
 

@@ -355,7 +355,7 @@ void SQLitePlugin::executeSqlBatchNow(const TVLInvokedUrlCommand& command,
   });
   auto options = optionsOf(command);
   runBatch(options.member("executes"), databaseNameOf(options), out,
-           {wants(options, "inParts") ? &parts : nullptr, wants(options, "rowlessAsLists"),
+           {wants(options, "inParts") ? &parts : nullptr, wants(options, "rowlessAsNumbers"),
             wants(options, "sqlRepeats")});
   out += ']';
   delegate.sendPluginResult(
@@ -384,16 +384,15 @@ void SQLitePlugin::runBatch(const TVLArgument& executes, const std::optional<std
       out += ",\"error\":";
       out += error;
       out += ",\"type\":\"error\"}";
-    } else if (form.rowlessAsLists && outcome.rowless) {
+    } else if (form.rowlessAsNumbers && outcome.rowless) {
       out.resize(entry);
       SQLiteJSONWriter writer(out);
-      writer.raw("[");
       writer.integer(outcome.rowsAffected);
-      if (outcome.insertId) {
-        writer.raw(",");
+      writer.raw(",");
+      if (outcome.insertId)
         writer.integer(*outcome.insertId);
-      }
-      writer.raw("]");
+      else
+        writer.null();
     } else {
       out += ",\"type\":\"success\"}";
     }

@@ -75,9 +75,10 @@ class SQLitePlugin : public TVLPlugin {
   Connection openConnection(const std::filesystem::path& path, std::string& failure) const;
   struct BatchForm {
     SQLiteRowParts* parts = nullptr;  // long row sets go to the page in parts as they are read
-    // The entry of a statement that succeeded without rows is [rowsAffected] or
-    // [rowsAffected, insertId], which the page's module makes into the full entry.
-    bool rowlessAsLists = false;
+    // The entry of a statement that succeeded without rows is two numbers in the answer's
+    // list, rowsAffected and insertId (null when there is none), which the page's module makes
+    // into the full entry.
+    bool rowlessAsNumbers = false;
     // A request without "sql" runs the SQL of the request before it.
     bool sqlRepeats = false;
   };

@@ -324,20 +324,25 @@ TEST_F(SQLiteBatch, RowsInPartsMakeTheAnswerThatComesWithout) {
   }
 }
 
-// The page's module makes an entry given as a list into the full entry it stands for.
-json fullEntries(json entries) {
-  for (auto& entry : entries) {
-    if (!entry.is_array()) continue;
-    json result = {{"rows", json::array()}, {"rowsAffected", entry[0]}};
-    if (entry.size() > 1) result["insertId"] = entry[1];
-    entry = {{"result", result}, {"type", "success"}};
+// The page's module makes each two numbers of the answer into the full entry they stand for.
+json fullEntries(const json& message) {
+  json entries = json::array();
+  for (std::size_t i = 0; i < message.size(); ++i) {
+    if (!message[i].is_number()) {
+      entries.push_back(message[i]);
+      continue;
+    }
+    json result = {{"rows", json::array()}, {"rowsAffected", message[i]}};
+    if (!message[++i].is_null()) result["insertId"] = message[i];
+    entries.push_back({{"result", result}, {"type", "success"}});
   }
   return entries;
 }
 
-// Asked for, the entries of statements that succeeded without rows come as lists, and stand for
-// exactly the entries that come without the asking: rows, in parts or not, and errors stay full.
-TEST_F(SQLiteBatch, RowlessEntriesAsListsStandForTheFullOnes) {
+// Asked for, the entries of statements that succeeded without rows come as numbers, and stand
+// for exactly the entries that come without the asking: rows, in parts or not, and errors stay
+// full.
+TEST_F(SQLiteBatch, RowlessEntriesAsNumbersStandForTheFullOnes) {
   const std::string executes =
       R"j("executes":[{"sql":"BEGIN"},{"sql":"CREATE TABLE t(v)"},)j"
       R"j({"sql":"INSERT INTO t VALUES(?)","params":[7]},{"sql":"INSERT INTO t VALUES(8), (9)"},)j"
@@ -350,15 +355,15 @@ TEST_F(SQLiteBatch, RowlessEntriesAsListsStandForTheFullOnes) {
     host.rows("b.db", "DROP TABLE IF EXISTS t");
     json full = assembled(host.answersToText(on + executes, asRead));
     host.rows("b.db", "DROP TABLE IF EXISTS t");
-    auto answers = host.answersToText(on + R"("rowlessAsLists":true,)" + executes, asRead);
-    const json& lists = answers.back().message;
-    ASSERT_EQ(lists.size(), 10u);
-    EXPECT_EQ(lists[0], json::parse("[0]"));
-    EXPECT_EQ(lists[2], json::parse("[1,1]"));
-    EXPECT_EQ(lists[3], json::parse("[2,3]"));
-    EXPECT_EQ(lists[5], json::parse("[3,3]"));
-    for (int kept : {6, 7, 8}) EXPECT_TRUE(lists[kept].is_object()) << lists[kept].dump();
-    EXPECT_EQ(fullEntries(assembled(answers)), full);
+    auto answers = host.answersToText(on + R"("rowlessAsNumbers":true,)" + executes, asRead);
+    json& numbers = answers.back().message;
+    ASSERT_EQ(numbers.size(), 17u) << numbers.dump().substr(0, 200);
+    json::array_t head(numbers.begin(), numbers.begin() + 12);
+    EXPECT_EQ(json(head), json::parse("[0,null,0,null,1,1,2,3,0,null,3,3]"));
+    for (int kept : {12, 13, 14}) EXPECT_TRUE(numbers[kept].is_object()) << numbers[kept].dump();
+    EXPECT_EQ(numbers[16], nullptr);
+    numbers = fullEntries(numbers);
+    EXPECT_EQ(assembled(answers), full);
   }
 }
 
