@@ -652,9 +652,38 @@
     }
   }
 
+  // A statement without "sql" runs the SQL of the one before it, which shortens a batch of
+  // the same statement with different parameters to half its text.
+  function withoutRepeatedSql(executes) {
+    const shorter = new Array(executes.length);
+    for (let i = 0; i < executes.length; i++) {
+      const statement = executes[i];
+      const repeats = i > 0 && typeof statement.sql === 'string' && statement.sql === executes[i - 1].sql;
+      shorter[i] = repeats ? { params: statement.params } : statement;
+    }
+    return shorter;
+  }
+
   // The host sends a long row set in parts ahead of the batch answer, each {statement, rows},
   // so that the page parses one part while the host reads the next. The statement's entry holds
   // the rows read after its last part, or is an error, and then its parts are dropped.
+  // The entry of a statement without rows may come as two numbers in the list, rowsAffected
+  // and insertId or null, which are shorter to write, carry and parse than the entry.
+  function fullEntries(message) {
+    const entries = [];
+    for (let i = 0; i < message.length; i++) {
+      const rowsAffected = message[i];
+      if (typeof rowsAffected !== 'number') {
+        entries.push(rowsAffected);
+        continue;
+      }
+      const insertId = message[++i];
+      const result = insertId === null ? { rows: [], rowsAffected } : { rows: [], rowsAffected, insertId };
+      entries.push({ result, type: 'success' });
+    }
+    return entries;
+  }
+
   function partedAnswer(resolve) {
     const parts = new Map();
     return (message) => {
@@ -663,11 +692,12 @@
         parts.get(message.statement).push(message.rows);
         return;
       }
+      const entries = fullEntries(message);
       parts.forEach((lists, index) => {
-        const entry = message[index];
+        const entry = entries[index];
         if (entry && entry.type === 'success') entry.result.rows = [].concat(...lists, entry.result.rows);
       });
-      resolve(message);
+      resolve(entries);
     };
   }
 
@@ -800,7 +830,12 @@
     }
 
     send(executes) {
-      const args = [{ dbargs: { dbname: this.name }, executes, inParts: true }];
+      const options = { dbargs: { dbname: this.name }, executes, inParts: true, rowlessAsNumbers: true };
+      if (global.TVL_SQL_REPEATS === true) {
+        options.executes = withoutRepeatedSql(executes);
+        options.sqlRepeats = true;
+      }
+      const args = [options];
       return new Promise((resolve, reject) => {
         exec(partedAnswer(resolve), (detail) => reject(new BridgeError('SQLitePlugin', 'backgroundExecuteSqlBatch', detail)),
           'SQLitePlugin', 'backgroundExecuteSqlBatch', args);

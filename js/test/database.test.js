@@ -200,6 +200,41 @@ test('an open of a name that is still open from this tab goes on with its connec
   }
 });
 
+test('a batch leaves out the SQL that repeats the statement before only for a host that reads it', async () => {
+  const insert = 'INSERT INTO t VALUES (?)';
+  const list = ['BEGIN', [insert, [1]], [insert, [2]], [insert], { sql: 7 }, { sql: 7 }, 'COMMIT'];
+  const written = [{ sql: 'BEGIN', params: [] }, { sql: insert, params: [1] }, { sql: insert, params: [2] },
+    { sql: insert, params: [] }, { sql: 7, params: [] }, { sql: 7, params: [] }, { sql: 'COMMIT', params: [] }];
+  for (const sqlRepeats of [false, true]) {
+    const page = loadBridge({ sqlRepeats });
+    new page.tavolin.sqlite.Database('a.db').sqlBatch(list);
+    await until(() => batches(page).length === 1, 'the batch');
+    const [options] = batches(page)[0][3];
+    assert.equal(options.sqlRepeats, sqlRepeats || undefined);
+    const expected = sqlRepeats ? written.map((statement, i) => (i === 2 || i === 3 ? { params: statement.params } : statement)) : written;
+    assert.deepEqual(plain(options.executes), expected);
+  }
+});
+
+test('entries the host gives as numbers resolve as the full entries they stand for, key order included', async () => {
+  const page = loadBridge();
+  const db = new page.tavolin.sqlite.Database('a.db');
+  const batch = db.sqlBatch(['BEGIN', ['INSERT INTO t VALUES (?)', [1]], 'SELECT n FROM t', 'bad', 'COMMIT']);
+  await until(() => batches(page).length === 1, 'the batch');
+  const [command] = batches(page);
+  assert.equal(command[3][0].rowlessAsNumbers, true);
+  const full = '[{"result":{"rows":[],"rowsAffected":0},"type":"success"},'
+    + '{"result":{"rows":[],"rowsAffected":1,"insertId":1},"type":"success"},'
+    + '{"result":{"rows":[{"n":1},{"n":2}],"rowsAffected":0},"type":"success"},'
+    + '{"result":{"code":5,"message":"syntax error"},"error":{"code":5,"message":"syntax error"},"type":"error"},'
+    + '{"result":{"rows":[],"rowsAffected":0},"type":"success"}]';
+  const entries = JSON.parse(full);
+  page.answer(command[0], 1, JSON.stringify({ statement: 2, rows: [{ n: 1 }] }), true);
+  entries[2].result.rows = [{ n: 2 }];
+  page.answer(command[0], 1, JSON.stringify([0, null, 1, 1, entries[2], entries[3], 0, null]), false);
+  assert.equal(JSON.stringify(await batch), full);
+});
+
 test('rows sent in parts reach the result as one answer; a statement that fails drops its parts', async () => {
   const page = loadBridge();
   const db = new page.tavolin.sqlite.Database('a.db');

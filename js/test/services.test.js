@@ -21,7 +21,7 @@ const commands = [
   [(t) => t.sqlite.deleteDatabase({ name: 'a.db', location: 'libs' }), ['SQLitePlugin', 'delete', [{ path: 'a.db', dblocation: 'libs' }]]],
   [(t) => t.sqlite.echo('x'), ['SQLitePlugin', 'echoStringValue', [{ value: 'x' }]]],
   [(t) => new t.sqlite.Database('a.db').executeSql('SELECT ?', [1]),
-    ['SQLitePlugin', 'backgroundExecuteSqlBatch', [{ dbargs: { dbname: 'a.db' }, executes: [{ sql: 'SELECT ?', params: [1] }], inParts: true }]]],
+    ['SQLitePlugin', 'backgroundExecuteSqlBatch', [{ dbargs: { dbname: 'a.db' }, executes: [{ sql: 'SELECT ?', params: [1] }], inParts: true, rowlessAsNumbers: true }]]],
   [(t) => new t.sqlite.Database('a.db').close(), ['SQLitePlugin', 'close', [{ path: 'a.db' }]]],
   [(t) => t.dialogs.alert('Hi'), ['Notification', 'alert', ['Hi', 'Alert', 'OK']]],
   [(t) => t.dialogs.confirm('Sure?', 'Q', ['Yes', 'No', 'Later']), ['Notification', 'confirm', ['Sure?', 'Q', ['Yes', 'No', 'Later']]]],

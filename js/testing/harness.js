@@ -25,9 +25,10 @@ function memoryStorage() {
   };
 }
 
-// `services` plays the host's list of the services config.xml maps (none: no list).
+// `services` plays the host's list of the services config.xml maps (none: no list);
+// `sqlRepeats` a host that reads a batch's repeated SQL left out.
 // `top` is the page whose frame holds this one (none: this page is the top frame).
-function loadBridge({ withHandler = true, readyState = 'complete', sessionStorage, services, top } = {}) {
+function loadBridge({ withHandler = true, readyState = 'complete', sessionStorage, services, top, sqlRepeats } = {}) {
   const posted = [];
   const errors = [];
   const document = new FakeDocument(readyState);
@@ -42,6 +43,7 @@ function loadBridge({ withHandler = true, readyState = 'complete', sessionStorag
   };
   if (sessionStorage) context.sessionStorage = sessionStorage;
   if (services) context.TVL_SERVICES = services;
+  if (sqlRepeats) context.TVL_SQL_REPEATS = true;
   if (withHandler) {
     // Each command travels as its JSON text, which the host decodes; anything else is a fault.
     const postMessage = (body) => {

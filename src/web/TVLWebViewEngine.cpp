@@ -141,11 +141,14 @@ void TVLWebViewEngine::createWebView(const TVLSettings& settings) {
   engineWebView_->setNavigationDelegate(this);
 }
 
-// The page module refuses at once a call to a service the host would never answer.
+// The page module refuses at once a call to a service the host would never answer. It leaves
+// out the SQL of a batch's statement that repeats the one before only for a host that says it
+// reads such a batch.
 UserScript TVLWebViewEngine::servicesScript() const {
   json names = json::array();
   for (const auto& entry : viewController()->pluginsMap()) names.push_back(entry.first);
-  return UserScript{fmt::format("window.TVL_SERVICES = {};", names.dump(-1, ' ', false, json::error_handler_t::replace)),
+  return UserScript{fmt::format("window.TVL_SERVICES = {};window.TVL_SQL_REPEATS = true;",
+                                names.dump(-1, ' ', false, json::error_handler_t::replace)),
                     UserScriptInjectionTime::DocumentStart, true};
 }
 

@@ -50,9 +50,11 @@ std::optional<std::string> databaseNameOf(const TVLArgument& options) {
   return stringMember(options.member("dbargs"), "dbname");
 }
 
-// Only the host's own page module asks for parts: a module of its own that a site ships may
-// know nothing of them.
-bool wantsParts(const TVLArgument& options) { return options.member("inParts").boolean() == true; }
+// Only the host's own page module asks for parts or short entries: a module of its own that a
+// site ships may know nothing of them.
+bool wants(const TVLArgument& options, const char* form) {
+  return options.member(form).boolean() == true;
+}
 
 // Holds a shared connection for one statement, so that no other thread's call lands between
 // a failing call and the reading of its error, nor between the two change counts.
@@ -353,7 +355,8 @@ void SQLitePlugin::executeSqlBatchNow(const TVLInvokedUrlCommand& command,
   });
   auto options = optionsOf(command);
   runBatch(options.member("executes"), databaseNameOf(options), out,
-           wantsParts(options) ? &parts : nullptr);
+           {wants(options, "inParts") ? &parts : nullptr, wants(options, "rowlessAsNumbers"),
+            wants(options, "sqlRepeats")});
   out += ']';
   delegate.sendPluginResult(
       TVLPluginResult::resultWithStatusMessageAsJSONText(TVLResultStatus_OK, std::move(out)),
@@ -361,20 +364,35 @@ void SQLitePlugin::executeSqlBatchNow(const TVLInvokedUrlCommand& command,
 }
 
 void SQLitePlugin::runBatch(const TVLArgument& executes, const std::optional<std::string>& dbname,
-                            std::string& out, SQLiteRowParts* parts) {
+                            std::string& out, BatchForm form) {
   SQLiteStatementCache statements;
   std::size_t index = 0;
+  std::optional<std::string_view> previousSql;
   for (const TVLArgument& request : executes) {
+    bool repeats = form.sqlRepeats && request.isObject() && !request.contains("sql");
+    auto sql = repeats ? previousSql : request.member("sql").string();
+    previousSql = sql;
     if (index > 0) out += ',';
-    if (parts) parts->beginStatement(index);
+    if (form.parts) form.parts->beginStatement(index);
     ++index;
+    const std::size_t entry = out.size();
     out += "{\"result\":";
     const std::size_t start = out.size();
-    if (runStatement(request, dbname, statements, out, parts) == TVLResultStatus_Error) {
+    auto outcome = runStatement(request, sql, dbname, statements, out, form.parts);
+    if (outcome.status == TVLResultStatus_Error) {
       std::string error = out.substr(start);
       out += ",\"error\":";
       out += error;
       out += ",\"type\":\"error\"}";
+    } else if (form.rowlessAsNumbers && outcome.rowless) {
+      out.resize(entry);
+      SQLiteJSONWriter writer(out);
+      writer.integer(outcome.rowsAffected);
+      writer.raw(",");
+      if (outcome.insertId)
+        writer.integer(*outcome.insertId);
+      else
+        writer.null();
     } else {
       out += ",\"type\":\"success\"}";
     }
@@ -391,30 +409,33 @@ TVLPluginResult SQLitePlugin::executeSqlWithDict(const TVLArgument& request,
                                                  const TVLArgument& dbargs) {
   std::string out;
   SQLiteStatementCache statements;
-  unsigned status = runStatement(request, stringMember(dbargs, "dbname"), statements, out, nullptr);
-  return TVLPluginResult::resultWithStatusMessageAsJSONText(status, std::move(out));
+  auto outcome = runStatement(request, request.member("sql").string(), stringMember(dbargs, "dbname"),
+                              statements, out, nullptr);
+  return TVLPluginResult::resultWithStatusMessageAsJSONText(outcome.status, std::move(out));
 }
 
-unsigned SQLitePlugin::runStatement(const TVLArgument& request,
-                                    const std::optional<std::string>& dbname,
-                                    SQLiteStatementCache& statements, std::string& out,
-                                    SQLiteRowParts* parts) {
+SQLitePlugin::StatementOutcome SQLitePlugin::runStatement(const TVLArgument& request,
+                                                          std::optional<std::string_view> sql,
+                                                          const std::optional<std::string>& dbname,
+                                                          SQLiteStatementCache& statements,
+                                                          std::string& out, SQLiteRowParts* parts) {
   auto fail = [&](const char* text) {
     out += encodeSafely(text);
-    return TVLResultStatus_Error;
+    return StatementOutcome{};
   };
   if (!dbname) return fail("INTERNAL PLUGIN ERROR: You must specify database path");
   // Looked up at every statement, so that a close in the middle of a batch fails the rest.
   std::optional<Connection> db = openDBs_.objectForKey(*dbname);
   if (!db) return fail("INTERNAL PLUGIN ERROR: No such database, you must open it first");
-  auto sql = request.member("sql").string();
   if (!sql) return fail("INTERNAL PLUGIN ERROR: You must specify a sql query to execute");
   return stepStatement(*db, *sql, request, statements, out, parts);
 }
 
-unsigned SQLitePlugin::stepStatement(const Connection& connection, std::string_view sql,
-                                     const TVLArgument& request, SQLiteStatementCache& statements,
-                                     std::string& out, SQLiteRowParts* parts) {
+SQLitePlugin::StatementOutcome SQLitePlugin::stepStatement(const Connection& connection,
+                                                           std::string_view sql,
+                                                           const TVLArgument& request,
+                                                           SQLiteStatementCache& statements,
+                                                           std::string& out, SQLiteRowParts* parts) {
   sqlite3* db = connection.get();
   ConnectionUse use(db);
   const sqlite3_int64 before = sqlite3_total_changes64(db);
@@ -422,6 +443,7 @@ unsigned SQLitePlugin::stepStatement(const Connection& connection, std::string_v
   // Nothing for an empty text or one that holds only a comment.
   sqlite3_stmt* statement = statements.prepare(connection, sql);
   bool ok = statement != nullptr;
+  StatementOutcome outcome;
   int index = 0;
   for (const TVLArgument& param : request.member("params")) {
     if (!ok) break;
@@ -432,19 +454,23 @@ unsigned SQLitePlugin::stepStatement(const Connection& connection, std::string_v
     writer.raw("{\"rows\":[");
     writer.beginRows(statement);
     const std::size_t rowsStart = out.size();
+    // Rows sent in parts are no longer in `out`.
+    outcome.rowless = true;
     int stepped;
     while ((stepped = sqlite3_step(statement)) == SQLITE_ROW) {
       if (out.size() > rowsStart) writer.raw(",");
       writer.row(statement);
+      outcome.rowless = false;
       if (parts) parts->sendIfFull(out, rowsStart);
     }
     ok = stepped == SQLITE_DONE;
     if (ok) {
-      const sqlite3_int64 changes = sqlite3_total_changes64(db) - before;
+      outcome.rowsAffected = sqlite3_total_changes64(db) - before;
       writer.raw("],\"rowsAffected\":");
-      writer.integer(changes);
+      writer.integer(outcome.rowsAffected);
       const sqlite3_int64 rowId = sqlite3_last_insert_rowid(db);
-      if (changes > 0 && rowId != 0) {
+      if (outcome.rowsAffected > 0 && rowId != 0) {
+        outcome.insertId = rowId;
         writer.raw(",\"insertId\":");
         writer.integer(rowId);
       }
@@ -457,7 +483,8 @@ unsigned SQLitePlugin::stepStatement(const Connection& connection, std::string_v
   }
   // Nothing stays active between statements (a COMMIT would find the SELECT still running).
   if (statement) sqlite3_reset(statement);
-  return ok ? TVLResultStatus_OK : TVLResultStatus_Error;
+  if (ok) outcome.status = TVLResultStatus_OK;
+  return outcome;
 }
 
 int SQLitePlugin::bindStatement(sqlite3_stmt* statement, const TVLArgument& arg, int index) {

@@ -73,15 +73,33 @@ class SQLitePlugin : public TVLPlugin {
                                 const TVLArgument& options);
   TVLPluginResult deleteUnderLock(const std::string& name, const std::filesystem::path& path);
   Connection openConnection(const std::filesystem::path& path, std::string& failure) const;
+  struct BatchForm {
+    SQLiteRowParts* parts = nullptr;  // long row sets go to the page in parts as they are read
+    // The entry of a statement that succeeded without rows is two numbers in the answer's
+    // list, rowsAffected and insertId (null when there is none), which the page's module makes
+    // into the full entry.
+    bool rowlessAsNumbers = false;
+    // A request without "sql" runs the SQL of the request before it.
+    bool sqlRepeats = false;
+  };
+  struct StatementOutcome {
+    unsigned status = TVLResultStatus_Error;
+    bool rowless = false;
+    sqlite3_int64 rowsAffected = 0;
+    std::optional<sqlite3_int64> insertId;
+  };
+
   // Appends the entry of each request of `executes` (a list; any other value has none) to `out`.
-  // With `parts`, long row sets go to the page in parts as they are read.
   void runBatch(const TVLArgument& executes, const std::optional<std::string>& dbname,
-                std::string& out, SQLiteRowParts* parts);
-  // Appends the statement's result (OK) or error value (Error) to `out`; answers the status.
-  unsigned runStatement(const TVLArgument& request, const std::optional<std::string>& dbname,
-                        SQLiteStatementCache& statements, std::string& out, SQLiteRowParts* parts);
-  unsigned stepStatement(const Connection& db, std::string_view sql, const TVLArgument& request,
-                         SQLiteStatementCache& statements, std::string& out, SQLiteRowParts* parts);
+                std::string& out, BatchForm form);
+  // Appends the statement's result (OK) or error value (Error) to `out`.
+  StatementOutcome runStatement(const TVLArgument& request, std::optional<std::string_view> sql,
+                                const std::optional<std::string>& dbname,
+                                SQLiteStatementCache& statements, std::string& out,
+                                SQLiteRowParts* parts);
+  StatementOutcome stepStatement(const Connection& db, std::string_view sql,
+                                 const TVLArgument& request, SQLiteStatementCache& statements,
+                                 std::string& out, SQLiteRowParts* parts);
 
   Registry openDBs_;
   std::map<std::string, std::filesystem::path> appDBPaths_;

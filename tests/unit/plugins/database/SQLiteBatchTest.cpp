@@ -324,5 +324,77 @@ TEST_F(SQLiteBatch, RowsInPartsMakeTheAnswerThatComesWithout) {
   }
 }
 
+// The page's module makes each two numbers of the answer into the full entry they stand for.
+json fullEntries(const json& message) {
+  json entries = json::array();
+  for (std::size_t i = 0; i < message.size(); ++i) {
+    if (!message[i].is_number()) {
+      entries.push_back(message[i]);
+      continue;
+    }
+    json result = {{"rows", json::array()}, {"rowsAffected", message[i]}};
+    if (!message[++i].is_null()) result["insertId"] = message[i];
+    entries.push_back({{"result", result}, {"type", "success"}});
+  }
+  return entries;
+}
+
+// Asked for, the entries of statements that succeeded without rows come as numbers, and stand
+// for exactly the entries that come without the asking: rows, in parts or not, and errors stay
+// full.
+TEST_F(SQLiteBatch, RowlessEntriesAsNumbersStandForTheFullOnes) {
+  const std::string executes =
+      R"j("executes":[{"sql":"BEGIN"},{"sql":"CREATE TABLE t(v)"},)j"
+      R"j({"sql":"INSERT INTO t VALUES(?)","params":[7]},{"sql":"INSERT INTO t VALUES(8), (9)"},)j"
+      R"j({"sql":"SELECT v FROM t WHERE v > 100"},{"sql":"UPDATE t SET v = v + 1"},)j"
+      R"j({"sql":"SELECT v FROM t"},{"sql":"INSERT INTO nowhere VALUES(1)"},)j"
+      R"j({"sql":"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 9000) )j"
+      R"j(SELECT printf('%0200d', i) AS pad FROM n"},{"sql":"COMMIT"}]})j";
+  const std::string on = R"({"dbargs":{"dbname":"b.db"},"inParts":true,)";
+  for (bool asRead : {false, true}) {
+    host.rows("b.db", "DROP TABLE IF EXISTS t");
+    json full = assembled(host.answersToText(on + executes, asRead));
+    host.rows("b.db", "DROP TABLE IF EXISTS t");
+    auto answers = host.answersToText(on + R"("rowlessAsNumbers":true,)" + executes, asRead);
+    json& numbers = answers.back().message;
+    ASSERT_EQ(numbers.size(), 17u) << numbers.dump().substr(0, 200);
+    json::array_t head(numbers.begin(), numbers.begin() + 12);
+    EXPECT_EQ(json(head), json::parse("[0,null,0,null,1,1,2,3,0,null,3,3]"));
+    for (int kept : {12, 13, 14}) EXPECT_TRUE(numbers[kept].is_object()) << numbers[kept].dump();
+    EXPECT_EQ(numbers[16], nullptr);
+    numbers = fullEntries(numbers);
+    EXPECT_EQ(assembled(answers), full);
+  }
+}
+
+// Asked for, a request without "sql" runs the SQL of the request before it, and answers as that
+// request written out does; a request whose "sql" is there but no text still fails.
+TEST_F(SQLiteBatch, ARequestWithoutSqlRepeatsTheOneBeforeWhenAskedTo) {
+  host.rows("b.db", "CREATE TABLE t(v)");
+  const std::string insert = R"j({"sql":"INSERT INTO t VALUES(?)","params":)j";
+  const std::string bad = R"j({"sql":"INSERT INTO nowhere VALUES(?)","params":)j";
+  const std::string on = R"j({"dbargs":{"dbname":"b.db"},)j";
+  const std::string repeated = R"j("executes":[{"params":[0]},)j" + insert +
+                               R"j([1]},{"params":[2]},{"params":[3],"x":1},)j" + bad +
+                               R"j([4]},{"params":[5]},{"sql":7,"params":[6]},{"params":[7]},)j"
+                               R"j(5,{"params":[8]}]})j";
+  const std::string written = R"j("executes":[{"params":[0]},)j" + insert + "[1]}," + insert +
+                              "[2]}," + insert + "[3]}," + bad + "[4]}," + bad +
+                              R"j([5]},{"sql":7,"params":[6]},{"params":[7]},5,{"params":[8]}]})j";
+  auto run = [&](const std::string& executes, bool asRead) {
+    host.rows("b.db", "DELETE FROM t");
+    json entries = host.batchOfText(on + executes, asRead).message;
+    return std::pair(entries, host.rows("b.db", "SELECT group_concat(v) AS v FROM t")[0]["v"]);
+  };
+  for (bool asRead : {false, true}) {
+    auto [asked, rows] = run(R"j("sqlRepeats":true,)j" + repeated, asRead);
+    ASSERT_EQ(asked.size(), 10u);
+    EXPECT_EQ(asked, run(written, asRead).first);
+    EXPECT_EQ(rows, "1,2,3");
+    EXPECT_EQ(asked[5]["result"]["code"], 5);
+    EXPECT_EQ(run(repeated, asRead).first[2]["type"], "error");  // not asked
+  }
+}
+
 }  // namespace
 }  // namespace tvl::test
