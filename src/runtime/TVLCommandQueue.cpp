@@ -16,16 +16,6 @@
 
 namespace tvl {
 
-namespace {
-
-std::optional<std::string> callbackIdOf(const json& commandArray) {
-  if (!commandArray.is_array() || commandArray.empty() || !commandArray[0].is_string())
-    return std::nullopt;
-  return commandArray[0].get<std::string>();
-}
-
-}  // namespace
-
 bool TVLCommandQueue::execute(const TVLInvokedUrlCommand& command) {
   TVL_ASSERT_MAIN_THREAD();
   if (!command.className() || !command.methodName()) {
@@ -184,7 +174,7 @@ void TVLCommandQueue::admit(BatchHolder& holder) {
   }
   for (const auto& refusal : refusals) refuse(refusal.callbackId, refusal.why);
   for (const auto& command : excess)
-    refuse(callbackIdOf(command), tooManyWaiting());
+    refuse(TVLInvokedUrlCommand::callbackIdOfArray(command), tooManyWaiting());
 }
 
 void TVLCommandQueue::executePending() {

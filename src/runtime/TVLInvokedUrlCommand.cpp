@@ -66,6 +66,14 @@ std::optional<std::string> TVLInvokedUrlCommand::callbackIdOfText(std::string_vi
   return callbackId;
 }
 
+std::optional<std::string> TVLInvokedUrlCommand::callbackIdOfArray(const json& commandArray) {
+  if (!commandArray.is_array() || commandArray.empty() || !commandArray[0].is_string())
+    return std::nullopt;
+  const auto& callbackId = commandArray[0].get_ref<const std::string&>();
+  if (callbackId.size() > kLongestCallbackId) return std::nullopt;
+  return callbackId;
+}
+
 bool TVLInvokedUrlCommand::isCommandArray(const json& value) {
   return value.is_array() && value.size() >= 4 && value[3].is_array();
 }

@@ -51,6 +51,7 @@ class TVLInvokedUrlCommand {
   // element 0 when it is a string short enough to be a valid id (and, in a text, without
   // escapes). The text is read up to that element only.
   static std::optional<std::string> callbackIdOfText(std::string_view text);
+  static std::optional<std::string> callbackIdOfArray(const json& commandArray);
 
  private:
   struct Arguments;
