@@ -378,7 +378,8 @@ void SQLitePlugin::runBatch(const TVLArgument& executes, const std::optional<std
     const std::size_t entry = out.size();
     out += "{\"result\":";
     const std::size_t start = out.size();
-    auto outcome = runStatement(request, sql, dbname, statements, out, form.parts);
+    auto outcome = runStatement(request, sql, dbname, statements,
+                                {out, form.parts, form.rowlessAsNumbers});
     if (outcome.status == TVLResultStatus_Error) {
       std::string error = out.substr(start);
       out += ",\"error\":";
@@ -410,7 +411,7 @@ TVLPluginResult SQLitePlugin::executeSqlWithDict(const TVLArgument& request,
   std::string out;
   SQLiteStatementCache statements;
   auto outcome = runStatement(request, request.member("sql").string(), stringMember(dbargs, "dbname"),
-                              statements, out, nullptr);
+                              statements, {out});
   return TVLPluginResult::resultWithStatusMessageAsJSONText(outcome.status, std::move(out));
 }
 
@@ -418,9 +419,9 @@ SQLitePlugin::StatementOutcome SQLitePlugin::runStatement(const TVLArgument& req
                                                           std::optional<std::string_view> sql,
                                                           const std::optional<std::string>& dbname,
                                                           SQLiteStatementCache& statements,
-                                                          std::string& out, SQLiteRowParts* parts) {
+                                                          StatementOutput output) {
   auto fail = [&](const char* text) {
-    out += encodeSafely(text);
+    output.out += encodeSafely(text);
     return StatementOutcome{};
   };
   if (!dbname) return fail("INTERNAL PLUGIN ERROR: You must specify database path");
@@ -428,54 +429,33 @@ SQLitePlugin::StatementOutcome SQLitePlugin::runStatement(const TVLArgument& req
   std::optional<Connection> db = openDBs_.objectForKey(*dbname);
   if (!db) return fail("INTERNAL PLUGIN ERROR: No such database, you must open it first");
   if (!sql) return fail("INTERNAL PLUGIN ERROR: You must specify a sql query to execute");
-  return stepStatement(*db, *sql, request, statements, out, parts);
+  return stepStatement(*db, *sql, request, statements, output);
 }
 
 SQLitePlugin::StatementOutcome SQLitePlugin::stepStatement(const Connection& connection,
                                                            std::string_view sql,
                                                            const TVLArgument& request,
                                                            SQLiteStatementCache& statements,
-                                                           std::string& out, SQLiteRowParts* parts) {
+                                                           StatementOutput output) {
   sqlite3* db = connection.get();
+  std::string& out = output.out;
   ConnectionUse use(db);
   const sqlite3_int64 before = sqlite3_total_changes64(db);
   const std::size_t mark = out.size();
   // Nothing for an empty text or one that holds only a comment.
   sqlite3_stmt* statement = statements.prepare(connection, sql);
-  bool ok = statement != nullptr;
+  bool ok = statement != nullptr && bindAll(statement, request.member("params"));
   StatementOutcome outcome;
-  int index = 0;
-  for (const TVLArgument& param : request.member("params")) {
-    if (!ok) break;
-    ok = bindStatement(statement, param, ++index) == SQLITE_OK;
+  if (ok) {
+    std::size_t rowsStart = std::string::npos;
+    ok = readRows(statement, out, output.parts, rowsStart);
+    outcome.rowless = rowsStart == std::string::npos;
   }
   if (ok) {
-    SQLiteJSONWriter writer(out);
-    writer.raw("{\"rows\":[");
-    writer.beginRows(statement);
-    const std::size_t rowsStart = out.size();
-    // Rows sent in parts are no longer in `out`.
-    outcome.rowless = true;
-    int stepped;
-    while ((stepped = sqlite3_step(statement)) == SQLITE_ROW) {
-      if (out.size() > rowsStart) writer.raw(",");
-      writer.row(statement);
-      outcome.rowless = false;
-      if (parts) parts->sendIfFull(out, rowsStart);
-    }
-    ok = stepped == SQLITE_DONE;
-    if (ok) {
-      outcome.rowsAffected = sqlite3_total_changes64(db) - before;
-      writer.raw("],\"rowsAffected\":");
-      writer.integer(outcome.rowsAffected);
-      const sqlite3_int64 rowId = sqlite3_last_insert_rowid(db);
-      if (outcome.rowsAffected > 0 && rowId != 0) {
-        outcome.insertId = rowId;
-        writer.raw(",\"insertId\":");
-        writer.integer(rowId);
-      }
-      writer.raw("}");
-    }
+    outcome.rowsAffected = sqlite3_total_changes64(db) - before;
+    const sqlite3_int64 rowId = sqlite3_last_insert_rowid(db);
+    if (outcome.rowsAffected > 0 && rowId != 0) outcome.insertId = rowId;
+    if (!(outcome.rowless && output.leavesRowless)) writeResultEnd(outcome, out);
   }
   if (!ok) {
     out.resize(mark);  // rows read before the failure are dropped
@@ -485,6 +465,51 @@ SQLitePlugin::StatementOutcome SQLitePlugin::stepStatement(const Connection& con
   if (statement) sqlite3_reset(statement);
   if (ok) outcome.status = TVLResultStatus_OK;
   return outcome;
+}
+
+// Steps through the statement's rows, writing them to `out`. The rows' list opens at the first
+// row (`rowsStart` is where they begin), so that a statement without rows whose result the
+// caller writes in its own form writes nothing. Rows sent in parts are no longer in `out`.
+bool SQLitePlugin::readRows(sqlite3_stmt* statement, std::string& out, SQLiteRowParts* parts,
+                            std::size_t& rowsStart) {
+  SQLiteJSONWriter writer(out);
+  int stepped;
+  while ((stepped = sqlite3_step(statement)) == SQLITE_ROW) {
+    if (rowsStart == std::string::npos) {
+      writer.raw("{\"rows\":[");
+      rowsStart = out.size();
+      writer.beginRows(statement);
+    } else if (out.size() > rowsStart) {
+      writer.raw(",");
+    }
+    writer.row(statement);
+    if (parts) parts->sendIfFull(out, rowsStart);
+  }
+  return stepped == SQLITE_DONE;
+}
+
+void SQLitePlugin::writeResultEnd(const StatementOutcome& outcome, std::string& out) {
+  SQLiteJSONWriter writer(out);
+  if (outcome.rowless) writer.raw("{\"rows\":[");
+  writer.raw("],\"rowsAffected\":");
+  writer.integer(outcome.rowsAffected);
+  if (outcome.insertId) {
+    writer.raw(",\"insertId\":");
+    writer.integer(*outcome.insertId);
+  }
+  writer.raw("}");
+}
+
+// Binds every parameter of the statement: the given ones in order, and null to the rest, so
+// that none keeps a value of the statement's earlier use.
+bool SQLitePlugin::bindAll(sqlite3_stmt* statement, const TVLArgument& params) {
+  int index = 0;
+  for (const TVLArgument& param : params) {
+    if (bindStatement(statement, param, ++index) != SQLITE_OK) return false;
+  }
+  const int count = sqlite3_bind_parameter_count(statement);
+  while (index < count) sqlite3_bind_null(statement, ++index);
+  return true;
 }
 
 int SQLitePlugin::bindStatement(sqlite3_stmt* statement, const TVLArgument& arg, int index) {

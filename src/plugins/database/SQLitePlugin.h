@@ -82,6 +82,12 @@ class SQLitePlugin : public TVLPlugin {
     // A request without "sql" runs the SQL of the request before it.
     bool sqlRepeats = false;
   };
+  struct StatementOutput {
+    std::string& out;
+    SQLiteRowParts* parts = nullptr;
+    // A statement that succeeds without rows writes nothing: the caller writes its entry.
+    bool leavesRowless = false;
+  };
   struct StatementOutcome {
     unsigned status = TVLResultStatus_Error;
     bool rowless = false;
@@ -92,14 +98,18 @@ class SQLitePlugin : public TVLPlugin {
   // Appends the entry of each request of `executes` (a list; any other value has none) to `out`.
   void runBatch(const TVLArgument& executes, const std::optional<std::string>& dbname,
                 std::string& out, BatchForm form);
-  // Appends the statement's result (OK) or error value (Error) to `out`.
+  // Appends the statement's result (OK) or error value (Error) to the output.
   StatementOutcome runStatement(const TVLArgument& request, std::optional<std::string_view> sql,
                                 const std::optional<std::string>& dbname,
-                                SQLiteStatementCache& statements, std::string& out,
-                                SQLiteRowParts* parts);
+                                SQLiteStatementCache& statements, StatementOutput output);
   StatementOutcome stepStatement(const Connection& db, std::string_view sql,
                                  const TVLArgument& request, SQLiteStatementCache& statements,
-                                 std::string& out, SQLiteRowParts* parts);
+                                 StatementOutput output);
+  static bool bindAll(sqlite3_stmt* statement, const TVLArgument& params);
+  static bool readRows(sqlite3_stmt* statement, std::string& out, SQLiteRowParts* parts,
+                       std::size_t& rowsStart);
+  // The result's end after its rows: the rows' count and the last row's id.
+  static void writeResultEnd(const StatementOutcome& outcome, std::string& out);
 
   Registry openDBs_;
   std::map<std::string, std::filesystem::path> appDBPaths_;

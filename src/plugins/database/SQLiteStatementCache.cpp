@@ -13,7 +13,6 @@ sqlite3_stmt* SQLiteStatementCache::prepare(const Connection& db, std::string_vi
     if (it->db != db || it->sql != sql) continue;
     sqlite3_stmt* statement = it->statement;
     sqlite3_reset(statement);
-    sqlite3_clear_bindings(statement);
     std::rotate(it, it + 1, entries_.end());
     return statement;
   }

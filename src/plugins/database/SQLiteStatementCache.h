@@ -11,9 +11,9 @@
 namespace tvl {
 
 // The prepared statements of one batch, so that a statement the batch repeats (10,000 INSERTs
-// with their own parameters) is prepared once. Statements are handed out reset and without
-// bindings; they are finalized, and the connections they belong to released, when the cache
-// goes. One thread.
+// with their own parameters) is prepared once. Statements are handed out reset, with the
+// bindings of their last use, which the user binds anew; they are finalized, and the
+// connections they belong to released, when the cache goes. One thread.
 class SQLiteStatementCache {
  public:
   using Connection = std::shared_ptr<sqlite3>;

@@ -14,7 +14,7 @@ SQLiteStatementCache::Connection memoryDatabase() {
   return SQLiteStatementCache::Connection(db, &sqlite3_close);
 }
 
-TEST(SQLiteStatementCache, HandsARepeatedStatementOutAgainResetAndUnbound) {
+TEST(SQLiteStatementCache, HandsARepeatedStatementOutAgainReset) {
   auto db = memoryDatabase();
   SQLiteStatementCache cache;
   sqlite3_stmt* insert = cache.prepare(db, "INSERT INTO t VALUES(?)");
@@ -22,12 +22,12 @@ TEST(SQLiteStatementCache, HandsARepeatedStatementOutAgainResetAndUnbound) {
   sqlite3_bind_int(insert, 1, 7);
   ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
   EXPECT_EQ(cache.prepare(db, "INSERT INTO t VALUES(?)"), insert);
-  ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);  // no binding left: NULL
+  ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);  // its user binds anew; the last binding stays
 
-  sqlite3_stmt* select = cache.prepare(db, "SELECT count(x), count(*) FROM t");
+  sqlite3_stmt* select = cache.prepare(db, "SELECT count(x), sum(x) FROM t");
   ASSERT_EQ(sqlite3_step(select), SQLITE_ROW);
-  EXPECT_EQ(sqlite3_column_int(select, 0), 1);
-  EXPECT_EQ(sqlite3_column_int(select, 1), 2);
+  EXPECT_EQ(sqlite3_column_int(select, 0), 2);
+  EXPECT_EQ(sqlite3_column_int(select, 1), 14);
   // The same text on another connection is another statement; text that holds none is nothing.
   auto other = memoryDatabase();
   EXPECT_NE(cache.prepare(other, "INSERT INTO t VALUES(?)"), insert);
