@@ -653,13 +653,16 @@
   }
 
   // A statement without "sql" runs the SQL of the one before it, which shortens a batch of
-  // the same statement with different parameters to half its text.
+  // the same statement with different parameters to half its text. One whose SQL JSON leaves
+  // out (none, a function) sends null, which fails as it would have.
   function withoutRepeatedSql(executes) {
     const shorter = new Array(executes.length);
     for (let i = 0; i < executes.length; i++) {
       const statement = executes[i];
-      const repeats = i > 0 && typeof statement.sql === 'string' && statement.sql === executes[i - 1].sql;
-      shorter[i] = repeats ? { params: statement.params } : statement;
+      const { sql, params } = statement;
+      const repeats = i > 0 && typeof sql === 'string' && sql === executes[i - 1].sql;
+      const unwritten = sql === undefined || typeof sql === 'function' || typeof sql === 'symbol';
+      shorter[i] = repeats ? { params } : unwritten ? { sql: null, params } : statement;
     }
     return shorter;
   }

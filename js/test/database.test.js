@@ -202,16 +202,18 @@ test('an open of a name that is still open from this tab goes on with its connec
 
 test('a batch leaves out the SQL that repeats the statement before only for a host that reads it', async () => {
   const insert = 'INSERT INTO t VALUES (?)';
-  const list = ['BEGIN', [insert, [1]], [insert, [2]], [insert], { sql: 7 }, { sql: 7 }, 'COMMIT'];
+  // A statement without SQL never runs the SQL before it.
+  const list = ['BEGIN', [insert, [1]], [insert, [2]], [insert], { sql: 7 }, { sql: 7 }, { params: [3] }, 'COMMIT'];
   const written = [{ sql: 'BEGIN', params: [] }, { sql: insert, params: [1] }, { sql: insert, params: [2] },
-    { sql: insert, params: [] }, { sql: 7, params: [] }, { sql: 7, params: [] }, { sql: 'COMMIT', params: [] }];
+    { sql: insert, params: [] }, { sql: 7, params: [] }, { sql: 7, params: [] }, { params: [3] }, { sql: 'COMMIT', params: [] }];
   for (const sqlRepeats of [false, true]) {
     const page = loadBridge({ sqlRepeats });
     new page.tavolin.sqlite.Database('a.db').sqlBatch(list);
     await until(() => batches(page).length === 1, 'the batch');
     const [options] = batches(page)[0][3];
     assert.equal(options.sqlRepeats, sqlRepeats || undefined);
-    const expected = sqlRepeats ? written.map((statement, i) => (i === 2 || i === 3 ? { params: statement.params } : statement)) : written;
+    const repeated = (statement, i) => (i === 2 || i === 3 ? { params: statement.params } : i === 6 ? { sql: null, params: [3] } : statement);
+    const expected = sqlRepeats ? written.map(repeated) : written;
     assert.deepEqual(plain(options.executes), expected);
   }
 });
