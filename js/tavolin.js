@@ -667,6 +667,59 @@
     return shorter;
   }
 
+  // A long batch between a BEGIN and a COMMIT goes to the host in parts, which it runs in order
+  // as they come, so that it runs one part while the page writes the next. Only one whose
+  // values JSON always writes, and with no other statement that could end the transaction: the
+  // page must be able to send every part, or undo the ones sent with a ROLLBACK. A part holds
+  // about PART_UNITS of text, so that it goes as a large message, which costs less to carry.
+  const PART_UNITS = 128 * 1024;
+  const beginsTransaction = /^\s*BEGIN(\s+(DEFERRED|IMMEDIATE|EXCLUSIVE))?(\s+TRANSACTION)?\s*;?\s*$/i;
+  const endsTransaction = /^\s*(COMMIT|END)(\s+TRANSACTION)?\s*;?\s*$/i;
+  const transactionControl = /\b(BEGIN|COMMIT|END|ROLLBACK|SAVEPOINT|RELEASE)\b/i;
+  const batchPrefix = Math.floor(Math.random() * 1e9) + '.';
+  let batchSerial = 0;
+
+  // About the length of the parameters' JSON text; nothing for a value JSON may not write.
+  function paramsUnits(params) {
+    if (!Array.isArray(params)) return null;
+    let units = 2;
+    for (let i = 0; i < params.length; i++) {
+      const value = params[i];
+      if (typeof value === 'string') units += value.length + 3;
+      else if (value === null || typeof value === 'number' || typeof value === 'boolean') units += 8;
+      else return null;
+    }
+    return units;
+  }
+
+  function transactionParts(executes) {
+    const last = executes.length - 1;
+    if (last < 2 || !beginsTransaction.test(executes[0].sql) || !endsTransaction.test(executes[last].sql)) return null;
+    const parts = [];
+    let start = 0;
+    let units = 0;
+    let checkedSql;
+    for (let i = 1; i < last; i++) {
+      const { sql, params } = executes[i];
+      if (sql !== checkedSql) {
+        if (typeof sql !== 'string' || transactionControl.test(sql)) return null;
+        checkedSql = sql;
+        units += sql.length;
+      }
+      const paramUnits = paramsUnits(params);
+      if (paramUnits === null) return null;
+      units += paramUnits + 12;
+      if (units >= PART_UNITS) {
+        parts.push(executes.slice(start, i + 1));
+        start = i + 1;
+        units = 0;
+      }
+    }
+    if (!parts.length) return null;
+    parts.push(executes.slice(start));
+    return parts;
+  }
+
   // The host sends a long row set in parts ahead of the batch answer, each {statement, rows},
   // so that the page parses one part while the host reads the next. The statement's entry holds
   // the rows read after its last part, or is an error, and then its parts are dropped.
@@ -814,8 +867,9 @@
     }
   }
 
-  // Batches sent together may run at the same time on the host; a database object sends its
-  // next batch only once the previous one has answered, so statements keep the page's order.
+  // A database object sends its next batch only once the previous one has answered, so that
+  // statements keep the page's order on any host: one that does not say it reads parts may run
+  // batches sent together at the same time.
   class Database {
     constructor(name) {
       this.name = name;
@@ -833,15 +887,38 @@
     }
 
     send(executes) {
+      const parts = global.TVL_SQL_PARTS === true ? transactionParts(executes) : null;
+      return parts ? this.sendParts(parts) : this.sendPart(executes);
+    }
+
+    sendPart(executes, part) {
       const options = { dbargs: { dbname: this.name }, executes, inParts: true, rowlessAsNumbers: true };
       if (global.TVL_SQL_REPEATS === true) {
         options.executes = withoutRepeatedSql(executes);
         options.sqlRepeats = true;
       }
+      if (part) options.part = part;
       const args = [options];
       return new Promise((resolve, reject) => {
         exec(partedAnswer(resolve), (detail) => reject(new BridgeError('SQLitePlugin', 'backgroundExecuteSqlBatch', detail)),
           'SQLitePlugin', 'backgroundExecuteSqlBatch', args);
+      });
+    }
+
+    // The host takes a part only after the one before it, so a part the bridge refused leaves
+    // the later ones unrun too; what the first ones did is rolled back, as if none had run.
+    sendParts(parts) {
+      batchSerial += 1;
+      const batch = batchPrefix + batchSerial;
+      const sent = parts.map((part, index) => this.sendPart(part, { batch, index }));
+      return Promise.allSettled(sent).then((settled) => {
+        const refused = settled.find((outcome) => outcome.status === 'rejected');
+        if (!refused) return [].concat(...settled.map((outcome) => outcome.value));
+        const [first] = settled;
+        const begun = first.status === 'fulfilled' && (first.value[0] || {}).type === 'success';
+        const undone = begun ? this.sendPart([{ sql: 'ROLLBACK', params: [] }]) : Promise.resolve();
+        const fail = () => { throw refused.reason; };
+        return undone.then(fail, fail);
       });
     }
 

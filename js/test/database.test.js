@@ -261,3 +261,82 @@ test('rows sent in parts reach the result as one answer; a statement that fails 
   await assert.rejects(single, (error) => error.code === 0 && error.detail.message === 'interrupted');
   assert.equal(page.tavolin.exec.hasCallback(second), false);
 });
+
+// A transaction of `count` INSERTs, long enough to go in parts when the host reads them.
+function longTransaction(count, last = 'COMMIT') {
+  const list = ['BEGIN'];
+  for (let i = 0; i < count; i++) list.push(['INSERT INTO t VALUES (?, ?)', [i, 'a note of some length '.repeat(4)]]);
+  list.push(last);
+  return list;
+}
+
+// The entries of a part's statements as the host writes them, each standing for its insertId.
+const partAnswer = (command, first) => JSON.stringify(command[3][0].executes.flatMap((_, k) => [1, first + k]));
+
+test('a long batch between BEGIN and COMMIT goes in parts that the host runs in turn, and answers as one', async () => {
+  const page = loadBridge({ sqlRepeats: true, sqlParts: true });
+  const list = longTransaction(4000);
+  const batch = new page.tavolin.sqlite.Database('a.db').sqlBatch(list);
+  await until(() => batches(page).length > 0, 'the parts');
+  const parts = batches(page);
+  assert.ok(parts.length >= 3, `${parts.length} parts`);
+  const { batch: name } = parts[0][3][0].part;
+  let first = 0;
+  const params = [];
+  for (const [index, command] of parts.entries()) {
+    const [options] = command[3];
+    assert.deepEqual(plain(options.part), { batch: name, index });
+    assert.equal(typeof options.executes[0].sql, 'string', 'a part names its first SQL');
+    params.push(...options.executes.map((statement) => plain(statement.params)));
+    page.answer(command[0], 1, partAnswer(command, first), false);
+    first += options.executes.length;
+  }
+  assert.deepEqual(params, list.map((item) => (Array.isArray(item) ? item[1] : [])));
+  const entries = await batch;
+  assert.equal(entries.length, list.length);
+  assert.ok(entries.every((entry, i) => entry.result.insertId === i));
+});
+
+test('a batch whose part the bridge refuses rolls back what ran and fails with the refusal', async (t) => {
+  const refusal = '"INTERNAL PLUGIN ERROR: a part of the batch came without the one before it"';
+  for (const [name, refused, rollsBack] of [['a later part', 1, true], ['the first part', 0, false]]) {
+    await t.test(name, async () => {
+      const page = loadBridge({ sqlRepeats: true, sqlParts: true });
+      const batch = new page.tavolin.sqlite.Database('a.db').sqlBatch(longTransaction(4000));
+      await until(() => batches(page).length > 0, 'the parts');
+      const parts = batches(page);
+      parts.forEach((command, index) => {
+        if (index < refused) page.answer(command[0], 1, partAnswer(command, 0), false);
+        else page.answer(command[0], 9, refusal, false);
+      });
+      if (rollsBack) await answerBatch(page, parts.length, () => ok());
+      await assert.rejects(batch, (error) => error.detail === JSON.parse(refusal));
+      assert.deepEqual(batches(page).slice(parts.length).map(sqlOf), rollsBack ? [['ROLLBACK']] : []);
+    });
+  }
+});
+
+test('a batch goes whole unless the host reads parts and every part can be sent and undone', async (t) => {
+  const cases = {
+    'a host that does not say it reads parts': { sqlParts: false, list: longTransaction(4000) },
+    'a short transaction': { list: longTransaction(10) },
+    'no BEGIN first': { list: longTransaction(4000).slice(1) },
+    'no COMMIT last': { list: longTransaction(4000, 'SELECT 1') },
+    'a COMMIT inside': { list: longTransaction(4000).map((item, i) => (i === 2000 ? 'COMMIT' : item)) },
+    'a SAVEPOINT inside': { list: longTransaction(4000).map((item, i) => (i === 9 ? 'SAVEPOINT s' : item)) },
+    'a parameter that is a list': { list: longTransaction(4000).map((item, i) => (i === 3999 ? ['INSERT INTO t VALUES (?)', [[1]]] : item)) },
+  };
+  for (const [name, { sqlParts = true, list }] of Object.entries(cases)) {
+    await t.test(name, async () => {
+      const page = loadBridge({ sqlRepeats: true, sqlParts });
+      const batch = new page.tavolin.sqlite.Database('a.db').sqlBatch(list);
+      await until(() => batches(page).length > 0, 'the batch');
+      assert.equal(batches(page).length, 1);
+      const [options] = batches(page)[0][3];
+      assert.equal(options.part, undefined);
+      assert.equal(options.executes.length, list.length);
+      page.answer(batches(page)[0][0], 1, JSON.stringify(list.flatMap(() => [0, null])), false);
+      assert.equal((await batch).length, list.length);
+    });
+  }
+});

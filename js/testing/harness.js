@@ -26,9 +26,10 @@ function memoryStorage() {
 }
 
 // `services` plays the host's list of the services config.xml maps (none: no list);
-// `sqlRepeats` a host that reads a batch's repeated SQL left out.
+// `sqlRepeats` a host that reads a batch's repeated SQL left out, `sqlParts` one that reads a
+// batch sent in parts.
 // `top` is the page whose frame holds this one (none: this page is the top frame).
-function loadBridge({ withHandler = true, readyState = 'complete', sessionStorage, services, top, sqlRepeats } = {}) {
+function loadBridge({ withHandler = true, readyState = 'complete', sessionStorage, services, top, sqlRepeats, sqlParts } = {}) {
   const posted = [];
   const errors = [];
   const document = new FakeDocument(readyState);
@@ -44,6 +45,7 @@ function loadBridge({ withHandler = true, readyState = 'complete', sessionStorag
   if (sessionStorage) context.sessionStorage = sessionStorage;
   if (services) context.TVL_SERVICES = services;
   if (sqlRepeats) context.TVL_SQL_REPEATS = true;
+  if (sqlParts) context.TVL_SQL_PARTS = true;
   if (withHandler) {
     // Each command travels as its JSON text, which the host decodes; anything else is a fault.
     const postMessage = (body) => {

@@ -142,12 +142,13 @@ void TVLWebViewEngine::createWebView(const TVLSettings& settings) {
 }
 
 // The page module refuses at once a call to a service the host would never answer. It leaves
-// out the SQL of a batch's statement that repeats the one before only for a host that says it
-// reads such a batch.
+// out the SQL of a batch's statement that repeats the one before, and sends a long batch in
+// parts, only for a host that says it reads such batches.
 UserScript TVLWebViewEngine::servicesScript() const {
   json names = json::array();
   for (const auto& entry : viewController()->pluginsMap()) names.push_back(entry.first);
-  return UserScript{fmt::format("window.TVL_SERVICES = {};window.TVL_SQL_REPEATS = true;",
+  return UserScript{fmt::format("window.TVL_SERVICES = {};window.TVL_SQL_REPEATS = true;"
+                                "window.TVL_SQL_PARTS = true;",
                                 names.dump(-1, ' ', false, json::error_handler_t::replace)),
                     UserScriptInjectionTime::DocumentStart, true};
 }

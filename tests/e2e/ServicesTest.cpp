@@ -296,5 +296,29 @@ TEST(ServicesE2E, APageThatGoesWhileRowsArriveLeavesTheNextOneItsWholeRows) {
   EXPECT_EQ(host.log.count("E2E: rows: true true 7"), 1) << host.log.lines().back();
 }
 
+// A long transaction goes in parts that the host runs while the page writes the next; they land
+// whole and in the order written, as one batch would.
+TEST(ServicesE2E, ALongTransactionLandsWholeAndInOrder) {
+  ServiceHarness host(R"(
+    try {
+      await tavolin.sqlite.deleteDatabase('long.db').catch(() => {});
+      const db = await tavolin.sqlite.open({ name: 'long.db' });
+      await db.executeSql('CREATE TABLE t (v INTEGER, note TEXT)');
+      const list = ['BEGIN'];
+      for (let i = 0; i < 20000; i++) list.push(['INSERT INTO t VALUES (?, ?)', [i, 'é€😀 ' + i]]);
+      list.push('COMMIT');
+      const entries = await db.sqlBatch(list);
+      const inOrder = entries.slice(1, -1).every((entry, i) => entry.result.insertId === i + 1);
+      const { rows: [row] } = await db.executeSql(
+        "SELECT count(*) AS n, sum(rowid = v + 1 AND note = 'é€😀 ' || v) AS same FROM t");
+      report('long: ' + [entries.length, inOrder, row.n, row.same].join(' '));
+    } catch (error) {
+      report('failed: ' + error.message);
+    }
+  )");
+  ASSERT_TRUE(host.waitForLog("E2E: ", 30));
+  EXPECT_EQ(host.log.count("E2E: long: 20002 true 20000 20000"), 1) << host.log.lines().back();
+}
+
 }  // namespace
 }  // namespace tvl::test

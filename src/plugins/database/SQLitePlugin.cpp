@@ -50,6 +50,15 @@ std::optional<std::string> databaseNameOf(const TVLArgument& options) {
   return stringMember(options.member("dbargs"), "dbname");
 }
 
+// A part of a batch the page sent in parts: {"batch": the page's name for it, "index": from 0}.
+std::optional<SQLiteBatchOrder::Part> partOf(const TVLArgument& options) {
+  auto part = options.member("part");
+  auto batch = part.member("batch").string();
+  auto index = part.member("index").integer();
+  if (!batch || !index || *index < 0) return std::nullopt;
+  return SQLiteBatchOrder::Part{std::string(*batch), *index};
+}
+
 // Only the host's own page module asks for parts or short entries: a module of its own that a
 // site ships may know nothing of them.
 bool wants(const TVLArgument& options, const char* form) {
@@ -157,11 +166,10 @@ std::optional<fs::path> SQLitePlugin::getDBPath(const std::optional<std::string>
   return folder->second / *name;
 }
 
-void SQLitePlugin::inBackground(const TVLInvokedUrlCommand& command, Body body) {
-  auto delegate = commandDelegate();
-  if (!delegate) return;
+SQLiteBatchOrder::Work SQLitePlugin::work(const TVLInvokedUrlCommand& command, Body body,
+                                          std::shared_ptr<TVLCommandDelegate> delegate) {
   auto self = std::static_pointer_cast<SQLitePlugin>(shared_from_this());
-  delegate->runInBackground([self, delegate, command, body] {
+  return [self, delegate, command, body] {
     try {
       (self.get()->*body)(command, *delegate);
     } catch (const std::exception& e) {
@@ -170,7 +178,11 @@ void SQLitePlugin::inBackground(const TVLInvokedUrlCommand& command, Body body) 
           stringResult(TVLResultStatus_Error, fmt::format("INTERNAL PLUGIN ERROR: {}", e.what())),
           command.callbackId());
     }
-  });
+  };
+}
+
+void SQLitePlugin::inBackground(const TVLInvokedUrlCommand& command, Body body) {
+  if (auto delegate = commandDelegate()) delegate->runInBackground(work(command, body, delegate));
 }
 
 void SQLitePlugin::open(const TVLInvokedUrlCommand& command) {
@@ -186,7 +198,19 @@ void SQLitePlugin::deleteDatabase(const TVLInvokedUrlCommand& command) {
 }
 
 void SQLitePlugin::backgroundExecuteSqlBatch(const TVLInvokedUrlCommand& command) {
-  inBackground(command, &SQLitePlugin::executeSqlBatchNow);
+  auto delegate = commandDelegate();
+  if (!delegate) return;
+  auto options = optionsOf(command);
+  auto submit = [delegate](SQLiteBatchOrder::Work next) {
+    delegate->runInBackground(std::move(next));
+  };
+  if (!batchOrder_->add(databaseNameOf(options).value_or(""), partOf(options),
+                        work(command, &SQLitePlugin::executeSqlBatchNow, delegate), submit)) {
+    delegate->sendPluginResult(
+        stringResult(TVLResultStatus_Error,
+                     "INTERNAL PLUGIN ERROR: a part of the batch came without the one before it"),
+        command.callbackId());
+  }
 }
 
 void SQLitePlugin::echoStringValue(const TVLInvokedUrlCommand& command) {

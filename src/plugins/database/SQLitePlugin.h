@@ -13,6 +13,7 @@
 
 #include "plugins/database/CustomOrvelThreadSafeMutableDictionary.h"
 #include "plugins/database/SQLiteAttachGuard.h"
+#include "plugins/database/SQLiteBatchOrder.h"
 #include "plugins/database/SQLiteRowParts.h"
 #include "plugins/database/SQLiteStatementCache.h"
 #include "runtime/TVLPlugin.h"
@@ -21,7 +22,8 @@
 namespace tvl {
 
 // SQLite databases kept by name in the application's folders, for the page. Actions arrive on
-// the main thread; open, close, delete and batches run on the shared background queue.
+// the main thread; open, close, delete and batches run on the shared background queue, the
+// batches of one database in the order they came.
 class SQLitePlugin : public TVLPlugin {
  public:
   // A connection is shared by whoever uses it: a close while a statement of another thread
@@ -66,6 +68,8 @@ class SQLitePlugin : public TVLPlugin {
  private:
   using Body = void (SQLitePlugin::*)(const TVLInvokedUrlCommand&, TVLCommandDelegate&);
 
+  SQLiteBatchOrder::Work work(const TVLInvokedUrlCommand& command, Body body,
+                              std::shared_ptr<TVLCommandDelegate> delegate);
   void inBackground(const TVLInvokedUrlCommand& command, Body body);
   static bool isPlainFileName(const std::string& name);
   static std::optional<std::filesystem::path> noSyncFolder(const std::filesystem::path& library);
@@ -112,6 +116,7 @@ class SQLitePlugin : public TVLPlugin {
   static void writeResultEnd(const StatementOutcome& outcome, std::string& out);
 
   Registry openDBs_;
+  std::shared_ptr<SQLiteBatchOrder> batchOrder_ = std::make_shared<SQLiteBatchOrder>();
   std::map<std::string, std::filesystem::path> appDBPaths_;
   std::filesystem::path wwwFolder_;
   // Shared by the connections, each of which keeps it for as long as it lives.

@@ -62,7 +62,8 @@ TEST(WebViewEngine, FileSchemeModeLoadsTheStartPageAsAFile) {
   const auto& configuration = host.webView()->configuration();
   ASSERT_EQ(configuration.userScripts.size(), 1u);  // the mapped services, nothing else
   EXPECT_EQ(configuration.userScripts[0].source,
-            "window.TVL_SERVICES = [];window.TVL_SQL_REPEATS = true;");
+            "window.TVL_SERVICES = [];window.TVL_SQL_REPEATS = true;"
+            "window.TVL_SQL_PARTS = true;");
   EXPECT_TRUE(configuration.schemeHandlers.empty());
   ASSERT_EQ(host.webView()->loads.size(), 1u);
   const auto& load = host.webView()->loads[0];
@@ -76,8 +77,8 @@ TEST(WebViewEngine, TellsThePageTheServicesConfigXmlMaps) {
   host.start("<feature name='Device'><param name='ios-package' value='TVLDevice'/></feature>"
              "<feature name='My\"Service'><param name='ios-package' value='X'/></feature>");
   const auto& script = host.webView()->configuration().userScripts.at(0);
-  EXPECT_EQ(script.source,
-            R"(window.TVL_SERVICES = ["device","my\"service"];window.TVL_SQL_REPEATS = true;)");
+  EXPECT_EQ(script.source, R"(window.TVL_SERVICES = ["device","my\"service"];)"
+                           "window.TVL_SQL_REPEATS = true;window.TVL_SQL_PARTS = true;");
   EXPECT_EQ(script.injectionTime, UserScriptInjectionTime::DocumentStart);
 }
 

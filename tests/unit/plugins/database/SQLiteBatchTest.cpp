@@ -396,5 +396,39 @@ TEST_F(SQLiteBatch, ARequestWithoutSqlRepeatsTheOneBeforeWhenAskedTo) {
   }
 }
 
+// The page's module sends a long batch in parts, which run in turn as one batch would; a part
+// that comes without the one before it is refused, and nothing of it runs.
+TEST_F(SQLiteBatch, PartsOfABatchRunInTurnAndOneWithoutTheOneBeforeIsRefused) {
+  host.rows("b.db", "CREATE TABLE t(v)");
+  auto part = [&](const char* batch, int index, json executes, const std::string& id) {
+    host.send("backgroundExecuteSqlBatch",
+              {{"dbargs", {{"dbname", "b.db"}}},
+               {"executes", std::move(executes)},
+               {"part", {{"batch", batch}, {"index", index}}}},
+              id);
+  };
+  const json begin = {{"sql", "BEGIN"}};
+  const json insert = {{"sql", "INSERT INTO t VALUES(?)"}, {"params", {1}}};
+  const json commit = {{"sql", "COMMIT"}};
+  part("x", 0, json::array({begin, insert}), "x0");
+  part("x", 1, json::array({insert, commit}), "x1");
+  part("y", 0, json::array({begin, insert}), "y0");
+  part("y", 2, json::array({insert, commit}), "y2");
+  host.settle();
+  for (const char* id : {"x0", "x1", "y0"}) {
+    auto answers = host.answersFor(id);
+    ASSERT_EQ(answers.size(), 1u) << id;
+    for (const auto& entry : answers[0].message) EXPECT_EQ(entry["type"], "success") << id;
+  }
+  auto refused = host.answersFor("y2");
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_EQ(refused[0].status, Error);
+  EXPECT_EQ(refused[0].message,
+            "INTERNAL PLUGIN ERROR: a part of the batch came without the one before it");
+  // y's transaction is still open: its COMMIT did not run.
+  host.rows("b.db", "ROLLBACK");
+  EXPECT_EQ(host.rows("b.db", "SELECT count(*) AS n FROM t")[0]["n"], 2);
+}
+
 }  // namespace
 }  // namespace tvl::test
